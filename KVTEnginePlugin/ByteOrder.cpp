@@ -446,28 +446,34 @@ SetupParse DecodeSetup(const uint8_t* data, std::size_t size, ByteOrder order, S
 
 std::vector<uint8_t> EncodeSetup(const SetupImage& image, ByteOrder order)
 {
-    vol system = image.system;
-    system.two_way_count = int32_t(image.two_ways.size());
-    system.three_way_count = int32_t(image.three_ways.size());
-    system.subwoofer_count = int32_t(image.subwoofers.size());
+    return EncodeSetup(image.system, image.two_ways, image.three_ways, image.subwoofers, order);
+}
+
+std::vector<uint8_t> EncodeSetup(const vol& system_record, const std::vector<two>& two_ways,
+                                 const std::vector<three>& three_ways, const std::vector<sub>& subwoofers,
+                                 ByteOrder order)
+{
+    vol system = system_record;
+    system.two_way_count = int32_t(two_ways.size());
+    system.three_way_count = int32_t(three_ways.size());
+    system.subwoofer_count = int32_t(subwoofers.size());
 
     const std::size_t volForm = FormSize(VolLayout(), order);
     const std::size_t monForm = FormSize(MonitorLayout(), order);
     const std::size_t subForm = FormSize(SubLayout(), order);
-    std::vector<uint8_t> out(volForm + monForm * (image.two_ways.size() + image.three_ways.size()) +
-                             subForm * image.subwoofers.size());
+    std::vector<uint8_t> out(volForm + monForm * (two_ways.size() + three_ways.size()) + subForm * subwoofers.size());
     uint8_t* p = out.data();
     EncodeRecord(system, order, p);
     p += volForm;
-    for (const two& r : image.two_ways) {
+    for (const two& r : two_ways) {
         EncodeRecord(r, order, p);
         p += monForm;
     }
-    for (const three& r : image.three_ways) {
+    for (const three& r : three_ways) {
         EncodeRecord(r, order, p);
         p += monForm;
     }
-    for (const sub& r : image.subwoofers) {
+    for (const sub& r : subwoofers) {
         EncodeRecord(r, order, p);
         p += subForm;
     }
@@ -533,8 +539,8 @@ bool WriteWholeFile(const std::string& path, const uint8_t* data, std::size_t si
 // ---- The converter object --------------------------------------------------------------------
 
 namespace {
-constexpr std::size_t kMaxSetupBytes =
-    VOL_SIZE + std::size_t(MAX_RECORDS_PER_TYPE) * (2 * MONITOR_RECORD_SIZE + SUB_RECORD_SIZE);
+// The big-endian form is a little larger (four-byte booleans).
+constexpr std::size_t kMaxSetupBytes = 2 * MAX_SETUP_FILE_SIZE;
 }
 
 int TBigSmallEndian::CheckCurrentPlatform(const char* folder)

@@ -127,6 +127,9 @@ enum class SetupParse {
 SetupParse DecodeSetup(const uint8_t* data, std::size_t size, ByteOrder order, SetupImage& out);
 // Writes a whole setup in the given form (the counts written are the arrays' sizes).
 std::vector<uint8_t> EncodeSetup(const SetupImage& image, ByteOrder order);
+std::vector<uint8_t> EncodeSetup(const vol& system, const std::vector<two>& two_ways,
+                                 const std::vector<three>& three_ways, const std::vector<sub>& subwoofers,
+                                 ByteOrder order);
 
 // The converter object: one per conversion, as the setup and acoustic file code uses it.
 class TBigSmallEndian {
@@ -162,5 +165,8 @@ private:
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out);
 bool WriteWholeFile(const std::string& path, const uint8_t* data, std::size_t size);
 
-// The most records of one type a setup may hold (the record index of a `RecordRef` is 16 bits).
+// The most records of one type a setup may hold (the record index of a `RecordRef` is 16 bits),
+// and so the largest setup file in the stored form.
 constexpr int32_t MAX_RECORDS_PER_TYPE = REF_INDEX_MASK;
+constexpr std::size_t MAX_SETUP_FILE_SIZE =
+    VOL_SIZE + std::size_t(MAX_RECORDS_PER_TYPE) * (2 * MONITOR_RECORD_SIZE + SUB_RECORD_SIZE);

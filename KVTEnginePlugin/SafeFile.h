@@ -1,0 +1,20 @@
+// Putting a file in place the safe way: the new content goes to a temporary file beside the
+// destination, is flushed to the disk, and is renamed over the destination; then the folder is
+// flushed, so the rename itself survives a crash. A reader sees the old file or the new one, never
+// a mix, and a failed save leaves the old file byte for byte as it was.
+//
+// Self-contained (the C library only), so that the application's save paths can build this file
+// into their own binary and use the same helper.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes `size` bytes as the new content of `path`. The file keeps the permission bits of the
+// file it replaces (new files: 0644 less the umask). False, with `path` untouched and no temporary
+// file left behind, on any failure; errno then tells why.
+bool KvtSafeWriteFile(const std::string& path, const void* data, std::size_t size);
+
+// Puts a copy of the file `source` in place at `destination`, the same way. False on any failure
+// (an unreadable source, a source that is not a regular file, a failed write, flush or rename).
+bool KvtSafePutFileInPlace(const std::string& source, const std::string& destination);

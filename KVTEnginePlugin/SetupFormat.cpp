@@ -1,0 +1,44 @@
+#include "SetupFormat.h"
+
+#include <cstring>
+
+const char* SetupFileResultText(SetupFileResult r)
+{
+    switch (r) {
+    case SetupFileResult::Ok: return "ok";
+    case SetupFileResult::NoSystemFolder: return "the system folder is not set or not writable";
+    case SetupFileResult::NoPath: return "no path";
+    case SetupFileResult::CannotOpen: return "the file cannot be opened";
+    case SetupFileResult::NotAFile: return "not a regular file";
+    case SetupFileResult::ReadError: return "read error";
+    case SetupFileResult::TooShort: return "shorter than a system record";
+    case SetupFileResult::WrongMarker: return "not a setup file (wrong marker)";
+    case SetupFileResult::ForeignByteOrder: return "foreign byte-order mark";
+    case SetupFileResult::BadCounts: return "impossible record counts";
+    case SetupFileResult::Truncated: return "the file is shorter than its records";
+    case SetupFileResult::TrailingData: return "the file is longer than its records";
+    case SetupFileResult::WriteError: return "the file could not be written";
+    }
+    return "unknown";
+}
+
+SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage& out)
+{
+    if (!data || size < VOL_SIZE)
+        return SetupFileResult::TooShort;
+    // The marker text (up to its NUL, within its slot) and the byte-order mark come first.
+    if (strnlen(reinterpret_cast<const char*>(data), FILE_MARKER_SIZE) != std::strlen(SETUP_FILE_MARKER) ||
+        std::memcmp(data, SETUP_FILE_MARKER, std::strlen(SETUP_FILE_MARKER)) != 0)
+        return SetupFileResult::WrongMarker;
+    if (LoadLE32(data + offsetof(vol, byte_order_mark)) != BYTE_ORDER_MARK)
+        return SetupFileResult::ForeignByteOrder;
+    switch (DecodeSetup(data, size, ByteOrder::Little, out)) {
+    case SetupParse::Ok: return SetupFileResult::Ok;
+    case SetupParse::TooShort: return SetupFileResult::TooShort;
+    case SetupParse::BadCounts: return SetupFileResult::BadCounts;
+    case SetupParse::Truncated: return SetupFileResult::Truncated;
+    case SetupParse::TrailingData: return SetupFileResult::TrailingData;
+    }
+    return SetupFileResult::BadCounts;
+}
+

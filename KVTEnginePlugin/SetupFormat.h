@@ -1,0 +1,30 @@
+// The setup file's format check: what makes a byte string a setup file this engine reads.
+// The system record and every loudspeaker record in the stored form, with the marker "KVT_1001"
+// and the byte-order mark 0x04030201; the counts of the system record say how many records
+// follow; only the last record may be short (its missing bytes read as 0).
+#pragma once
+
+#include "ByteOrder.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum class SetupFileResult {
+    Ok,
+    NoSystemFolder,   // the system folder is not set or the byte-order probe cannot be written there
+    NoPath,           // no path given
+    CannotOpen,       // missing, no permission
+    NotAFile,         // a directory or another non-regular file
+    ReadError,
+    TooShort,         // shorter than the system record
+    WrongMarker,      // the system record does not begin with "KVT_1001"
+    ForeignByteOrder, // the byte-order mark is not 0x04030201
+    BadCounts,        // a negative or impossible record count
+    Truncated,        // the counts need more bytes than the file holds (beyond a short last record)
+    TrailingData,     // more bytes than the counts call for
+    WriteError,       // the file could not be created, written, flushed or renamed
+};
+const char* SetupFileResultText(SetupFileResult r);
+
+// Checks and reads a setup file's bytes (stored form) into `out`. `out` is meaningful only on Ok.
+SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage& out);
