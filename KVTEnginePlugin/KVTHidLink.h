@@ -45,6 +45,10 @@ enum {
 typedef void (*KvtHidReportCallback)(void* target, int result, void* refcon, void* sender, uint32_t bufferSize);
 
 // A device's HID interface, as handed to the engine by ZQHGetDeviceInterface / ZQHGetKnopInterface.
+// Each device that opens (also one that returns after a removal) is a new interface without a
+// callback. An interface whose device has gone stays valid memory until ZQHDeleteInterface (its
+// setInterruptReportHandler then gives KVT_HID_RESULT_OFFLINE); ZQHDeleteInterface closes every
+// device and the udev monitor and frees every interface the plug-in handed out.
 typedef struct KvtHidInterface KvtHidInterface;
 struct KvtHidInterface {
     // Installs (or replaces) the input-report callback; 0 on success.
@@ -70,7 +74,8 @@ typedef bool (*ZQHISKnopConnectedFn)(void);                    // "ZQHISKnopConn
 // plug-in's sources on it; ZQHRunLoopRunOnce waits at most timeoutMs for one of them and handles
 // what is ready (device arrival or removal, input reports) on the calling thread, returning the
 // number of events handled or -1 when no object exists; ZQHRunLoopWakeUp makes a waiting
-// ZQHRunLoopRunOnce return at once, from any thread.
+// ZQHRunLoopRunOnce return at once, from any thread. A negative timeoutMs waits until something
+// happens. The report callbacks are called with none of the plug-in's locks held.
 typedef int (*ZQHRunLoopRunOnceFn)(int timeoutMs);             // "ZQHRunLoopRunOnce"
 typedef void (*ZQHRunLoopWakeUpFn)(void);                      // "ZQHRunLoopWakeUp"
 
