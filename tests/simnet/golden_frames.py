@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Works out the golden bytes used by the simnet tests, independently of any C++ code.
+
+CRC-16/GSM: polynomial 0x1021, initial value 0, not reflected, final XOR 0xFFFF, stored high byte
+first after the data; the end marker 0x7E follows. Stuffing escapes 0x7E and 0x7D (as 0x7D, b ^ 0x20)
+in the bytes from offset 2 up to, not including, the end marker.
+
+Run it to print every frame the tests spell out by hand.
+"""
+
+
+def crc16_gsm(data):
+    reg = 0
+    for b in data:
+        reg ^= b << 8
+        for _ in range(8):
+            reg = ((reg << 1) ^ 0x1021) if reg & 0x8000 else (reg << 1)
+            reg &= 0xFFFF
+    return reg ^ 0xFFFF
+
+
+def close(body):
+    c = crc16_gsm(body)
+    return list(body) + [c >> 8, c & 0xFF, 0x7E]
+
+
+def stuff(frame):
+    if len(frame) < 4:
+        return list(frame)
+    out = frame[:2]
+    for b in frame[2:-1]:
+        out += [0x7D, b ^ 0x20] if b in (0x7D, 0x7E) else [b]
+    return out + [frame[-1]]
+
+
+def hexs(bs):
+    return " ".join("%02X" % b for b in bs)
+
+
+def show(name, body):
+    f = close(body)
+    s = stuff(f)
+    print("%-34s %s" % (name, hexs(f)))
+    if s != f:
+        print("%-34s %s" % ("  stuffed", hexs(s)))
+
+
+if __name__ == "__main__":
+    print("check 123456789: %04X" % crc16_gsm(b"123456789"))
+    print("notice 01 7E: %04X" % crc16_gsm([0x01, 0x7E]))
+    show("poll node 5", [0x05, 0x08])
+    show("poll interface", [0x01, 0x08])
+    show("ack poll from interface", [0x01, 0x09, 0x08, 0x01])
+    show("software query interface", [0x01, 0x22])
+    show("interface software answer", [0x01, 0x09] + list(b"KVTIF 1.0") + [ord("1")])
+    show("race", [0xFF, 0xFE])
+    show("race answer uid 0x7E7D01", [0x01, 0x09, 0x7E, 0x7D, 0x01])
+    show("race answer uid 0x000BB9", [0x01, 0x09, 0x00, 0x0B, 0xB9])
+    show("set rid 0x000BB9 -> 2", [0xF0, 0x02, 0x00, 0x0B, 0xB9, 0x02])
+    show("ack set rid 2", [0x01, 0x09, 0x02, 0x02])
+    show("poll node 2", [0x02, 0x08])
+    show("ack poll node 2", [0x01, 0x09, 0x08, 0x02])
+    show("spl query node 2", [0x02, 0x0F])
+    show("spl answer 40 0A 00 03", [0x01, 0x09, 0x40, 0x0A, 0x00, 0x03])
+    show("software query node 2", [0x02, 0x22])
+    show("software answer D412X", [0x01, 0x09] + list(b"D412X 20105 0104 0001 0003"))
+    show("volume 7E 7D 00 broadcast", [0xFF, 0x1F, 0x7E, 0x7D, 0x00])
+    show("nocando dsp node 2", [0x01, 0x11, 0x10, 0x02])
+    for x in range(256):
+        c = crc16_gsm([0x05, 0x2B, x])
+        if (c >> 8) in (0x7D, 0x7E) or (c & 0xFF) in (0x7D, 0x7E):
+            show("group node 5 code %d (CRC escaped)" % x, [0x05, 0x2B, x])
+            break
