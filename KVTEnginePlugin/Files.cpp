@@ -234,6 +234,14 @@ SetupFileResult LastSetupFileResult() { return g_lastResult; }
 SetupFileResult WriteSetupFile(const std::string& path)
 {
     StampMarkers(volume);
+    // A password of an older file, held as plain text, is stored hashed from now on.
+    volume.password[PASSWORD_SLOT_SIZE - 1] = 0;
+    if (volume.password[0] != 0 && !KvtIsHashedPassword(volume.password)) {
+        char slot[PASSWORD_SLOT_SIZE];
+        if (KvtHashPassword(volume.password, slot))
+            std::memcpy(volume.password, slot, PASSWORD_SLOT_SIZE);
+        std::memset(slot, 0, sizeof slot);
+    }
     SyncRecordCounts();
     const std::vector<uint8_t> bytes = EncodeSetup(volume, two_way, three_way, subi, ByteOrder::Little);
     return KvtSafeWriteFile(path, bytes.data(), bytes.size()) ? SetupFileResult::Ok : SetupFileResult::WriteError;
@@ -409,7 +417,7 @@ bool TKVT::CheckSetupFormat(char* path)
     if (!path || !path[0])
         return false;
     std::vector<uint8_t> data;
-    if (ReadRegularFile(path, MAX_SETUP_FILE_SIZE, data) != OpenResult::Ok || data.size() < 20)
+    if (ReadRegularFile(path, 20, data, true) != OpenResult::Ok || data.size() < 20)
         return false;
     const std::string marker(reinterpret_cast<const char*>(data.data()), strnlen(reinterpret_cast<const char*>(data.data()), 20));
     return marker == "KVT_0001" || marker == "KVT_0001_2";
@@ -508,13 +516,25 @@ bool TKVT::CheckPassWord2(char* out, char* path)
 {
     if (out)
         std::memset(out, 0, PASSWORD_SLOT_SIZE);
-    SetupImage image;
-    g_lastResult = ReadSetupFile(path, image);
+    // Only the system record is read: a file whose records are damaged still keeps its password.
+    std::vector<uint8_t> data;
+    if (!path || !path[0]) {
+        g_lastResult = SetupFileResult::NoPath;
+        return false;
+    }
+    switch (ReadRegularFile(path, VOL_SIZE, data, true)) {
+    case OpenResult::Ok: break;
+    case OpenResult::NotAFile: g_lastResult = SetupFileResult::NotAFile; return false;
+    case OpenResult::CannotOpen: g_lastResult = SetupFileResult::CannotOpen; return false;
+    default: g_lastResult = SetupFileResult::ReadError; return false;
+    }
+    vol system = ClearedRecord<vol>();
+    g_lastResult = ParseSystemRecord(data.data(), data.size(), system);
     if (g_lastResult != SetupFileResult::Ok)
         return false;
     if (out)
-        std::memcpy(out, image.system.password, PASSWORD_SLOT_SIZE); // its last byte is NUL
-    return image.system.password_set;
+        std::memcpy(out, system.password, PASSWORD_SLOT_SIZE); // its last byte is NUL
+    return system.password_set;
 }
 
 void TKVT::SetPassWord(char* typed)

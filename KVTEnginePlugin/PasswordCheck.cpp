@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -260,8 +261,10 @@ bool KvtHashPassword(const char* typed, char* slot, uint32_t iterations)
     uint8_t dk[32];
     KvtPbkdf2HmacSha256(reinterpret_cast<const uint8_t*>(typed), std::strlen(typed), salt, sizeof salt, iterations,
                         dk, sizeof dk);
-    const std::string text = std::string(PASSWORD_HASH_MARKER) + std::to_string(iterations) + "$" +
-                             Encode64(salt, sizeof salt) + "$" + Encode64(dk, sizeof dk);
+    char count[16];
+    std::snprintf(count, sizeof count, "%u", unsigned(iterations));
+    const std::string text =
+        std::string(PASSWORD_HASH_MARKER) + count + "$" + Encode64(salt, sizeof salt) + "$" + Encode64(dk, sizeof dk);
     if (text.size() >= PASSWORD_SLOT_SIZE)
         return false;
     std::memset(slot, 0, PASSWORD_SLOT_SIZE);

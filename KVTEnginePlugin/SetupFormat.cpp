@@ -22,7 +22,9 @@ const char* SetupFileResultText(SetupFileResult r)
     return "unknown";
 }
 
-SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage& out)
+namespace {
+
+SetupFileResult CheckHead(const uint8_t* data, std::size_t size)
 {
     if (!data || size < VOL_SIZE)
         return SetupFileResult::TooShort;
@@ -32,6 +34,25 @@ SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage
         return SetupFileResult::WrongMarker;
     if (LoadLE32(data + offsetof(vol, byte_order_mark)) != BYTE_ORDER_MARK)
         return SetupFileResult::ForeignByteOrder;
+    return SetupFileResult::Ok;
+}
+
+} // namespace
+
+SetupFileResult ParseSystemRecord(const uint8_t* data, std::size_t size, vol& out)
+{
+    const SetupFileResult head = CheckHead(data, size);
+    if (head != SetupFileResult::Ok)
+        return head;
+    DecodeRecord(data, ByteOrder::Little, out);
+    return SetupFileResult::Ok;
+}
+
+SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage& out)
+{
+    const SetupFileResult head = CheckHead(data, size);
+    if (head != SetupFileResult::Ok)
+        return head;
     switch (DecodeSetup(data, size, ByteOrder::Little, out)) {
     case SetupParse::Ok: return SetupFileResult::Ok;
     case SetupParse::TooShort: return SetupFileResult::TooShort;
@@ -41,4 +62,3 @@ SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage
     }
     return SetupFileResult::BadCounts;
 }
-

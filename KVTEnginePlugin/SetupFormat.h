@@ -28,3 +28,8 @@ const char* SetupFileResultText(SetupFileResult r);
 
 // Checks and reads a setup file's bytes (stored form) into `out`. `out` is meaningful only on Ok.
 SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage& out);
+
+// Checks only the system record at the start of a setup file's bytes (marker and byte-order
+// mark, at least a whole system record) and reads it into `out`; the records that follow are
+// not looked at.
+SetupFileResult ParseSystemRecord(const uint8_t* data, std::size_t size, vol& out);

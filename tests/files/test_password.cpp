@@ -134,6 +134,18 @@ TEST_F(FilesTest, PasswordEntryPoints)
     EXPECT_FALSE(KVT->PasswordSet());
     for (char c : volume.password)
         EXPECT_EQ(c, 0);
+    // Only the system record counts: damaged records after it still leave the password readable.
+    std::vector<uint8_t> damaged = ReadBytes(user);
+    damaged.resize(5000);
+    WriteBytes(user, damaged);
+    std::memset(slot, 1, sizeof slot);
+    EXPECT_TRUE(KVT->CheckPassWord2(slot, user.data()));
+    EXPECT_TRUE(KvtPasswordMatches(slot, pw.c_str()));
+    damaged[0] = 'X';
+    WriteBytes(user, damaged);
+    EXPECT_FALSE(KVT->CheckPassWord2(slot, user.data()));
+    EXPECT_EQ(LastSetupFileResult(), SetupFileResult::WrongMarker);
+
     std::string missing = Path("missing.kvt");
     std::memset(slot, 1, sizeof slot);
     EXPECT_FALSE(KVT->CheckPassWord2(slot, missing.data()));

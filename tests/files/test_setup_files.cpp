@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -189,10 +190,19 @@ TEST_F(FilesTest, GoldenFileReadsIntoTheExpectedValues)
     EXPECT_TRUE(KVT->CheckPassWord(pw.data()));
     EXPECT_FALSE(KVT->CheckPassWord(wrong.data()));
 
-    // Written back, the file is the same byte for byte (reserved bytes and later fields kept).
+    // Written back, the file is the same byte for byte (reserved bytes and later fields kept) but
+    // for the password, which is now stored hashed and still accepted.
     char a[256], b[256];
     ASSERT_TRUE(KVT->NewSetupSave(a, b));
-    EXPECT_EQ(ReadBytes(b), g);
+    std::vector<uint8_t> back = ReadBytes(b);
+    ASSERT_EQ(back.size(), g.size());
+    EXPECT_EQ(std::memcmp(&back[3608], "$pbkdf2-sha256$", 15), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&back[3608])).find("letmein"), std::string::npos);
+    std::fill(back.begin() + 3608, back.begin() + 3608 + 256, 0);
+    std::fill(g.begin() + 3608, g.begin() + 3608 + 256, 0);
+    EXPECT_EQ(back, g);
+    EXPECT_TRUE(KVT->CheckPassWord(pw.data()));
+    EXPECT_FALSE(KVT->CheckPassWord(wrong.data()));
 
     // A read with reset: distance unit back to metres.
     ASSERT_TRUE(KVT->ReadBinaryFile(true));
