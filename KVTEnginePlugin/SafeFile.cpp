@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -51,38 +53,47 @@ bool SyncFolder(const std::string& folder)
 
 } // namespace
 
-bool KvtSafeWriteFile(const std::string& path, const void* data, std::size_t size)
+bool KvtSafeWriteFile(const std::string& requested, const void* data, std::size_t size)
 {
-    if (path.empty() || path.back() == '/' || (size > 0 && !data)) {
+    if (requested.empty() || requested.back() == '/' || (size > 0 && !data)) {
         errno = EINVAL;
         return false;
     }
-    // Permission bits: those of the file being replaced, else 0666 less the umask.
-    mode_t mode = 0;
+    // A symbolic link is followed: the file it points at gets the new content.
+    std::string path = requested;
+    struct stat link{};
+    if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* real = ::realpath(requested.c_str(), nullptr);
+        if (!real)
+            return false;
+        path = real;
+        std::free(real);
+    }
+    // Permission bits: those of the file being replaced; a new file gets 0666 less the umask.
     struct stat old{};
     const bool replacing = ::stat(path.c_str(), &old) == 0;
-    if (replacing) {
-        if (!S_ISREG(old.st_mode)) {
-            errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-            return false;
-        }
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
     }
 
     const std::string folder = FolderOf(path);
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string temp;
+    int fd = -1;
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", long(::getpid()), serial.fetch_add(1));
+        temp = path + suffix;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
-    temp.assign(name.data());
 
-    bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, static_cast<const char*>(data), size) &&
+              (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -11,7 +11,7 @@
 #include <string>
 
 // Writes `size` bytes as the new content of `path`. The file keeps the permission bits of the
-// file it replaces (new files: 0644 less the umask). False, with `path` untouched and no temporary
+// file it replaces (new files: 0666 less the umask); a symbolic link is followed. False, with `path` untouched and no temporary
 // file left behind, on any failure; errno then tells why.
 bool KvtSafeWriteFile(const std::string& path, const void* data, std::size_t size);
 

@@ -40,6 +40,13 @@ TEST_F(FilesTest, SafeWriteReplacesWholeAndKeepsPermissions)
     EXPECT_EQ(ReadBytes(dest), (std::vector<uint8_t>{7, 7}));
     ASSERT_TRUE(KvtSafePutFileInPlace(Path("new-content"), Path("fresh.kvt")));
     EXPECT_EQ(ReadBytes(Path("fresh.kvt")), (std::vector<uint8_t>{7, 7}));
+
+    // Through a symbolic link: the file it points at is replaced, the link stays a link.
+    std::filesystem::create_symlink(dest, Path("link.kvt"));
+    const std::vector<uint8_t> viaLink = {5};
+    ASSERT_TRUE(KvtSafeWriteFile(Path("link.kvt"), viaLink.data(), viaLink.size()));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.kvt")));
+    EXPECT_EQ(ReadBytes(dest), viaLink);
 }
 
 TEST_F(FilesTest, AFailedSafeWriteLeavesTheOldFileAsItWas)
