@@ -405,7 +405,7 @@ void CQuECTRLDeviceInterface::wakeUp()
 
 bool CQuECTRLDeviceInterface::beginDelete(std::unique_lock<std::mutex>& lock)
 {
-    if (m_running && m_runner == std::this_thread::get_id())
+    if (runningOnThisThread())
         return false;
     m_closing = true;
     wakeUp();

@@ -74,6 +74,8 @@ public:
     // report callbacks, again without the lock. `lock` holds g_stateMutex on entry and on return.
     int runOnce(std::unique_lock<std::mutex>& lock, int timeoutMs);
     bool isRunning() const { return m_running; }
+    // True inside a turn of the run loop on the calling thread (in a report callback).
+    bool runningOnThisThread() const { return m_running && m_runner == std::this_thread::get_id(); }
     // Makes a waiting runOnce return at once; any thread.
     void wakeUp();
 

@@ -85,6 +85,10 @@ KVT_HID_EXPORT bool ZQHISKnopConnected(void) { return g_bisKnopAdded.load() || g
 KVT_HID_EXPORT int ZQHRunLoopRunOnce(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(g_stateMutex);
+    if (g_pDeviceInterface && g_pDeviceInterface->runningOnThisThread()) {
+        std::fprintf(stderr, "KVTHid: the run loop cannot be run from inside a report callback\n");
+        return -1;
+    }
     // One turn at a time: a second caller waits for the first to finish its turn.
     g_stateChanged.wait(lock, [] { return !g_pDeviceInterface || !g_pDeviceInterface->isRunning(); });
     if (!g_pDeviceInterface)

@@ -515,3 +515,39 @@ TEST_F(HidPluginTest, OpenTwiceKeepsTheDevicesItHas)
     EXPECT_EQ(ZQHSetReport(report, nullptr), 0);
     EXPECT_EQ(Receive(node).size(), 65u);
 }
+
+// A callback may call the plug-in (it runs without the plug-in's locks), but cannot run the loop
+// again or delete the plug-in from inside its own turn.
+TEST_F(HidPluginTest, ACallbackMayCallThePlugin)
+{
+    const int node = keep(fake->plug(kIf1, InterfaceDescriptor(8, 8)));
+    KvtHidInterface* dev = ZQHOpenInterface();
+    ASSERT_NE(dev, nullptr);
+    struct Inside {
+        uint8_t buffer[32];
+        int send = 99, run = 99, del = 99;
+        bool connected = false;
+    } inside;
+    auto cb = [](void* target, int, void*, void*, uint32_t) {
+        auto* in = static_cast<Inside*>(target);
+        char answer[8] = {0x0A};
+        in->send = ZQHSetReport(answer, nullptr);
+        in->connected = ZQHISDeviceConnected();
+        in->run = ZQHRunLoopRunOnce(0);
+        in->del = ZQHDeleteInterface();
+    };
+    ASSERT_EQ(dev->setInterruptReportHandler(dev, inside.buffer, sizeof inside.buffer, cb, &inside, nullptr), 0);
+    Send(node, {0x01, 0x01});
+    CaptureStderr();
+    EXPECT_EQ(Pump(), 1);
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(inside.send, 0);
+    EXPECT_TRUE(inside.connected);
+    EXPECT_EQ(inside.run, -1);
+    EXPECT_EQ(inside.del, -1);
+    EXPECT_THAT(err, HasSubstr("cannot be run from inside a report callback"));
+    EXPECT_THAT(err, HasSubstr("cannot be deleted from inside a report callback"));
+    EXPECT_EQ(Receive(node), (Bytes{0x01, 0x0A, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(ZQHISDeviceConnected());
+    EXPECT_EQ(ZQHDeleteInterface(), 0); // outside the callback it works
+}
