@@ -110,25 +110,52 @@ bool OnlyBlanks(const char* p, const char* end)
     return true;
 }
 
-template <typename Wide, typename T>
+// Decimal digits with an optional sign into a 64-bit magnitude; false on no digits or overflow.
+bool ParseDecimal(const char*& p, const char* end, bool& negative, uint64_t& magnitude)
+{
+    negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    const char* digits = p;
+    magnitude = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        if (magnitude > (UINT64_MAX - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+        ++p;
+    }
+    return p != digits;
+}
+
+template <typename T>
 bool ParseInteger(const char* p, const char* end, bool suffixL, void* out)
 {
-    Wide value = 0;
-    const auto r = std::from_chars(p, end, value);
-    if (r.ec != std::errc() || r.ptr == p)
+    const char* start = p;
+    bool negative = false;
+    uint64_t magnitude = 0;
+    if (!ParseDecimal(p, end, negative, magnitude))
         return false;
-    if (value < static_cast<Wide>(std::numeric_limits<T>::min()) ||
-        value > static_cast<Wide>(std::numeric_limits<T>::max()))
+    T value;
+    if constexpr (std::numeric_limits<T>::is_signed) {
+        const uint64_t limit = negative ? uint64_t(std::numeric_limits<T>::max()) + 1 : uint64_t(std::numeric_limits<T>::max());
+        if (magnitude > limit)
+            return false;
+        value = negative ? static_cast<T>(-static_cast<int64_t>(magnitude - 1) - 1) : static_cast<T>(magnitude);
+    } else {
+        if (negative || magnitude > std::numeric_limits<T>::max())
+            return false;
+        value = static_cast<T>(magnitude);
+    }
+    if (suffixL && p < end && (*p == 'l' || *p == 'L'))
+        ++p;
+    if (!OnlyBlanks(p, end))
         return false;
-    const char* rest = r.ptr;
-    if (suffixL && (*rest == 'l' || *rest == 'L'))
-        ++rest;
-    if (!OnlyBlanks(rest, end))
+    if (value == 0 && *start != '0')
         return false;
-    if (value == 0 && *p != '0')
-        return false;
-    const T v = static_cast<T>(value);
-    std::memcpy(out, &v, sizeof v);
+    std::memcpy(out, &value, sizeof value);
     return true;
 }
 
@@ -183,14 +210,14 @@ bool CStr::NumericParse(void* out, char type) const
         return false;
     switch (type) {
     case 'b': return ParseBool(p, end, out);
-    case 'C': return ParseInteger<uint64_t, uint8_t>(p, end, false, out);
-    case 'S': return ParseInteger<uint64_t, uint16_t>(p, end, false, out);
-    case 'I': return ParseInteger<uint64_t, uint32_t>(p, end, false, out);
-    case 'L': return ParseInteger<uint64_t, uint64_t>(p, end, true, out);
-    case 'c': return ParseInteger<int64_t, int8_t>(p, end, false, out);
-    case 's': return ParseInteger<int64_t, int16_t>(p, end, false, out);
-    case 'i': return ParseInteger<int64_t, int32_t>(p, end, false, out);
-    case 'l': return ParseInteger<int64_t, int64_t>(p, end, true, out);
+    case 'C': return ParseInteger<uint8_t>(p, end, false, out);
+    case 'S': return ParseInteger<uint16_t>(p, end, false, out);
+    case 'I': return ParseInteger<uint32_t>(p, end, false, out);
+    case 'L': return ParseInteger<uint64_t>(p, end, true, out);
+    case 'c': return ParseInteger<int8_t>(p, end, false, out);
+    case 's': return ParseInteger<int16_t>(p, end, false, out);
+    case 'i': return ParseInteger<int32_t>(p, end, false, out);
+    case 'l': return ParseInteger<int64_t>(p, end, true, out);
     case 'f': return ParseFloating<float>(p, end, out);
     case 'd': return ParseFloating<double>(p, end, out);
     default: return false;
