@@ -1,7 +1,25 @@
 #!/usr/bin/env bash
-# Starts KVT from the build tree.
+# Starts KVT from the build tree. As root it first installs the udev rule that gives the logged-in
+# user access to the USB interface and the knob; otherwise it says how to install it.
 set -eu
 BUILD=${1:-build}
+RULE=hid/70-kvt-devices.rules
+RULE_DEST=/etc/udev/rules.d/70-kvt-devices.rules
+if [ -f "$RULE" ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    if ! cmp -s "$RULE" "$RULE_DEST" 2>/dev/null; then
+      install -m 0644 "$RULE" "$RULE_DEST"
+      if command -v udevadm >/dev/null 2>&1; then
+        udevadm control --reload-rules 2>/dev/null || true
+        udevadm trigger --subsystem-match=hidraw --subsystem-match=input 2>/dev/null || true
+      fi
+      echo "KVT: installed the device access rule $RULE_DEST" >&2
+    fi
+  elif ! cmp -s "$RULE" "$RULE_DEST" 2>/dev/null; then
+    echo "KVT: to use the USB interface and the knob without root, install the access rule once:" >&2
+    echo "     sudo install -m 0644 $RULE $RULE_DEST && sudo udevadm control --reload-rules && sudo udevadm trigger" >&2
+  fi
+fi
 if [ -x "$BUILD/bin/KVT" ]; then
   exec "$BUILD/bin/KVT"
 fi
