@@ -1,0 +1,683 @@
+// Engine start, the reader thread and the device link.
+#include "Link.h"
+
+#include "Discovery.h"
+#include "Files.h"
+#include "Frames.h"
+#include "KVTExport.h"
+#include "KVTLinkSeam.h"
+#include "KVTProtocol.h"
+#include "TKVT.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// ---- Engine-wide state -------------------------------------------------------------------------
+
+namespace {
+CQuECTRLDeviceInterface g_deviceInterfaceObject;
+} // namespace
+
+void* g_pPlugin = nullptr;
+CQuECTRLDeviceInterface* g_pDeviceInterface = &g_deviceInterfaceObject;
+
+ZQHOpenInterfaceFn OpenInterface = nullptr;
+ZQHSetReportFn SetReport = nullptr;
+ZQHGetReportFn GetReport = nullptr;
+ZQHCloseInterfaceFn CloseInterface = nullptr;
+ZQHDeleteInterfaceFn DeleteInterface = nullptr;
+ZQHGetMaxOutputReportSizeFn GetOutPutReportSize = nullptr;
+ZQHGetMaxInputReportSizeFn GetInPutReportSize = nullptr;
+ZQHGetDeviceInterfaceFn GetDeviceInterfaceFunction = nullptr;
+ZQHGetKnopInterfaceFn GetKnopInterfaceFunction = nullptr;
+ZQHISKnopConnectedFn KnopConnected = nullptr;
+ZQHISDeviceConnectedFn TryISDeviceConnected = nullptr;
+ZQHRunLoopRunOnceFn RunLoopRunOnce = nullptr;
+ZQHRunLoopWakeUpFn RunLoopWakeUp = nullptr;
+
+std::atomic<int32_t> g_iOutputReportByteLength{0};
+std::atomic<int32_t> g_InputReportByteLength{0};
+std::atomic<uint64_t> hUSB{0};
+
+bool START = false;
+
+std::atomic<int> g_IsPollorRace{1};
+std::atomic<int> g_OtherCommandsBeingSent{0};
+
+namespace {
+// The setup reset reads and clears START through its table of other areas' state.
+bool IsStartSet()
+{
+    return START;
+}
+void ClearStartFlag()
+{
+    START = false;
+}
+const bool g_startHooks = [] {
+    g_kvtFilesOps.IsStart = IsStartSet;
+    g_kvtFilesOps.ClearStart = ClearStartFlag;
+    return true;
+}();
+} // namespace
+
+std::recursive_mutex& KvtExchangeMutex()
+{
+    // Made at load and never destroyed: an entry point may still run while the process exits.
+    static std::recursive_mutex* const exchange = new std::recursive_mutex;
+    return *exchange;
+}
+
+namespace {
+
+// The link lock (see Link.h). A plain std::mutex is made at load (constant initialisation).
+std::mutex g_linkMutex;
+
+// The reader thread and its requests. Made at load and never destroyed, so that the thread may
+// still signal it while the process exits.
+struct ReaderControl {
+    std::mutex lifecycle; // one start, close or exit at a time
+    std::mutex m;         // guards the members below
+    std::condition_variable cv;
+    std::thread* thread = nullptr; // the reader thread (g_ThreadID)
+    bool stop = false;             // the thread is asked to end
+    bool finished = false;         // the thread's body has returned
+    uint64_t installRequested = 0; // (re)installations of the callbacks asked for ...
+    uint64_t installDone = 0;      // ... and carried out
+    uint64_t knobRequested = 0;
+    uint64_t knobDone = 0;
+    bool exitHandlerInstalled = false;
+};
+ReaderControl& g_reader = *new ReaderControl;
+
+// Reader thread only: the interfaces the callbacks were installed on. Compared, never used: the
+// plug-in frees an interface when its device goes away.
+KvtHidInterface* g_installedDevice = nullptr;
+KvtHidInterface* g_installedKnob = nullptr;
+
+// ---- The frame layer's link operations --------------------------------------------------------
+
+int LinkWriteReport(const uint8_t* report, size_t size)
+{
+    const int n = g_iOutputReportByteLength.load(std::memory_order_acquire);
+    if (report == nullptr || n < KVT_HID_MIN_OUTPUT_REPORT_SIZE || n > KVT_HID_MAX_OUTPUT_REPORT_SIZE ||
+        size != static_cast<size_t>(n))
+        return KVT_HID_RESULT_IO_ERROR;
+    if (hUSB.load(std::memory_order_acquire) == 0)
+        return KVT_HID_RESULT_OFFLINE;
+    char copy[KVT_HID_MAX_OUTPUT_REPORT_SIZE];
+    std::memcpy(copy, report, size);
+    return g_pDeviceInterface->SetReportInDevice(copy, nullptr);
+}
+
+int LinkOutputReportSize()
+{
+    return g_iOutputReportByteLength.load(std::memory_order_acquire);
+}
+
+constexpr KvtLinkOps kLinkOps{LinkWriteReport, LinkOutputReportSize};
+
+// Opens the link for the frames: reports go out and answers come in from now on.
+void OpenLink(KvtHidInterface* device, int outputSize)
+{
+    g_installedDevice = device;
+    g_iOutputReportByteLength.store(outputSize, std::memory_order_release);
+    hUSB.store(1, std::memory_order_release);
+    g_kvtLinkOps.store(&kLinkOps, std::memory_order_release);
+}
+
+// Closes it: frames are dropped and answers time out from now on.
+void CloseLink()
+{
+    g_kvtLinkOps.store(nullptr, std::memory_order_release);
+    hUSB.store(0, std::memory_order_release);
+    g_installedDevice = nullptr;
+}
+
+void ForgetKnob()
+{
+    g_Knop.store(false);
+    g_installedKnob = nullptr;
+    KvtClearKnopReport();
+}
+
+// ---- Binding ----------------------------------------------------------------------------------
+
+struct Binding {
+    const char* name;
+    void* symbol;
+};
+
+void LogLink(const char* text)
+{
+    std::fprintf(stderr, "KVT engine: %s\n", text);
+}
+
+// ---- The reader thread ------------------------------------------------------------------------
+
+// Installs the engine's callback on the interface device, if there is a usable one.
+void TryToOpenDevice()
+{
+    KvtHidInterface* device = g_pDeviceInterface->GetDeviceInterface();
+    if (device == nullptr) {
+        CloseLink();
+        return;
+    }
+    const int n = g_pDeviceInterface->GetOutputReportSize();
+    g_InputReportByteLength.store(g_pDeviceInterface->GetInputReportSize());
+    if (n < KVT_HID_MIN_OUTPUT_REPORT_SIZE || n > KVT_HID_MAX_OUTPUT_REPORT_SIZE) {
+        std::fprintf(stderr,
+                     "KVT engine: the interface device reports an output report size of %d bytes "
+                     "(usable: %d to %d); it is not used\n",
+                     n, KVT_HID_MIN_OUTPUT_REPORT_SIZE, KVT_HID_MAX_OUTPUT_REPORT_SIZE);
+        CloseLink();
+        return;
+    }
+    const int result = device->setInterruptReportHandler
+                           ? device->setInterruptReportHandler(device, RECEIVE_BUFFERCallBack,
+                                                               KVT_HID_MAX_INPUT_REPORT_SIZE,
+                                                               CallBckFunction, nullptr, nullptr)
+                           : -1;
+    if (result != 0) {
+        std::fprintf(stderr,
+                     "KVT engine: the interface device refused the input-report callback (%#x); "
+                     "it is not used\n",
+                     static_cast<unsigned>(result));
+        CloseLink();
+        return;
+    }
+    OpenLink(device, n);
+}
+
+// Installs the engine's callback on the knob, if there is one. Reader thread only.
+bool OpenPowerMateKnop()
+{
+    KvtHidInterface* knob = g_pDeviceInterface->GetKnopInterface();
+    if (knob == nullptr) {
+        ForgetKnob();
+        return false;
+    }
+    const int result = knob->setInterruptReportHandler
+                           ? knob->setInterruptReportHandler(knob, KnopReportReceiveBuffer,
+                                                             KVT_HID_MAX_INPUT_REPORT_SIZE,
+                                                             KnopReadCompleted, nullptr, nullptr)
+                           : -1;
+    if (result != 0) {
+        std::fprintf(stderr, "KVT engine: the knob refused the report callback (%#x)\n",
+                     static_cast<unsigned>(result));
+        ForgetKnob();
+        return false;
+    }
+    if (knob != g_installedKnob)
+        KvtClearKnopReport();
+    g_installedKnob = knob;
+    g_Knop.store(true);
+    return true;
+}
+
+// The link start on the reader thread: load and open the plug-in once, then install the
+// callbacks on the devices present. False when there is no usable plug-in.
+bool Open_Knop()
+{
+    if (g_pPlugin == nullptr && !g_pDeviceInterface->CreateCTRLDeviceInterfaceObject())
+        return false;
+    TryToOpenDevice();
+    OpenPowerMateKnop();
+    return true;
+}
+
+// After each turn of the run loop: a device that went away (or was replaced) loses the link.
+void FollowDevices()
+{
+    if (g_installedDevice != nullptr && g_pDeviceInterface->GetDeviceInterface() != g_installedDevice)
+        CloseLink();
+    if (g_installedKnob != nullptr && g_pDeviceInterface->GetKnopInterface() != g_installedKnob)
+        ForgetKnob();
+}
+
+void MarkDone(uint64_t install, uint64_t knob)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_reader.m);
+        if (install > g_reader.installDone)
+            g_reader.installDone = install;
+        if (knob > g_reader.knobDone)
+            g_reader.knobDone = knob;
+    }
+    g_reader.cv.notify_all();
+}
+
+void theThread1()
+{
+    uint64_t install;
+    uint64_t knob;
+    {
+        std::lock_guard<std::mutex> lock(g_reader.m);
+        install = g_reader.installRequested;
+        knob = g_reader.knobRequested;
+    }
+    const bool linked = Open_Knop();
+    MarkDone(install, knob);
+
+    while (linked) {
+        uint64_t wantInstall;
+        uint64_t wantKnob;
+        {
+            std::lock_guard<std::mutex> lock(g_reader.m);
+            if (g_reader.stop)
+                break;
+            wantInstall = g_reader.installRequested;
+            wantKnob = g_reader.knobRequested;
+        }
+        if (wantInstall != install || wantKnob != knob) {
+            if (wantInstall != install)
+                TryToOpenDevice();
+            OpenPowerMateKnop();
+            install = wantInstall;
+            knob = wantKnob;
+            MarkDone(install, knob);
+        }
+        if (RunLoopRunOnce(kKvtRunLoopTurnMs) < 0) {
+            LogLink("the HID plug-in's run loop has no object; the device link is closed");
+            break;
+        }
+        FollowDevices();
+    }
+
+    CloseLink();
+    ForgetKnob();
+    {
+        std::lock_guard<std::mutex> lock(g_reader.m);
+        g_reader.finished = true;
+    }
+    g_reader.cv.notify_all();
+}
+
+// The thread's body as a type of this file only, so that nothing of the thread's machinery is
+// exported from the plug-in.
+struct ReaderBody {
+    void operator()() const { theThread1(); }
+};
+
+void WakeReader()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    if (RunLoopWakeUp != nullptr)
+        RunLoopWakeUp();
+}
+
+// Waits (under g_reader.m, held by `lock`) until `done` holds or the deadline passes, waking the
+// run loop now and then in case a wake-up came before the loop waited.
+template <class Pred>
+bool WaitForReader(std::unique_lock<std::mutex>& lock, Pred done, std::chrono::steady_clock::time_point deadline)
+{
+    while (!done()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        lock.unlock();
+        WakeReader();
+        lock.lock();
+        const auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20));
+        g_reader.cv.wait_for(lock, slice, done);
+    }
+    return true;
+}
+
+// Under g_reader.lifecycle: joins a reader thread (asked to stop, or ended by itself) and
+// releases what it left.
+void JoinReaderLocked()
+{
+    std::unique_lock<std::mutex> lock(g_reader.m);
+    if (g_reader.thread == nullptr)
+        return;
+    g_reader.stop = true;
+    WaitForReader(lock, [] { return g_reader.finished; }, std::chrono::steady_clock::time_point::max());
+    std::thread* thread = g_reader.thread;
+    g_reader.thread = nullptr;
+    lock.unlock();
+    thread->join();
+    delete thread;
+    g_pDeviceInterface->DestroyCTRLDeviceInterfaceObject();
+    lock.lock();
+    g_reader.stop = false;
+    g_reader.finished = false;
+}
+
+void StopReaderAtExit()
+{
+    KvtStopReader();
+}
+
+// A broadcast without an answer wait: destination, identifier and data into the transmit buffer.
+void Broadcast(uint8_t cid, const uint8_t* data, uint8_t size)
+{
+    TRANSMIT_BUFFER[0] = BROADC_ADDR;
+    TRANSMIT_BUFFER[1] = cid;
+    std::memcpy(TRANSMIT_BUFFER + 2, data, size);
+    Byte_Count = static_cast<uint8_t>(size + 5);
+    Send_To_Slaves();
+}
+
+} // namespace
+
+// ---- The device interface -------------------------------------------------------------------
+
+bool CQuECTRLDeviceInterface::ISDeviceOpen()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return TryISDeviceConnected != nullptr && TryISDeviceConnected();
+}
+
+bool CQuECTRLDeviceInterface::IsKnopConnected()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return KnopConnected != nullptr && KnopConnected();
+}
+
+KvtHidInterface* CQuECTRLDeviceInterface::GetDeviceInterface()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return GetDeviceInterfaceFunction != nullptr ? GetDeviceInterfaceFunction() : nullptr;
+}
+
+KvtHidInterface* CQuECTRLDeviceInterface::GetKnopInterface()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return GetKnopInterfaceFunction != nullptr ? GetKnopInterfaceFunction() : nullptr;
+}
+
+int CQuECTRLDeviceInterface::GetOutputReportSize()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return GetOutPutReportSize != nullptr ? GetOutPutReportSize() : 0;
+}
+
+int CQuECTRLDeviceInterface::GetInputReportSize()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return GetInPutReportSize != nullptr ? GetInPutReportSize() : 0;
+}
+
+bool CQuECTRLDeviceInterface::CreateCTRLDeviceInterfaceObject()
+{
+    if (!LoadBundle())
+        return false;
+    // The plug-in enumerates the devices and registers its sources on the calling (reader)
+    // thread's run loop. Only the reader thread unbinds, so the call needs no lock.
+    OpenInterface();
+    return true;
+}
+
+bool CQuECTRLDeviceInterface::LoadBundle()
+{
+    const std::string path = KvtHidPluginPath();
+    if (path.empty())
+        return false;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "KVT engine: the HID plug-in %s cannot be loaded (%s); no device link\n",
+                     path.c_str(), why != nullptr ? why : "unknown error");
+        return false;
+    }
+    Binding table[] = {
+        {"ZQHOpenInterface", nullptr},          {"ZQHSetReport", nullptr},
+        {"ZQHGetReport", nullptr},              {"ZQHCloseInterface", nullptr},
+        {"ZQHDeleteInterface", nullptr},        {"ZQHGetMaxOutputReportSize", nullptr},
+        {"ZQHGetMaxInputReportSize", nullptr},  {"ZQHGetDeviceInterface", nullptr},
+        {"ZQHGetKnopInterface", nullptr},       {"ZQHISKnopConnected", nullptr},
+        {"ZQHISDeviceConnected", nullptr},      {"ZQHRunLoopRunOnce", nullptr},
+        {"ZQHRunLoopWakeUp", nullptr},
+    };
+    std::string missing;
+    for (Binding& b : table) {
+        b.symbol = dlsym(handle, b.name);
+        if (b.symbol == nullptr)
+            missing += missing.empty() ? b.name : std::string(", ") + b.name;
+    }
+    if (!missing.empty()) {
+        std::fprintf(stderr, "KVT engine: the HID plug-in %s lacks %s; no device link\n", path.c_str(),
+                     missing.c_str());
+        dlclose(handle);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    OpenInterface = reinterpret_cast<ZQHOpenInterfaceFn>(table[0].symbol);
+    SetReport = reinterpret_cast<ZQHSetReportFn>(table[1].symbol);
+    GetReport = reinterpret_cast<ZQHGetReportFn>(table[2].symbol);
+    CloseInterface = reinterpret_cast<ZQHCloseInterfaceFn>(table[3].symbol);
+    DeleteInterface = reinterpret_cast<ZQHDeleteInterfaceFn>(table[4].symbol);
+    GetOutPutReportSize = reinterpret_cast<ZQHGetMaxOutputReportSizeFn>(table[5].symbol);
+    GetInPutReportSize = reinterpret_cast<ZQHGetMaxInputReportSizeFn>(table[6].symbol);
+    GetDeviceInterfaceFunction = reinterpret_cast<ZQHGetDeviceInterfaceFn>(table[7].symbol);
+    GetKnopInterfaceFunction = reinterpret_cast<ZQHGetKnopInterfaceFn>(table[8].symbol);
+    KnopConnected = reinterpret_cast<ZQHISKnopConnectedFn>(table[9].symbol);
+    TryISDeviceConnected = reinterpret_cast<ZQHISDeviceConnectedFn>(table[10].symbol);
+    RunLoopRunOnce = reinterpret_cast<ZQHRunLoopRunOnceFn>(table[11].symbol);
+    RunLoopWakeUp = reinterpret_cast<ZQHRunLoopWakeUpFn>(table[12].symbol);
+    g_pPlugin = handle;
+    return true;
+}
+
+int CQuECTRLDeviceInterface::SetReportInDevice(char* report, void* device)
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return SetReport != nullptr ? SetReport(report, device) : KVT_HID_RESULT_NO_OBJECT;
+}
+
+int CQuECTRLDeviceInterface::GetReportFromDevice(char* buffer, void* device)
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return GetReport != nullptr ? GetReport(buffer, device) : KVT_HID_RESULT_NO_OBJECT;
+}
+
+int CQuECTRLDeviceInterface::CloseCTRLDeviceInterfaceObject(KvtHidInterface* iface)
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    return CloseInterface != nullptr && iface != nullptr ? CloseInterface(iface) : 0;
+}
+
+void CQuECTRLDeviceInterface::DestroyCTRLDeviceInterfaceObject()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_linkMutex);
+        if (g_pPlugin == nullptr)
+            return;
+        // The interfaces are asked for again: one that went away is already freed by the plug-in.
+        if (KvtHidInterface* device = GetDeviceInterfaceFunction())
+            CloseInterface(device);
+        if (KvtHidInterface* knob = GetKnopInterfaceFunction())
+            CloseInterface(knob);
+        DeleteInterface();
+    }
+    UnLoadBundle();
+}
+
+void CQuECTRLDeviceInterface::UnLoadBundle()
+{
+    std::lock_guard<std::mutex> lock(g_linkMutex);
+    OpenInterface = nullptr;
+    SetReport = nullptr;
+    GetReport = nullptr;
+    CloseInterface = nullptr;
+    DeleteInterface = nullptr;
+    GetOutPutReportSize = nullptr;
+    GetInPutReportSize = nullptr;
+    GetDeviceInterfaceFunction = nullptr;
+    GetKnopInterfaceFunction = nullptr;
+    KnopConnected = nullptr;
+    TryISDeviceConnected = nullptr;
+    RunLoopRunOnce = nullptr;
+    RunLoopWakeUp = nullptr;
+    if (g_pPlugin != nullptr)
+        dlclose(g_pPlugin);
+    g_pPlugin = nullptr;
+}
+
+// ---- Callbacks ------------------------------------------------------------------------------
+
+void CallBckFunction(void* /*target*/, int result, void* /*refcon*/, void* /*sender*/, uint32_t bufferSize)
+{
+    if (result != 0)
+        return;
+    const size_t size = std::min<size_t>(bufferSize, KVT_HID_MAX_INPUT_REPORT_SIZE);
+    KvtInputReportArrived(RECEIVE_BUFFERCallBack, size);
+}
+
+// ---- The reader thread's control --------------------------------------------------------------
+
+std::string KvtHidPluginPath()
+{
+    if (const char* named = secure_getenv("KVT_HID_PLUGIN"); named != nullptr && named[0] != '\0') {
+        if (named[0] != '/') {
+            std::fprintf(stderr,
+                         "KVT engine: KVT_HID_PLUGIN must give the HID plug-in's absolute path, not "
+                         "\"%s\"; no device link\n",
+                         named);
+            return {};
+        }
+        return named;
+    }
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KvtHidPluginPath), &info) == 0 || info.dli_fname == nullptr ||
+        info.dli_fname[0] == '\0') {
+        LogLink("cannot find the engine's own file, so not the HID plug-in either; no device link");
+        return {};
+    }
+    std::string self = info.dli_fname;
+    const size_t slash = self.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+    return folder + "/PlugIns/KVTHid.bundle/KVTHid.so";
+}
+
+void KvtStartReader()
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> life(g_reader.lifecycle);
+    {
+        std::unique_lock<std::mutex> lock(g_reader.m);
+        const bool ended = g_reader.thread != nullptr && g_reader.finished;
+        lock.unlock();
+        if (ended)
+            JoinReaderLocked(); // no usable plug-in last time: try again with a new thread
+    }
+    std::unique_lock<std::mutex> lock(g_reader.m);
+    const uint64_t attempt = ++g_reader.installRequested;
+    if (g_reader.thread == nullptr) {
+        g_reader.stop = false;
+        g_reader.finished = false;
+        g_reader.thread = new std::thread(ReaderBody{});
+        if (!g_reader.exitHandlerInstalled) {
+            // A process that exits without Close_KVT must not have the reader thread run in the
+            // plug-in while the libraries are finalised.
+            g_reader.exitHandlerInstalled = std::atexit(StopReaderAtExit) == 0;
+        }
+    }
+    WaitForReader(lock, [attempt] { return g_reader.installDone >= attempt || g_reader.finished; },
+                  start + kKvtLinkStartWaitMax);
+    lock.unlock();
+    std::this_thread::sleep_until(start + kKvtLinkStartWaitMin);
+}
+
+void KvtStopReader()
+{
+    std::lock_guard<std::mutex> life(g_reader.lifecycle);
+    {
+        std::lock_guard<std::mutex> lock(g_reader.m);
+        if (g_reader.thread == nullptr)
+            return;
+        if (g_reader.thread->get_id() == std::this_thread::get_id()) {
+            g_reader.stop = true; // never from the reader thread itself; it ends after this turn
+            return;
+        }
+    }
+    JoinReaderLocked();
+}
+
+bool KvtReaderRunning()
+{
+    std::lock_guard<std::mutex> lock(g_reader.m);
+    return g_reader.thread != nullptr && !g_reader.finished;
+}
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+void TKVT::Start_KVT()
+{
+    ClearNonSupportedModelsList();
+    if (!DEMO_MODE.load()) {
+        // Every loudspeaker silent: the master level as the 24-bit fraction 0.
+        const uint8_t silent[3] = {0, 0, 0};
+        Broadcast(CID_VOLUME_FRACTION, silent, sizeof silent);
+    }
+    START = true;
+    KvtStartReader();
+}
+
+void TKVT::Close_KVT()
+{
+    // The loudspeakers leave the engine's control: network settings mode 0.
+    const uint8_t released[1] = {0};
+    Broadcast(CID_NET_SETTINGS, released, sizeof released);
+    // The setup records go and the node tables are emptied, without finding the network again.
+    DeleteArrays(true);
+    KvtStopReader();
+}
+
+bool TKVT::ISDeviceConnected()
+{
+    return g_pDeviceInterface->ISDeviceOpen();
+}
+
+bool TKVT::TryToOpenKnop()
+{
+    const bool present = g_pDeviceInterface->IsKnopConnected();
+    if (present && g_Knop.load())
+        return true;
+    g_Knop.store(false);
+    if (!present)
+        return false;
+    // Callbacks are installed on the reader thread, which also handles the knob's removal.
+    std::unique_lock<std::mutex> lock(g_reader.m);
+    if (g_reader.thread == nullptr || g_reader.finished || g_reader.stop)
+        return false;
+    const uint64_t request = ++g_reader.knobRequested;
+    WaitForReader(lock, [request] { return g_reader.knobDone >= request || g_reader.finished; },
+                  std::chrono::steady_clock::now() + kKvtLinkStartWaitMax);
+    return g_Knop.load();
+}
+
+void TKVT::GetErrors(int& sent, int& errors)
+{
+    sent = Sent_Messages.load();
+    errors = Error_Messages.load();
+}
+
+int TKVT::IsPollOrRaceBeingSent()
+{
+    return g_IsPollorRace.load();
+}
+
+void TKVT::SetPollOrRaceBeingSent(int value)
+{
+    g_IsPollorRace.store(value);
+}
+
+int TKVT::IsOtherCommandBeingSent()
+{
+    return g_OtherCommandsBeingSent.load();
+}
+
+void TKVT::SetOtherCommandBeingSent(int value)
+{
+    g_OtherCommandsBeingSent.store(value);
+}
