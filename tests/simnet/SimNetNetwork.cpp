@@ -56,7 +56,10 @@ int DspParamLength(const SimNetSpeakerInfo& info, int type, int selector) {
     if (IsMonitor(kind)) {
         switch (type) {
         case kTypeSensitivity: has = selector == 0 || (selector == 0xFF && kind == SIMNET_THREE_WAY); break;
-        case kTypeDelay: has = selector == 0 || selector == 3 || (selector >= 0x80 && selector <= 0x85); break;
+        case kTypeDelay:
+            has = selector == 0 || selector == 3 || (selector >= 0x80 && selector <= 0x84) ||
+                  (selector == 0x85 && kind == SIMNET_THREE_WAY); // the standby timer
+            break;
         case kTypeSqrShelve: has = selector == 1 || selector == 2 || selector == 0x81 || selector == 0x82; break;
         case kTypeSqrNotch: has = selector >= 1 && selector <= (kind == SIMNET_THREE_WAY ? 6 : 4); break;
         default: break;
@@ -64,7 +67,7 @@ int DspParamLength(const SimNetSpeakerInfo& info, int type, int selector) {
     } else if (kind == SIMNET_SUBWOOFER) {
         switch (type) {
         case kTypeSensitivity: has = selector == 0; break;
-        case kTypeDelay: has = selector == 0 || (selector >= 0x80 && selector <= 0x85); break;
+        case kTypeDelay: has = selector == 0 || (selector >= 0x80 && selector <= 0x84); break;
         case kTypeXover: has = selector == 0 || selector == 4; break;
         case kTypeNotch: has = selector >= 1 && selector <= 4; break;
         case kTypeRollOff: has = selector == 0; break;
@@ -458,7 +461,7 @@ std::optional<Bytes> Network::applyNetSettings(Speaker& s, const Bytes& data, bo
         return status(bus::kAck);
     case 3:
         if (!prefixed) error("network-settings recall sent without its prefix");
-        if (s.stored) s.current = *s.stored;
+        s.current = s.stored ? *s.stored : FactorySettings(s.info); // an unused memory holds the factory settings
         s.recallCount++;
         return status(bus::kAck);
     case 4: {

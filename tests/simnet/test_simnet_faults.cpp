@@ -165,8 +165,10 @@ TEST_F(SimNetFaults, InterfaceRemovedMidFrameAndBack) {
     const auto reports = CutIntoOutputReports(stuffed, 8);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(link->writeReport(reports[0]), 0);
-    EXPECT_EQ(link->writeReport(reports[1]), KVT_HID_RESULT_IO_ERROR);
-    // The removal is handled on the reader thread.
+    // The rest of the frame fails: an I/O error, or "offline" once the reader thread has
+    // handled the removal.
+    const int rc = link->writeReport(reports[1]);
+    EXPECT_TRUE(rc == KVT_HID_RESULT_IO_ERROR || rc == KVT_HID_RESULT_OFFLINE) << rc;
     ASSERT_EQ(sim->WaitIdle(1000), SIMNET_OK);
     EXPECT_FALSE(sim.zqh().ISDeviceConnected());
     EXPECT_EQ(sim.zqh().GetDeviceInterface(), nullptr);
