@@ -1,6 +1,7 @@
 // Engine start, the reader thread and the device link.
 #include "Link.h"
 
+#include "Commands.h"
 #include "Discovery.h"
 #include "Files.h"
 #include "Frames.h"
@@ -357,16 +358,6 @@ void StopReaderAtExit()
     KvtStopReader();
 }
 
-// A broadcast without an answer wait: destination, identifier and data into the transmit buffer.
-void Broadcast(uint8_t cid, const uint8_t* data, uint8_t size)
-{
-    TRANSMIT_BUFFER[0] = BROADC_ADDR;
-    TRANSMIT_BUFFER[1] = cid;
-    std::memcpy(TRANSMIT_BUFFER + 2, data, size);
-    Byte_Count = static_cast<uint8_t>(size + 5);
-    Send_To_Slaves();
-}
-
 } // namespace
 
 // ---- The device interface -------------------------------------------------------------------
@@ -615,9 +606,9 @@ void TKVT::Start_KVT()
 {
     ClearNonSupportedModelsList();
     if (!DEMO_MODE.load()) {
-        // Every loudspeaker silent: the master level as the 24-bit fraction 0.
-        const uint8_t silent[3] = {0, 0, 0};
-        Broadcast(CID_VOLUME_FRACTION, silent, sizeof silent);
+        // Every loudspeaker silent: the master level fraction 0, broadcast without an answer wait.
+        const uint8_t silent[4] = {0, 0, 0, 0};
+        Send_Volume_FRACTION(BROADC_ADDR, silent);
     }
     START = true;
     KvtStartReader();
@@ -625,9 +616,8 @@ void TKVT::Start_KVT()
 
 void TKVT::Close_KVT()
 {
-    // The loudspeakers leave the engine's control: network settings mode 0.
-    const uint8_t released[1] = {0};
-    Broadcast(CID_NET_SETTINGS, released, sizeof released);
+    // The loudspeakers leave the engine's control: network settings mode 0, no answer wait.
+    Send_Set_Net_Settings(BROADC_ADDR, 0);
     // The setup records go and the node tables are emptied, without finding the network again.
     DeleteArrays(true);
     KvtStopReader();
