@@ -1,6 +1,15 @@
 // Node discovery and polling.
 #include "Discovery.h"
 
+#include "Commands.h"
+#include "Files.h"
+#include "Frames.h"
+#include "Link.h"
+#include "NodeRecords.h"
+#include "Records.h"
+#include "TKVT.h"
+
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -78,12 +87,11 @@ int ParseSerialText(const char* text)
     while (start > 0 && text[start - 1] != ' ')
         --start;
     const std::size_t maxTaken = 15;
-    std::size_t stop = len - start > maxTaken ? start + maxTaken : len;
-    uint32_t value = 0;
-    std::size_t i = start;
-    if (i == stop || text[i] < '0' || text[i] > '9')
+    const std::size_t stop = len - start > maxTaken ? start + maxTaken : len;
+    if (start == stop || text[start] < '0' || text[start] > '9')
         return 0;
-    for (; i < stop && text[i] >= '0' && text[i] <= '9'; ++i) {
+    uint32_t value = 0;
+    for (std::size_t i = start; i < stop && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + static_cast<uint32_t>(text[i] - '0');
         if (value > 0xFFFFFFu)
             return 0;
@@ -91,8 +99,562 @@ int ParseSerialText(const char* text)
     return static_cast<int>(value);
 }
 
+int RidOfSerial(uint32_t serial)
+{
+    if (serial == 0)
+        return 0;
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid)
+        if (static_cast<uint32_t>(Node_Array[rid]) == serial)
+            return rid;
+    return 0;
+}
+
 float DecodeLevelWord(uint8_t lo, uint8_t hi)
 {
     const float mantissa = static_cast<float>(256.0 + lo + (hi >> 5) * 0.125);
     return std::ldexp(mantissa, (hi & 0x1F) - 10);
 }
+
+namespace {
+
+// Models with distributed bass management, and the models the engine supports beyond them.
+constexpr const char* kDbmModels[] = {
+    "T101X", "T102X", "T103X", "T104X", "T105X", "T106X", "T101XC", "T102XC", "T103XC",
+    "T104XC", "T105XC", "T106XC", "T105QF", "D612Y", "D513X", "D413X", "HPX-L", "HPX-XL",
+    "H31X", "H32X", "H33X", "H34XC", "H35X", "H35XC", "H36X", "H37X",
+};
+constexpr const char* kOtherSupportedModels[] = {
+    "S921X", "S931X", "S932X", "D412X", "D512X", "D612X", "T105KF",
+};
+// Not supported, but set to pass its inputs on before it is listed.
+constexpr char kDaisyChainedSubwoofer[] = "SX-921X";
+
+bool InList(const char* model, const char* const* list, std::size_t n)
+{
+    if (model == nullptr)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::strcmp(model, list[i]) == 0)
+            return true;
+    return false;
+}
+
+// Data bytes of the answer in RECEIVE_BUFFER: after its address and status bytes, before its CRC
+// and end marker.
+std::size_t AnswerDataLength()
+{
+    return Byte_Count >= KVT_FRAME_OVERHEAD ? Byte_Count - KVT_FRAME_OVERHEAD : 0;
+}
+
+// The last answer was acknowledged as a data answer (not a status answer) with exactly n data bytes.
+bool IsDataAnswerOf(std::size_t n)
+{
+    return Acknowledged && !Got_No_Can_Do && Byte_Count != KVT_STATUS_ANSWER_SIZE && AnswerDataLength() == n;
+}
+
+// The node on `rid` is counted under the type its `UID` word names: the counter of that type.
+uint8_t* CounterOf(int32_t ref)
+{
+    if (ref & REF_SUBWOOFER)
+        return &SUBWOOFERS;
+    if (ref & REF_TWO_WAY)
+        return &TWOWAYS;
+    if (ref & REF_THREE_WAY)
+        return &THREEWAYS;
+    return nullptr;
+}
+
+constexpr int kRaceRounds = 2 * MAX_ONLINE_NODES + 4; // bound on one race, whatever the nodes do
+
+} // namespace
+
+bool DropRecordOfRid(int rid)
+{
+    const int32_t ref = UID[rid];
+    UID[rid] = 0;
+    uint8_t* counter = CounterOf(ref);
+    if (counter == nullptr)
+        return false;
+    LowerCounter(*counter);
+    if (LOUDSPEAKERS_ONLINE > 0)
+        --LOUDSPEAKERS_ONLINE;
+    return true;
+}
+
+// ---- Model lists -------------------------------------------------------------------------------
+
+bool TKVT::getModelSupportsDBM(char* model)
+{
+    return InList(model, kDbmModels, std::size(kDbmModels));
+}
+
+bool TKVT::getModelSupported(char* model)
+{
+    return InList(model, kDbmModels, std::size(kDbmModels)) ||
+           InList(model, kOtherSupportedModels, std::size(kOtherSupportedModels));
+}
+
+void TKVT::addToNonSupportedModelsList(char* model)
+{
+    if (model == nullptr || model[0] == 0)
+        return;
+    const int count = non_supported_models_count < 0 ? 0 :
+                      non_supported_models_count > NON_SUPPORTED_MODELS_MAX ? NON_SUPPORTED_MODELS_MAX :
+                      non_supported_models_count;
+    char entry[NON_SUPPORTED_MODEL_SIZE] = {};
+    std::strncpy(entry, model, NON_SUPPORTED_MODEL_SIZE - 1);
+    for (int i = 0; i < count; ++i)
+        if (std::strncmp(non_supported_models_list[i], entry, NON_SUPPORTED_MODEL_SIZE) == 0)
+            return;
+    if (count >= NON_SUPPORTED_MODELS_MAX)
+        return;
+    std::memcpy(non_supported_models_list[count], entry, NON_SUPPORTED_MODEL_SIZE);
+    non_supported_models_count = count + 1;
+    non_supported_models_exists = true;
+}
+
+// ---- Interface probe ---------------------------------------------------------------------------
+
+char TKVT::Check_Interface()
+{
+    if (DEMO_MODE.load())
+        return INTERFACE_TYPE; // no bus traffic in demo mode
+    INTERFACE_TYPE = 0;
+    bool answered = false;
+    if (g_kvtLinkOps.load(std::memory_order_acquire) != nullptr) {
+        Send_Poll_Interface();
+        Wait_Answer();
+        answered = Acknowledged && Byte_Count == KVT_STATUS_ANSWER_SIZE && RECEIVE_BUFFER[0] == MY_ADDR &&
+                   RECEIVE_BUFFER[1] == ACK && RECEIVE_BUFFER[2] == CID_POLL && RECEIVE_BUFFER[3] == PC_INTERF;
+    }
+    if (!answered) {
+        // The link finds a device that comes back by itself (its udev monitor).
+        INTERFACE_ONLINE = false;
+        INTERFACE_TYPE = 0;
+        return 0;
+    }
+    Send_Software_Query(PC_INTERF);
+    Wait_Answer();
+    // The type is byte 11 of the answer, a data byte: a shorter answer is no answer.
+    constexpr std::size_t kTypeByte = 11;
+    if (!Acknowledged || Got_No_Can_Do || Byte_Count == KVT_STATUS_ANSWER_SIZE || AnswerDataLength() < kTypeByte - 1)
+        return 0;
+    INTERFACE_ONLINE = true;
+    const char type = static_cast<char>(RECEIVE_BUFFER[kTypeByte]);
+    // A blank (or an empty type byte) stands for the first interface type: an interface that
+    // answered is never reported as none.
+    INTERFACE_TYPE = (type == ' ' || type == 0) ? 1 : type;
+    return INTERFACE_TYPE;
+}
+
+char TKVT::PCIF_Online()
+{
+    return INTERFACE_TYPE;
+}
+
+// ---- Race --------------------------------------------------------------------------------------
+
+int TKVT::Check_Free_Spot()
+{
+    int rid = (Next_RID >= FIRST_NODE_RID && Next_RID <= LAST_NODE_RID) ? Next_RID : FIRST_NODE_RID;
+    for (int tested = 0; tested < LAST_NODE_RID - FIRST_NODE_RID + 1; ++tested) {
+        // A RID is free when no node holds it and no record still names it (a lost node's record
+        // is dropped by the next CheckOldNodes).
+        const bool free = Node_Array[rid] == 0 && UID[rid] == 0;
+        const int next = rid == LAST_NODE_RID ? FIRST_NODE_RID : rid + 1;
+        if (free) {
+            Running_ID = static_cast<uint8_t>(rid);
+            Next_RID = static_cast<uint8_t>(next);
+            return rid;
+        }
+        rid = next;
+    }
+    Running_ID = 0;
+    return 0;
+}
+
+bool TKVT::Race()
+{
+    if (DEMO_MODE.load())
+        return false;
+    // Serials that won in this race: one that wins again did not take its RID and waits for the
+    // next race, so that the race always ends.
+    std::array<uint32_t, kRaceRounds> winners{};
+    int winnerCount = 0;
+    for (int round = 0; round < kRaceRounds; ++round) {
+        Send_Race();
+        Wait_Answer();
+        if (Got_No_Can_Do) { // no unaddressed node left
+            Acknowledged = false;
+            return true;
+        }
+        // The winner answers with its 24-bit serial, most significant byte first.
+        if (!IsDataAnswerOf(3))
+            return false;
+        const uint32_t serial = (uint32_t(RECEIVE_BUFFER[2]) << 16) | (uint32_t(RECEIVE_BUFFER[3]) << 8) | RECEIVE_BUFFER[4];
+        Unique_ID = static_cast<int32_t>(serial);
+        if (serial == 0)
+            return false; // 0 marks a free RID: no node can be entered with it
+        for (int i = 0; i < winnerCount; ++i)
+            if (winners[i] == serial)
+                return false;
+        winners[winnerCount++] = serial;
+
+        // A node that comes back before its loss was noticed gets its old RID again and is
+        // classified afresh, so the tables never hold its serial twice.
+        int rid = RidOfSerial(serial);
+        const bool rejoined = rid != 0;
+        if (rejoined)
+            Running_ID = static_cast<uint8_t>(rid);
+        else
+            rid = Check_Free_Spot();
+        if (rid == 0)
+            return false; // no RID free: the node waits
+        Send_Set_RID(MULTICAST_ADDR, serial, static_cast<uint8_t>(rid));
+        Wait_Answer();
+        if (Got_No_Can_Do) {
+            Acknowledged = false;
+            return true;
+        }
+        if (!Acknowledged)
+            return false; // the node did not take its RID: it waits for the next race
+        if (rejoined) {
+            DropRecordOfRid(rid);
+        } else {
+            RaiseCounter(Nodes_Online);
+            Node_Array[rid] = static_cast<int32_t>(serial);
+        }
+    }
+    return false;
+}
+
+// ---- Poll --------------------------------------------------------------------------------------
+
+void TKVT::Check_Max_Min_SPL()
+{
+    float max = 255.0f;
+    const uint8_t maxLo = RECEIVE_BUFFER[2], maxHi = RECEIVE_BUFFER[3];
+    if (maxLo != 0xFF && maxHi != 0xFF) {
+        max = DecodeLevelWord(maxLo, maxHi);
+        if (max < Latest_Max_SPL)
+            Latest_Max_SPL = max;
+    }
+    const uint8_t minLo = RECEIVE_BUFFER[4], minHi = RECEIVE_BUFFER[5];
+    if (minLo != 0 && minHi != 0) {
+        float min = DecodeLevelWord(minLo, minHi);
+        const float k = std::floor(max / min);
+        if (k - 1.0f != 0.0f)
+            min = min * k / (k - 1.0f);
+        if (min > Latest_Min_SPL)
+            Latest_Min_SPL = min;
+    }
+}
+
+void TKVT::Poll()
+{
+    if (DEMO_MODE.load())
+        return;
+    Latest_Min_SPL = 0.0f;
+    Latest_Max_SPL = SPL_NO_MAXIMUM;
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
+        if (Node_Array[rid] == 0)
+            continue;
+        Send_SPL_Query(static_cast<uint8_t>(rid));
+        Wait_Answer();
+        if (Acknowledged && Got_No_Can_Do)
+            continue; // present, no reading
+        // The reading is four data bytes; any other answer is no answer to the poll.
+        if (!IsDataAnswerOf(4)) {
+            LowerCounter(Nodes_Online);
+            Node_Array[rid] = 0;
+            continue;
+        }
+        Check_Max_Min_SPL();
+    }
+    if (SPL_Has_Changed) {
+        Lowest_Max_SPL = Latest_Max_SPL;
+        Highest_Min_SPL = Latest_Min_SPL;
+    }
+    SPL_Has_Changed = Lowest_Max_SPL != Latest_Max_SPL || Highest_Min_SPL != Latest_Min_SPL;
+    if (Lowest_Max_SPL == SPL_NO_MAXIMUM)
+        Highest_Min_SPL = 0.0f;
+    if (Lowest_Max_SPL == SPL_NO_MAXIMUM || Highest_Min_SPL == 0.0f)
+        Lowest_Max_SPL = SPL_NO_MAXIMUM;
+}
+
+bool TKVT::CheckOldNodes(int& current)
+{
+    if (DEMO_MODE.load())
+        return false;
+    Poll();
+    bool dropped = false;
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
+        if (Node_Array[rid] != 0 || UID[rid] == 0)
+            continue;
+        if (DropRecordOfRid(rid)) {
+            dropped = true;
+            if (rid == CURRENT_ID)
+                current = CURRENT_ID;
+        }
+    }
+    return dropped;
+}
+
+// ---- Classification ----------------------------------------------------------------------------
+
+bool TKVT::GetSoftwareData(int rid, SoftwareData& data)
+{
+    std::memset(&data, 0, sizeof data);
+    if (!IsNodeRid(rid) || Node_Array[rid] == 0 || DEMO_MODE.load())
+        return false;
+    Send_Software_Query(static_cast<uint8_t>(rid));
+    Wait_Answer();
+    if (!Acknowledged || Timed_Out || Got_No_Can_Do || Byte_Count == KVT_STATUS_ANSWER_SIZE || AnswerDataLength() == 0)
+        return false;
+    ParseSoftwareData(RECEIVE_BUFFER + 2, AnswerDataLength(), data);
+    return true;
+}
+
+namespace {
+
+// The node on `rid` got a record of the type `bit`.
+bool HasRecordOfType(int rid, int32_t bit)
+{
+    return (UID[rid] & bit) != 0 && (UID[rid] & REF_NOT_SUPPORTED) == 0;
+}
+
+} // namespace
+
+bool TKVT::GetNodeData(int rid)
+{
+    SoftwareData sw;
+    if (!GetSoftwareData(rid, sw))
+        return false;
+    char* model = sw.text[0];
+    const char type = sw.text[1][0];
+    const bool supported = getModelSupported(model);
+    const uint8_t node = static_cast<uint8_t>(rid);
+    const bool counting = !RESET && !DEMO_MODE.load();
+
+    if (type == SUBWOOFER_1 && supported) {
+        Send_Set_Net_Settings(node, 1);
+        Wait_Answer();
+        Send_Load_DSP_Code(node, 1);
+        Wait_Answer();
+        Poll();
+        if (Node_Array[rid] == 0)
+            return false; // lost while its DSP program loaded
+        if (KvtBassManagerBypass()) {
+            Send_Set_Bypass(node, ON);
+            Wait_Answer();
+        }
+        if (START) {
+            AddNewSubi(rid);
+        } else {
+            ReadSubwooferData(rid);
+            if (HasRecordOfType(rid, REF_SUBWOOFER) && g_kvtNodeSettings.SendSubBassmanagement)
+                g_kvtNodeSettings.SendSubBassmanagement(rid);
+        }
+        // A counter is raised only together with the record it counts.
+        if (!HasRecordOfType(rid, REF_SUBWOOFER))
+            return false;
+        if (counting)
+            RaiseCounter(SUBWOOFERS);
+        return true;
+    }
+    if (type == SUBWOOFER_1 && std::strcmp(model, kDaisyChainedSubwoofer) == 0) {
+        Send_Set_Daisy_Chain(node, 1);
+        Wait_Answer();
+        Send_Set_Net_Settings(node, 1);
+        Wait_Answer();
+        uint8_t level[4] = {0, 0, 0, 0}; // selector WHOLE_LS, value 0
+        Send_DSP_Coefficients(node, 0x01, level);
+        Wait_Answer();
+    } else if ((type == TWO_WAY_1 || type == THREE_WAY_1) && supported) {
+        const bool twoWay = type == TWO_WAY_1;
+        Send_Set_Net_Settings(node, 1);
+        Wait_Answer();
+        if (twoWay)
+            START ? AddNewTwoWay(rid) : ReadTwoWayData(rid);
+        else
+            START ? AddNewThreeWay(rid) : ReadThreeWayData(rid);
+        const int32_t bit = twoWay ? REF_TWO_WAY : REF_THREE_WAY;
+        if (!HasRecordOfType(rid, bit))
+            return false;
+        if (!twoWay && getModelSupportsDBM(model)) {
+            Send_Distributed_Bass_Management_Off(node);
+            Wait_Answer();
+        }
+        if (counting)
+            RaiseCounter(twoWay ? TWOWAYS : THREEWAYS);
+        return true;
+    }
+    if (g_kvtNodeSettings.GroupMode)
+        g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
+    UID[rid] = REF_NOT_SUPPORTED;
+    addToNonSupportedModelsList(model);
+    return true;
+}
+
+bool TKVT::CheckNewNodes()
+{
+    const bool demo = DEMO_MODE.load();
+    if (!demo) {
+        Race();
+        if (SUBWOOFERS + TWOWAYS + THREEWAYS < Nodes_Online) {
+            for (RUUN = FIRST_NODE_RID; RUUN <= LAST_NODE_RID; ++RUUN) {
+                const int rid = RUUN;
+                if (Node_Array[rid] == 0 || UID[rid] != 0)
+                    continue;
+                if (g_kvtNodeSettings.GroupMode)
+                    g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
+                GetNodeData(rid);
+                const bool monitor = HasRecordOfType(rid, REF_TWO_WAY) || HasRecordOfType(rid, REF_THREE_WAY);
+                const bool subwoofer = HasRecordOfType(rid, REF_SUBWOOFER);
+                if ((monitor || subwoofer) && g_kvtNodeSettings.GroupMode)
+                    g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
+                if (subwoofer && g_kvtNodeSettings.SendSensitivity) {
+                    if (const sub* s = SubwooferOfRid(rid))
+                        g_kvtNodeSettings.SendSensitivity(rid, s->sensitivity);
+                }
+            }
+        }
+    }
+    const int online = SUBWOOFERS + TWOWAYS + THREEWAYS;
+    if (LOUDSPEAKERS_ONLINE >= online)
+        return false;
+    LOUDSPEAKERS_ONLINE = online;
+    if (!demo)
+        Send_Set_Bypass(BROADC_ADDR, KvtBassManagerBypass() ? ON : OFF);
+    return true;
+}
+
+void TKVT::DefineNodes()
+{
+    if (DEMO_MODE.load())
+        return;
+    SUBWOOFERS = 0;
+    TWOWAYS = 0;
+    THREEWAYS = 0;
+    for (RUUN2 = FIRST_NODE_RID; RUUN2 <= LAST_NODE_RID; ++RUUN2) {
+        const int rid = RUUN2;
+        // From scratch: a node that does not answer now is classified by a later CheckNewNodes.
+        UID[rid] = 0;
+        if (Node_Array[rid] != 0)
+            GetNodeData(rid);
+        Send_Stay_Online(BROADC_ADDR);
+    }
+}
+
+// ---- Counters, current node, demo flag -----------------------------------------------------------
+
+void TKVT::GetNumberOfNodes(int& twoWays, int& threeWays, int& subwoofers)
+{
+    twoWays = TWOWAYS;
+    threeWays = THREEWAYS;
+    subwoofers = SUBWOOFERS;
+}
+
+bool TKVT::NodesInSetup(int& subwoofers, int& twoWays, int& threeWays)
+{
+    subwoofers = volume.subwoofer_count;
+    twoWays = volume.two_way_count;
+    threeWays = volume.three_way_count;
+    return subwoofers != 0 || twoWays != 0 || threeWays != 0;
+}
+
+void TKVT::SetCurrentID(int id)
+{
+    CURRENT_ID = id;
+}
+
+int TKVT::GetCurrentID()
+{
+    return CURRENT_ID;
+}
+
+static bool CurrentHasType(int32_t bit)
+{
+    return IsNodeTableIndex(CURRENT_ID) && (UID[CURRENT_ID] & bit) != 0;
+}
+
+bool TKVT::SubwooferType()
+{
+    return CurrentHasType(REF_SUBWOOFER);
+}
+
+bool TKVT::TwoWayType()
+{
+    return CurrentHasType(REF_TWO_WAY);
+}
+
+bool TKVT::ThreeWayType()
+{
+    return CurrentHasType(REF_THREE_WAY);
+}
+
+void TKVT::SetDemoMode(bool on)
+{
+    DEMO_MODE.store(on);
+}
+
+bool TKVT::CheckDemo()
+{
+    return DEMO_MODE.load();
+}
+
+// ---- Serial look-ups ---------------------------------------------------------------------------
+
+int TKVT::ToInteger(char* text)
+{
+    return ParseSerialText(text);
+}
+
+int TKVT::GetRunningID(char* text)
+{
+    return RidOfSerial(static_cast<uint32_t>(ParseSerialText(text)));
+}
+
+int TKVT::GetRunningIDOfSerial(unsigned serial)
+{
+    if (serial == 0 || serial > 0xFFFFFFu)
+        return 0;
+    if (const int rid = RidOfSerial(serial))
+        return rid;
+    // An offline loudspeaker: its record is put on a spare entry and made the current one.
+    if (const int i = FindTwoWayBySerial(serial); i >= 0) {
+        UID[SPARE_MONITOR_RID] = MakeRecordRef(REF_TWO_WAY, i);
+        CURRENT_ID = SPARE_MONITOR_RID;
+        return REF_TWO_WAY + 1;
+    }
+    if (const int i = FindThreeWayBySerial(serial); i >= 0) {
+        UID[SPARE_MONITOR_RID] = MakeRecordRef(REF_THREE_WAY, i);
+        CURRENT_ID = SPARE_MONITOR_RID;
+        return REF_THREE_WAY + 1;
+    }
+    if (const int i = FindSubBySerial(serial); i >= 0) {
+        UID[SPARE_SUB_RID] = MakeRecordRef(REF_SUBWOOFER, i);
+        CURRENT_ID = SPARE_SUB_RID;
+        return REF_SUBWOOFER + 1;
+    }
+    return 0;
+}
+
+// ---- Finding the network again after the node tables were cleared ------------------------------
+
+namespace {
+
+// Every node drops its RID and races again; the interface counts as the one node online.
+void FindNetworkAgain()
+{
+    Send_Soft_Reset(BROADC_ADDR);
+    Nodes_Online = 1;
+    KVT->CheckNewNodes();
+}
+
+const bool kFilesOpsInstalled = [] {
+    g_kvtFilesOps.FindNetworkAgain = &FindNetworkAgain;
+    return true;
+}();
+
+} // namespace

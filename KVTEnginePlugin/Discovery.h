@@ -82,6 +82,10 @@ int ParseSerialText(const char* text);
 // The RID 2..124 that holds `serial` on the bus, 0 when none does (serial 0 never matches).
 int RidOfSerial(uint32_t serial);
 
+// Drops the record reference of a RID whose node is gone or whose record went, lowering the online
+// counters it was counted in (an unsupported node never counted). True when a record was dropped.
+bool DropRecordOfRid(int rid);
+
 // Lowers an 8-bit online counter by one, never below 0.
 inline void LowerCounter(uint8_t& counter)
 {
