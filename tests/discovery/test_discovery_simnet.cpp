@@ -692,3 +692,39 @@ TEST_F(OnSimNet, DemoModeSendsNothing)
     EXPECT_EQ(DEMO_NODES, 4);
     EXPECT_EQ(TWOWAYS, 1);
 }
+
+// ---- Race results and node types ------------------------------------------------------------------
+
+TEST_F(OnSimNet, RaceResultTellsHowItEnded)
+{
+    // Nobody left to race: the interface's no-answer notice ends the race unacknowledged.
+    EXPECT_FALSE(KVT->Race());
+    // A NOCANDO answer ends it as done, with the acknowledgement cleared.
+    sim.addTwoWay(0xD001);
+    sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, BROADC_ADDR);
+    EXPECT_TRUE(KVT->Race());
+    EXPECT_FALSE(Acknowledged);
+    EXPECT_TRUE(sim.framesWith(CID_SET_RID).empty());
+    EXPECT_EQ(Nodes_Online, 0);
+    // A winner whose address assignment is refused with NOCANDO ends it the same way.
+    sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, MULTICAST_ADDR);
+    EXPECT_TRUE(KVT->Race());
+    EXPECT_EQ(Nodes_Online, 0);
+    EXPECT_FALSE(KVT->Race()); // now it takes its RID, and the race ends when nobody is left
+    EXPECT_EQ(Nodes_Online, 1);
+    EXPECT_EQ(Unique_ID, 0xD001);
+}
+
+TEST_F(OnSimNet, ASupportedModelWithAnUnknownTypeCharacterIsUnsupported)
+{
+    SimNetSpeakerInfo info;
+    sim->InitSpeakerInfo(&info, SIMNET_TWO_WAY, 0xE001);
+    std::snprintf(info.versions[0], sizeof info.versions[0], "7010");
+    const int h = sim->AddLoudspeakerEx(&info);
+    KVT->CheckNewNodes();
+    EXPECT_EQ(RefOf(h), REF_NOT_SUPPORTED);
+    EXPECT_EQ(volume.two_way_count, 0);
+    EXPECT_EQ(TWOWAYS, 0);
+    EXPECT_EQ(non_supported_models_count, 1);
+    EXPECT_STREQ(non_supported_models_list[0], "D412X");
+}
