@@ -37,9 +37,6 @@ constexpr uint32_t KvtMaskBit(int position)
     return position >= 0 && position < KVT_MASK_BITS ? uint32_t(1) << position : 0u;
 }
 
-// The group bit of 1-based group `group` (bit group - 1); 0 outside groups 1..32.
-constexpr uint32_t KvtGroupBit(int group) { return KvtMaskBit(group - 1); }
-
 // ---- Channel numbers and tags ------------------------------------------------------------------
 
 // Channel number of channel A (B) of cable c; 0 for a cable below 1.
