@@ -728,3 +728,48 @@ TEST_F(OnSimNet, ASupportedModelWithAnUnknownTypeCharacterIsUnsupported)
     EXPECT_EQ(non_supported_models_count, 1);
     EXPECT_STREQ(non_supported_models_list[0], "D412X");
 }
+
+TEST_F(OnSimNet, ASubwooferReplacementIsResetFoundAgainAndGetsTheOldSettings)
+{
+    const int old = sim.addSubwoofer(0xF001);
+    ASSERT_TRUE(KVT->CheckNewNodes());
+    START = false;
+    std::strcpy(subi[0].name, "Sub left");
+    subi[0].roll_off = -4;
+    subi[0].notch_freq[0] = 45;
+    sim->RemoveLoudspeaker(old);
+    int current = 0;
+    ASSERT_TRUE(KVT->CheckOldNodes(current));
+    const int fresh = sim.addSubwoofer(0xF002);
+    ASSERT_TRUE(KVT->CheckNewNodes());
+    ASSERT_EQ(volume.subwoofer_count, 2);
+    const int rid = sim->GetRid(fresh);
+    KVT->SetCurrentID(rid);
+
+    const int before = sim->FrameCount();
+    KVT->ReplaceNode(0xF001, 0xF002, REF_SUBWOOFER);
+    ASSERT_EQ(volume.subwoofer_count, 1);
+    EXPECT_EQ(subi[0].serial, 0xF002u);
+    EXPECT_EQ(subi[0].roll_off, -4);
+    const auto resets = sim.framesWith(CID_SOFT_RESET, before);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].dest(), rid);
+    EXPECT_EQ(sim->GetRid(fresh), 0); // it dropped its RID ...
+
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    g_kvtNodeSettings = RecordingOps();
+    EXPECT_TRUE(KVT->CheckOldNodes(current)); // ... so it is lost for a moment
+    EXPECT_EQ(SUBWOOFERS, 0);
+    EXPECT_TRUE(KVT->CheckNewNodes()); // and found again on the record with the old settings
+    g_calls = nullptr;
+    const int again = sim->GetRid(fresh);
+    ASSERT_TRUE(IsNodeRid(again));
+    EXPECT_EQ(UID[again], REF_SUBWOOFER | 1);
+    EXPECT_EQ(SUBWOOFERS, 1);
+    const std::vector<std::string> want = {
+        "group " + std::to_string(again), "max delay", "lfe", "lfe band", "crossover", "delay", "write distance 20",
+        "level 0", "daisy", "roll-off -4", "sub notch 1 45", "sub notch 2 40", "sub notch 3 60", "sub notch 4 70",
+        "inputs", "bass management", "group " + std::to_string(again), "level 0"};
+    EXPECT_EQ(calls, want);
+}
