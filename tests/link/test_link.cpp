@@ -419,6 +419,22 @@ TEST_F(LinkTest, ADeviceRefusingTheCallbackIsNotUsed)
     EXPECT_FALSE(LinkOpen());
 }
 
+TEST_F(LinkTest, TheRealHidPluginIsBoundWhole)
+{
+    // KVTHid itself: every function the engine needs is found by name, and the reader thread runs
+    // its loop (this machine may have no device at all).
+    setenv("KVT_HID_PLUGIN", Env("KVT_REAL_HID").c_str(), 1);
+    testing::internal::CaptureStderr();
+    KVT->Start_KVT();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("KVT engine:"), std::string::npos) << err;
+    EXPECT_NE(g_pPlugin, nullptr);
+    EXPECT_EQ(KVT->ISDeviceConnected(), LinkOpen());
+    KVT->Close_KVT();
+    EXPECT_EQ(g_pPlugin, nullptr);
+    EXPECT_FALSE(KvtReaderRunning());
+}
+
 // ---- Removal -------------------------------------------------------------------------------
 
 TEST_F(LinkTest, RemovalClosesTheLinkAndTheNextStartReopensIt)
