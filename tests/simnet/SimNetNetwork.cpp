@@ -97,10 +97,17 @@ Bytes FactoryDspValue(const SimNetSpeakerInfo& info, int type, int selector) {
 }
 
 Settings FactorySettings(const SimNetSpeakerInfo& info) {
+    // The parameter set depends on the kind and the filter rate only; callers hold the plug-in's
+    // lock, so the cache needs none of its own.
+    static auto* cache = new std::map<std::pair<int, uint32_t>, Settings>; // outlives exit handlers
+    const auto key = std::make_pair(info.kind, info.filter_rate);
+    auto it = cache->find(key);
+    if (it != cache->end()) return it->second;
     Settings s;
     for (int type = 1; type <= 8; ++type)
         for (int sel = 0; sel <= 0xFF; ++sel)
             if (DspParamLength(info, type, sel) > 0) s.dsp[Key(type, sel)] = FactoryDspValue(info, type, sel);
+    if (cache->size() < 64) cache->emplace(key, s);
     return s;
 }
 
@@ -172,6 +179,7 @@ Outcome Network::handleInterface(uint8_t cid, const Bytes& data, bool) {
 
 Outcome Network::handle(const Bytes& f) {
     Outcome out;
+    if (f.size() < 5) return out; // no frame: destination, identifier, CRC and end marker at least
     const uint8_t dest = f[0];
     uint8_t cid = f[1];
     Bytes data(f.begin() + 2, f.end() - 3);
