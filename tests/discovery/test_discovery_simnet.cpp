@@ -773,3 +773,19 @@ TEST_F(OnSimNet, ASubwooferReplacementIsResetFoundAgainAndGetsTheOldSettings)
         "inputs", "bass management", "group " + std::to_string(again), "level 0"};
     EXPECT_EQ(calls, want);
 }
+
+TEST_F(OnSimNet, ClearedTablesAreFoundAgainOnTheBus)
+{
+    const std::vector<int> handles = AddMix(sim, 7);
+    ASSERT_TRUE(KVT->CheckNewNodes());
+    const int before = sim->FrameCount();
+    KVT->DeleteArrays(false); // a new setup: every node drops its RID and races again
+    const auto resets = sim.framesWith(CID_SOFT_RESET, before);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].dest(), BROADC_ADDR);
+    for (int h : handles)
+        EXPECT_TRUE(IsNodeRid(sim->GetRid(h))) << h;
+    EXPECT_EQ(volume.two_way_count + volume.three_way_count + volume.subwoofer_count, 6);
+    EXPECT_EQ(SUBWOOFERS + TWOWAYS + THREEWAYS, 6);
+    EXPECT_EQ(non_supported_models_count, 1);
+}
