@@ -124,8 +124,8 @@ struct State {
 
     static bool AnswerFault(int kind) { return kind >= SIMNET_FAULT_NO_ANSWER && kind <= SIMNET_FAULT_LEAVE_BUS; }
 
-    // The first queued fault of the class asked for (answer faults when `answer`, else the kind
-    // given as -address), for this address.
+    // Takes one use of the first queued fault that fits: an answer fault for a frame to
+    // `address` when `answer` is set, else one of kind `kindWanted` (write error, removal).
     int takeFault(int address, bool answer, int kindWanted = 0) {
         for (auto it = faults.begin(); it != faults.end(); ++it) {
             const bool classMatch = answer ? AnswerFault(it->kind) : it->kind == kindWanted;
