@@ -41,11 +41,11 @@ void Put32(unsigned char* p, uint32_t v) {
 }
 
 template <typename T>
-void Release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
+void Release(AnalysisBuffer<T>& v) {
+  AnalysisBuffer<T>().swap(v);
 }
 
-void SwapSamplesToHost(std::vector<int16_t>& samples) {
+void SwapSamplesToHost(AnalysisBuffer<int16_t>& samples) {
   if constexpr (std::endian::native != std::endian::little) {
     for (int16_t& s : samples) {
       auto u = static_cast<uint16_t>(s);
@@ -107,7 +107,7 @@ std::size_t FrameCount(const SyncPuls& sync) {
 
 // The level measurement's dump: every value in the six-significant-digit form of printf's %g,
 // each followed by a tab, then one line feed. A file that cannot be opened is skipped.
-void WriteLevelDump(const std::string& folder, const char* name, const std::vector<float>& values) {
+void WriteLevelDump(const std::string& folder, const char* name, const AnalysisBuffer<float>& values) {
   if (folder.empty()) return;
   std::FILE* file = std::fopen((folder + name).c_str(), "w");
   if (file == nullptr) return;
@@ -129,6 +129,86 @@ void WriteLevelDump(const std::string& folder, const char* name, const std::vect
   ok = ok && std::fwrite(buffer.data(), 1, used, file) == used;
   std::fclose(file);
   (void)ok;  // the dump is a diagnostic aid; a short write does not change the measurement
+}
+
+// The largest |x| and the sum of x² (double precision) of n values, in eight independent lanes.
+void PeakAndEnergy(const float* x, std::size_t n, float& peak, double& energy) {
+  constexpr std::size_t kLanes = 8;
+  float p[kLanes] = {};
+  double e[kLanes] = {};
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      const float a = std::fabs(x[i + k]);
+      p[k] = a > p[k] ? a : p[k];
+      e[k] += static_cast<double>(x[i + k]) * static_cast<double>(x[i + k]);
+    }
+  }
+  for (; i < n; ++i) {
+    const float a = std::fabs(x[i]);
+    p[0] = a > p[0] ? a : p[0];
+    e[0] += static_cast<double>(x[i]) * static_cast<double>(x[i]);
+  }
+  peak = 0.0f;
+  energy = 0.0;
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    peak = p[k] > peak ? p[k] : peak;
+    energy += e[k];
+  }
+}
+
+// The largest |x| over x[from..n), 0 when the range is empty.
+float AbsMax(const float* x, std::size_t from, std::size_t n) {
+  constexpr std::size_t kLanes = 8;
+  float p[kLanes] = {};
+  std::size_t i = from;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      const float a = std::fabs(x[i + k]);
+      p[k] = a > p[k] ? a : p[k];
+    }
+  }
+  for (; i < n; ++i) {
+    const float a = std::fabs(x[i]);
+    p[0] = a > p[0] ? a : p[0];
+  }
+  float m = 0.0f;
+  for (float v : p) m = v > m ? v : m;
+  return m;
+}
+
+// The level measurement's low-pass: a second-order recursive filter in transposed direct form
+// II, single precision, both states starting at 0, in place. The filtered values' peak and
+// energy are measured on the way (free beside the filter's own chain of dependent steps).
+void LowPassMeasured(AnalysisBuffer<float>& x, float& peak, double& energy) {
+  if (x.size() < 2) {
+    PeakAndEnergy(x.data(), x.size(), peak, energy);
+    return;
+  }
+  float z1 = 0.0f;
+  float z2 = 0.0f;
+  float p = 0.0f;
+  double e0 = 0.0;
+  double e1 = 0.0;
+  const std::size_t n = x.size();
+  float* v = x.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const float in = v[i];
+    const float y = kLowPassB0 * in + z1;
+    z1 = kLowPassB1 * in - kLowPassA1 * y + z2;
+    z2 = kLowPassB2 * in - kLowPassA2 * y;
+    v[i] = y;
+    const float a = std::fabs(y);
+    p = a > p ? a : p;
+    const double sq = static_cast<double>(y) * static_cast<double>(y);
+    if (i & 1) {
+      e1 += sq;
+    } else {
+      e0 += sq;
+    }
+  }
+  peak = p;
+  energy = e0 + e1;
 }
 
 float LevelDb(double value) {
@@ -309,7 +389,7 @@ bool PrepareSyncChannel(SyncPuls& sync) {
 }
 
 void DetectSyncPulse(SyncPuls& sync, double& sweepMax, double& pulsePeak, int& pulseWidth, int& code) {
-  const std::vector<float>& x = sync.monoSamples;
+  const AnalysisBuffer<float>& x = sync.monoSamples;
   const std::size_t n = x.size();
   if (n == 0) {
     sync.lastError = WaveError::Empty;
@@ -361,12 +441,11 @@ void DetectSyncPulse(SyncPuls& sync, double& sweepMax, double& pulsePeak, int& p
   }
 
   // The sweep's peak behind the pulse; sweepMax only grows.
-  double sweep = sweepMax;
-  for (std::size_t i = end + kSyncSweepGapFrames; i < n; ++i) {
-    const double a = std::fabs(x[i]);
-    if (a > sweep) sweep = a;
+  const std::size_t sweepFrom = end + kSyncSweepGapFrames;
+  if (sweepFrom < n) {
+    const double sweep = AbsMax(x.data(), sweepFrom, n);
+    if (sweep > sweepMax) sweepMax = sweep;
   }
-  sweepMax = sweep;
   code = kSyncPulseFound;
 }
 
@@ -404,18 +483,10 @@ int AnalyseSyncPulseFile(SyncPuls& sync, const char* path, double& sweepMax, dou
 }
 
 void LowPassSamples(SyncPuls& sync) {
-  std::vector<float>& x = sync.monoSamples;
-  if (x.size() < 2) return;
-  // Transposed direct form II, single precision, both states starting at 0.
-  float z1 = 0.0f;
-  float z2 = 0.0f;
-  for (float& v : x) {
-    const float in = v;
-    const float y = kLowPassB0 * in + z1;
-    z1 = kLowPassB1 * in - kLowPassA1 * y + z2;
-    z2 = kLowPassB2 * in - kLowPassA2 * y;
-    v = y;
-  }
+  if (sync.monoSamples.size() < 2) return;
+  float peak = 0.0f;
+  double energy = 0.0;
+  LowPassMeasured(sync.monoSamples, peak, energy);
 }
 
 int MeasureWaveLevel(SyncPuls& sync, const char* text, int levelKind, float& rmsDb, float& peakDb) {
@@ -453,36 +524,28 @@ int MeasureWaveLevel(SyncPuls& sync, const char* text, int levelKind, float& rms
   const auto frames = static_cast<int64_t>(n);
   const std::size_t channel = sumLeft / frames > sumRight / frames ? 0 : 1;
 
-  std::vector<float>& x = sync.monoSamples;
+  AnalysisBuffer<float>& x = sync.monoSamples;
   x.resize(n);
+  float* v = x.data();
   for (std::size_t i = 0; i < n; ++i) {
-    x[i] = static_cast<float>(pcm[2 * i + channel] * 2) / 65535.0f;
+    v[i] = static_cast<float>(pcm[2 * i + channel] * 2) / 65535.0f;
   }
   Release(sync.pcmSamples);
   if (GainApplies(sync.gainFactor)) {
-    for (float& v : x) v *= sync.gainFactor;
+    const float gain = sync.gainFactor;
+    for (std::size_t i = 0; i < n; ++i) v[i] *= gain;
   }
 
   const std::string folder = CalibrationSupportFolder();
   WriteLevelDump(folder, kLevelDumpFileName, x);
-  if (levelKind != 0) LowPassSamples(sync);
-  WriteLevelDump(folder, kFilteredDumpFileName, x);
-
   float peak = 0.0f;
-  double sum[4] = {0.0, 0.0, 0.0, 0.0};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      const float v = x[i + k];
-      peak = std::max(peak, std::fabs(v));
-      sum[k] += static_cast<double>(v) * static_cast<double>(v);
-    }
+  double total = 0.0;
+  if (levelKind != 0) {
+    LowPassMeasured(x, peak, total);
+  } else {
+    PeakAndEnergy(x.data(), n, peak, total);
   }
-  for (; i < n; ++i) {
-    peak = std::max(peak, std::fabs(x[i]));
-    sum[0] += static_cast<double>(x[i]) * static_cast<double>(x[i]);
-  }
-  const double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  WriteLevelDump(folder, kFilteredDumpFileName, x);
   rmsDb = LevelDb(std::sqrt(total / static_cast<double>(n)));
   peakDb = LevelDb(peak);
   Release(sync.monoSamples);

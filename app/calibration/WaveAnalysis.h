@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisBuffer.h"
+
 // The 44-byte header of a recording, field by field in file order.
 struct Wave {
   uint32_t riffId = 0;
@@ -75,8 +77,8 @@ struct SyncPuls {
   std::FILE* waveFile = nullptr;     // the open recording, while reading and rewriting
   Wave waveHeader;                   // the header as read
   int32_t byteLength = 0;            // bytes of sample data read (dataSize rounded down to even)
-  std::vector<int16_t> pcmSamples;   // the interleaved samples; emptied before a call returns
-  std::vector<float> monoSamples;    // one value per frame of the chosen channel; emptied likewise
+  AnalysisBuffer<int16_t> pcmSamples;  // the interleaved samples; emptied before a call returns
+  AnalysisBuffer<float> monoSamples;   // one value per frame of the chosen channel; emptied likewise
   int32_t sampleCount = 0;           // number of 16-bit samples: dataSize / 2
   double lowLimit = 0.0;             // lowest accepted pulse peak (exclusive)
   double highLimit = 0.0;            // highest accepted pulse peak (exclusive)

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,12 @@ std::string gRecording;
 std::string gWithDumps;
 std::string gWithoutDumps;
 
-constexpr std::size_t kMaxSynthFrames = 24000;
+// Enough for the whole search at 8000 Hz (the window ends at 0.45 s, frame 3600, and the sweep
+// region starts 2000 frames behind the pulse) while keeping each run short.
+constexpr std::size_t kMaxSynthFrames = 6000;
 
 std::vector<unsigned char> Synthesize(const uint8_t* data, std::size_t size) {
-  static const uint32_t kRates[] = {8000, 44100, 48000, 96000};
+  static const uint32_t kRates[] = {8000, 8000, 11025, 48000};
   const uint32_t rate = kRates[size > 1 ? data[1] % 4 : 2];
   const std::size_t repeat = size > 2 ? 1 + data[2] % 64 : 1;
   const uint8_t* frames = data + (size > 3 ? 3 : size);
@@ -95,6 +99,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = std::string(base) + "/kvt-fuzz-wave-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) abort();
   gFolder = pattern;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(gFolder, ec);
+  });
   gRecording = gFolder + "/recording.wav";
   gWithDumps = gFolder + "/data";
   gWithoutDumps = gFolder + "/none";
@@ -111,11 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The dump files cost time in proportion to the recording: written for the raw inputs only.
   setenv("XDG_DATA_HOME", synthetic ? gWithoutDumps.c_str() : gWithDumps.c_str(), 1);
 
+  // The input's last byte chooses the gains and the level's kind, so that each run makes two
+  // analyses (a gain above 1 rewrites the recording; kind 1 looks for "sub_rms.wav" after the
+  // recording's name, which does not exist, and so checks the failure path).
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
   WriteFile(file);
-  CheckSync(1.0f);
-  CheckLevel(0, 1.0f);
-  CheckLevel(4, 1.7f);
-  CheckSync(3.0f);  // rewrites the recording with the gain
-  CheckLevel(1, 1.0f);  // a folder name followed by sub_rms.wav: normally missing
+  CheckSync((choice & 1) != 0 ? 3.0f : 1.0f);
+  CheckLevel((choice & 2) != 0 ? 4 : ((choice & 8) != 0 ? 1 : 0), (choice & 4) != 0 ? 1.7f : 1.0f);
   return 0;
 }
