@@ -99,8 +99,8 @@ struct ReaderControl {
 };
 ReaderControl& g_reader = *new ReaderControl;
 
-// Reader thread only: the interfaces the callbacks were installed on. Compared, never used: the
-// plug-in frees an interface when its device goes away.
+// Reader thread only: the interfaces the callbacks were installed on. Only compared with the
+// plug-in's current ones (a device that returns comes back as a new interface), never called.
 KvtHidInterface* g_installedDevice = nullptr;
 KvtHidInterface* g_installedKnob = nullptr;
 
