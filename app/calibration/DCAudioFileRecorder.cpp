@@ -61,6 +61,17 @@ bool HasRecordingLayout(const std::string& path, uint32_t rate, uint64_t frames)
          static_cast<uint64_t>(st.st_size) == kWaveHeaderBytes + frames * kWaveBlockAlign;
 }
 
+// True when ALSA's configuration defines a default control device (a configuration of capture
+// plug-ins alone may have none; opening it would only print an error).
+bool HasDefaultControl() {
+  snd_config_t* top = nullptr;
+  if (snd_config_update_ref(&top) < 0 || top == nullptr) return false;
+  snd_config_t* node = nullptr;
+  const bool found = snd_config_search(top, "ctl.default", &node) == 0;
+  snd_config_unref(top);
+  return found;
+}
+
 }  // namespace
 
 DCAudioFileRecorder::DCAudioFileRecorder() = default;
@@ -191,7 +202,7 @@ void DCAudioFileRecorder::OpenMixer(int card) {
   std::string ctl;
   if (card >= 0) {
     ctl = "hw:" + std::to_string(card);
-  } else if (mInputDevice == kDefaultSoundInput) {
+  } else if (mInputDevice == kDefaultSoundInput && HasDefaultControl()) {
     ctl = kDefaultSoundInput;
   } else {
     return;

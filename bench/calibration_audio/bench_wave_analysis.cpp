@@ -4,9 +4,13 @@
 //
 // BM_AllMeasures is the set the comparison script times in NumPy/SciPy: the sync pulse with the
 // sweep peak, the level, and the low-passed level, without the dump files (no support folder).
+#include "CQuRecorder.h"
 #include "WaveAnalysis.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +156,41 @@ void BM_AllMeasures(benchmark::State& state) {
   state.counters["lowPeakDb"] = lowPeak;
 }
 BENCHMARK(BM_AllMeasures)->Unit(benchmark::kMillisecond);
+
+// The capture path (ALSA read, conversion, temporary file) and the save, on a 4-second recording
+// read through ALSA's file plug-in over the null device, which delivers frames as fast as they
+// are taken: "realtime" says how many times faster than the device's own pace the path runs.
+void BM_RecordThroughFilePlugin(benchmark::State& state) {
+  const Setup& s = TheSetup();
+  const std::string raw = s.folder + "/capture.raw";
+  {
+    std::vector<char> zeros(kFrames * 4 + 48000 * 4, 1);
+    std::ofstream(raw, std::ios::binary).write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    std::ofstream(s.folder + "/asoundrc") << "pcm.null { type null }\n"
+                                          << "pcm.!default { type file; slave.pcm null; file \"/dev/null\"; infile \""
+                                          << raw << "\"; format \"raw\" }\n";
+    mkdir((s.folder + "/run").c_str(), 0700);
+  }
+  setenv("ALSA_CONFIG_PATH", (s.folder + "/asoundrc").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (s.folder + "/run").c_str(), 1);
+  const std::string saved = s.folder + "/recorded.wav";
+  CQuRecorder recorder;
+  for (auto _ : state) {
+    if (recorder.recordWaveForInterval(4.0f, false) != 0 || recorder.startRecordUnit() != 0) {
+      state.SkipWithError("the file device could not be opened");
+      break;
+    }
+    while (!recorder.isRecordingDone()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (recorder.getTheDeviceStatus() != 0 || recorder.saveFileToPath(saved) != 0) {
+      state.SkipWithError("the recording failed");
+      break;
+    }
+  }
+  state.counters["realtime"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["overruns"] = recorder.overrunCount();
+}
+BENCHMARK(BM_RecordThroughFilePlugin)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
