@@ -152,7 +152,7 @@ bool IsDataAnswerOf(std::size_t n)
     return Acknowledged && !Got_No_Can_Do && Byte_Count != KVT_STATUS_ANSWER_SIZE && AnswerDataLength() == n;
 }
 
-// The node on `rid` is counted under the type its `UID` word names: the counter of that type.
+// The online counter of the record type a `UID` word names (none for an unsupported node).
 uint8_t* CounterOf(int32_t ref)
 {
     if (ref & REF_SUBWOOFER)
