@@ -8,6 +8,7 @@
 #include "KVTExport.h"
 #include "KVTLinkSeam.h"
 #include "KVTProtocol.h"
+#include "Level.h"
 #include "TKVT.h"
 
 #include <dlfcn.h>
@@ -605,6 +606,7 @@ bool KvtReaderRunning()
 void TKVT::Start_KVT()
 {
     ClearNonSupportedModelsList();
+    KvtClearMute();
     if (!DEMO_MODE.load()) {
         // Every loudspeaker silent: the master level fraction 0, broadcast without an answer wait.
         const uint8_t silent[4] = {0, 0, 0, 0};

@@ -8,6 +8,7 @@
 #include "Frames.h"
 #include "KVTExport.h"
 #include "KVTLinkSeam.h"
+#include "Level.h"
 #include "Link.h"
 #include "Records.h"
 #include "TKVT.h"
@@ -217,7 +218,9 @@ TEST_F(LinkTest, StartSilencesTheLoudspeakersOnceTheLinkIsOpen)
     std::strcpy(non_supported_models_list[0], "XQ-1");
     non_supported_models_count = 1;
     non_supported_models_exists = true;
+    MUTED = true;
     KVT->Start_KVT();
+    EXPECT_FALSE(MUTED);
     // The first start's broadcast goes before the reader thread has opened the link: dropped.
     EXPECT_EQ(fake->outputCount(), 0);
     EXPECT_EQ(non_supported_models_count, 0);
