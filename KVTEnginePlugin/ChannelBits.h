@@ -39,12 +39,15 @@ constexpr uint32_t KvtMaskBit(int position)
 
 // ---- Channel numbers and tags ------------------------------------------------------------------
 
+// A cable number that can have a bit at all (1..32); no other cable has a channel number or bit.
+constexpr bool KvtIsBitCable(int cable) { return cable >= 1 && cable <= KVT_MASK_BITS; }
+
 // Channel number of channel A (B) of cable c; 0 for a cable below 1.
 constexpr int KvtChannelNumberA(int cable, bool singleWire)
 {
-    return cable < 1 ? 0 : singleWire ? 2 * cable - 1 : cable;
+    return !KvtIsBitCable(cable) ? 0 : singleWire ? 2 * cable - 1 : cable;
 }
-constexpr int KvtChannelNumberB(int cable) { return cable < 1 ? 0 : 2 * cable; }
+constexpr int KvtChannelNumberB(int cable) { return !KvtIsBitCable(cable) ? 0 : 2 * cable; }
 
 // The cable (1-based) and side of a channel tag (number - 1); cable 0 for a negative tag.
 struct KvtChannelOfTag {
@@ -53,7 +56,7 @@ struct KvtChannelOfTag {
 };
 constexpr KvtChannelOfTag KvtChannelFromTag(int tag, bool singleWire)
 {
-    if (tag < 0)
+    if (tag < 0 || tag >= 2 * KVT_MASK_BITS)
         return {0, false};
     return singleWire ? KvtChannelOfTag{tag / 2 + 1, (tag % 2) == 1} : KvtChannelOfTag{tag + 1, false};
 }
@@ -63,9 +66,9 @@ constexpr KvtChannelOfTag KvtChannelFromTag(int tag, bool singleWire)
 // Bit position of channel A (B) of cable c in a monitor's mask; -1 when the cable has none.
 constexpr int KvtMonitorPositionA(int cable, bool singleWire)
 {
-    return cable < 1 ? -1 : singleWire ? 2 * (cable - 1) : cable - 1;
+    return !KvtIsBitCable(cable) ? -1 : singleWire ? 2 * (cable - 1) : cable - 1;
 }
-constexpr int KvtMonitorPositionB(int cable) { return cable < 1 ? -1 : 2 * (cable - 1) + 1; }
+constexpr int KvtMonitorPositionB(int cable) { return !KvtIsBitCable(cable) ? -1 : 2 * (cable - 1) + 1; }
 constexpr uint32_t KvtMonitorBitA(int cable, bool singleWire)
 {
     return KvtMaskBit(KvtMonitorPositionA(cable, singleWire));
@@ -78,9 +81,9 @@ constexpr int KvtMonitorBitsPerCable(bool singleWire) { return singleWire ? 2 : 
 
 constexpr int KvtSubPositionA(int cable, bool dualWire)
 {
-    return cable < 1 ? -1 : dualWire ? cable - 1 : 2 * (cable - 1);
+    return !KvtIsBitCable(cable) ? -1 : dualWire ? cable - 1 : 2 * (cable - 1);
 }
-constexpr int KvtSubPositionB(int cable) { return cable < 1 ? -1 : 2 * (cable - 1) + 1; }
+constexpr int KvtSubPositionB(int cable) { return !KvtIsBitCable(cable) ? -1 : 2 * (cable - 1) + 1; }
 constexpr uint32_t KvtSubBitA(int cable, bool dualWire) { return KvtMaskBit(KvtSubPositionA(cable, dualWire)); }
 constexpr uint32_t KvtSubBitB(int cable) { return KvtMaskBit(KvtSubPositionB(cable)); }
 // Bits one cable takes in a subwoofer's mask.
