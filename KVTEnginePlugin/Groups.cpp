@@ -1,6 +1,7 @@
 // Groups and the channel order.
 #include "Groups.h"
 
+#include "Cables.h"
 #include "Files.h"
 #include "TKVT.h"
 
@@ -18,12 +19,6 @@ std::vector<KvtSubGroupWords> TEMP_subi_data;
 
 int32_t ORIGINAL_ORDER[CHANNEL_ORDER_SLOTS] = {};
 bool CHANNEL_ORDER_SAVE = false;
-
-int KvtChannelOrderPositions()
-{
-    const int32_t cables = std::clamp<int32_t>(volume.cable_total, 0, CHANNEL_ORDER_SLOTS);
-    return std::min(KvtSingleWire(volume) ? 2 * cables : cables, CHANNEL_ORDER_SLOTS);
-}
 
 namespace {
 
@@ -145,7 +140,7 @@ void ChannelText(const Channel& c, char* out)
 // The channel number at order position p, 0 for an empty entry or a position outside the order.
 int32_t OrderEntry(int p)
 {
-    if (p < 0 || p >= KvtChannelOrderPositions())
+    if (p < 0 || p >= KvtOrderPositions())
         return 0;
     return volume.channel_order[p];
 }
@@ -262,7 +257,7 @@ void TKVT::StoreGroupName(char* name)
 
 bool TKVT::CheckCablesForGroup(int& position, int& out)
 {
-    if (position < 0 || position >= KvtChannelOrderPositions())
+    if (position < 0 || position >= KvtOrderPositions())
         return false;
     out = position;
     ++position;
@@ -276,7 +271,7 @@ int TKVT::GetTagForChannel(char* text)
     if (text == nullptr)
         return 0;
     char candidate[KVT_CHANNEL_TEXT_SIZE];
-    for (int p = 0; p < KvtChannelOrderPositions(); ++p) {
+    for (int p = 0; p < KvtOrderPositions(); ++p) {
         const int32_t k = OrderEntry(p);
         const Channel c = ChannelOfNumber(k);
         if (c.cable < 0)
@@ -303,7 +298,7 @@ bool TKVT::GetIndexOfChannel(char* text, int& ab, int& cable)
         }
     if (n == 0 || n >= CHANNEL_NAME_SIZE)
         return false; // no name, or longer than any channel name
-    for (int p = 0; p < KvtChannelOrderPositions(); ++p) {
+    for (int p = 0; p < KvtOrderPositions(); ++p) {
         const int32_t k = OrderEntry(p);
         const Channel c = ChannelOfNumber(k);
         if (c.cable < 0 || ChannelNameLength(c) != n || std::memcmp(ChannelName(c), text, n) != 0)
@@ -391,6 +386,44 @@ void TKVT::RemoveMonChaFromGroup(int rid, int tag)
         MonitorWord(*m, tag) &= ~KvtGroupBit(CURRENT_GROUP);
 }
 
+namespace {
+
+// The membership word of a subwoofer's channel: the first input on the cable, channel B in
+// single-wire mode for an odd tag; nullptr when no input has that cable.
+uint32_t* SubwooferWord(sub& s, unsigned cable, int tag)
+{
+    if (cable == 0 || cable > unsigned(CABLE_SLOTS))
+        return nullptr;
+    for (auto i = 0; i < SUB_INPUTS; ++i)
+        if (s.input_cable[i] == int32_t(cable))
+            return &s.input_groups[i][KvtSingleWire(volume) && (tag & 1) ? 1 : 0];
+    return nullptr;
+}
+
+} // namespace
+
+void TKVT::AddSubChaFromGroup(int rid, unsigned cable, int tag)
+{
+    sub* s = SubwooferOfRid(rid);
+    const uint32_t bit = KvtGroupBit(CURRENT_GROUP);
+    uint32_t* word = s && bit ? SubwooferWord(*s, cable, tag) : nullptr;
+    if (word == nullptr)
+        return;
+    *word |= bit;
+    ActiveSubInputs(unsigned(rid), int(bit)); // the subwoofer plays the edited group's channels
+}
+
+void TKVT::RemoveSubChaFromGroup(int rid, unsigned cable, int tag)
+{
+    sub* s = SubwooferOfRid(rid);
+    const uint32_t bit = KvtGroupBit(CURRENT_GROUP);
+    uint32_t* word = s && bit ? SubwooferWord(*s, cable, tag) : nullptr;
+    if (word == nullptr)
+        return;
+    *word &= ~bit;
+    ActiveSubInputs(unsigned(rid), int(bit));
+}
+
 void TKVT::DefineGroup(int group)
 {
     // The newest group takes the members of group slot `group` (one of the groups before it), in
@@ -408,20 +441,8 @@ void TKVT::DefineGroup(int group)
 
 bool TKVT::CableInUse(unsigned cable)
 {
-    if (cable == 0 || cable > unsigned(INT32_MAX))
-        return false;
-    const int32_t c = int32_t(cable);
-    for (const sub& s : subi)
-        for (int32_t input : s.input_cable)
-            if (input == c)
-                return true;
-    for (const two& m : two_way)
-        if (m.cable == c)
-            return true;
-    for (const three& m : three_way)
-        if (m.cable == c)
-            return true;
-    return false;
+    // Every record counts, online or not: the cable table refuses to remove such a cable too.
+    return cable != 0 && cable <= unsigned(INT32_MAX) && KvtCableInUse(int(cable));
 }
 
 // ---- Copy, move, delete, cancel ------------------------------------------------------------------
@@ -565,7 +586,7 @@ bool TKVT::GetChannelsInOrder(char* out, int& position)
         return false;
     if (position == 0)
         std::fill(std::begin(g_originalOrderListed), std::end(g_originalOrderListed), false);
-    const int positions = KvtChannelOrderPositions();
+    const int positions = KvtOrderPositions();
     while (position < positions) {
         const int p = position;
         ORIGINAL_ORDER[p] = volume.channel_order[p];
@@ -583,7 +604,7 @@ void TKVT::GetChannelNameForOrder(int tag, char* out) { ChannelText(ChannelOfTag
 
 void TKVT::UpdateOrder(char* text, int position)
 {
-    const int positions = KvtChannelOrderPositions();
+    const int positions = KvtOrderPositions();
     if (text == nullptr || text[0] == 0 || position < 0 || position >= positions)
         return;
     char candidate[KVT_CHANNEL_TEXT_SIZE];
@@ -605,7 +626,7 @@ void TKVT::CheckChannelOrderForClosing()
         return;
     }
     // Only the positions the page listed are taken back: the others were never saved.
-    const int positions = KvtChannelOrderPositions();
+    const int positions = KvtOrderPositions();
     for (int p = 0; p < positions; ++p)
         if (g_originalOrderListed[p])
             volume.channel_order[p] = ORIGINAL_ORDER[p];

@@ -8,7 +8,8 @@
 // most GROUP_SLOTS groups exist.
 //
 // The channel order (`channel_order` of the system record) lists channel numbers in display order,
-// 0 marking an empty slot: `cable_total` positions, doubled in digital single-wire mode. In
+// 0 marking an empty slot: `cable_total` positions, doubled in digital single-wire mode, never more
+// than the order's slots (KvtOrderPositions of the cable table). In
 // single-wire mode channel A of cable c is 2c - 1 and B is 2c; in the other modes cable c is c. A
 // channel's tag is its number - 1.
 //
@@ -57,10 +58,6 @@ constexpr uint32_t KvtGroupBit(int g)
 {
     return (g >= 1 && g <= GROUP_SLOTS) ? (uint32_t{1} << (g - 1)) : 0u;
 }
-
-// Positions of the channel order in use: `cable_total`, doubled in single-wire mode, never more
-// than the order's slots (a count from a damaged file cannot reach past them).
-int KvtChannelOrderPositions();
 
 // Room the display text of a channel needs: a name of up to 30 characters and " [LFE]".
 constexpr int KVT_CHANNEL_TEXT_SIZE = CHANNEL_NAME_SIZE + 8;
