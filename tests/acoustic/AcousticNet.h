@@ -143,7 +143,7 @@ protected:
         });
         // The T103X reports an internal-delay word of 15000: 0.00144 s, 0.49536 m.
         const uint8_t word[3] = {0x00, 0x3A, 0x98};
-        ASSERT_EQ(sim->SetDspParam(h[kThree], DELAY, EXTR_INF_INTERNAL_DELAY, word, 3), 3);
+        ASSERT_EQ(sim->SetDspParam(h[kThree], DELAY, EXTR_INF_INTERNAL_DELAY, word, 3), SIMNET_OK);
         mark = sim->FrameCount();
     }
 
