@@ -351,7 +351,7 @@ Speaker* Find(State& s, int handle) {
 }
 
 int CopyOut(const Bytes& from, uint8_t* buffer, int size) {
-    if (buffer && size > 0) std::memcpy(buffer, from.data(), std::min(from.size(), static_cast<size_t>(size)));
+    if (buffer && size > 0 && !from.empty()) std::memcpy(buffer, from.data(), std::min(from.size(), static_cast<size_t>(size)));
     return static_cast<int>(from.size());
 }
 
