@@ -208,6 +208,21 @@ TEST_F(AcousticEditor, ThreeWayCompareAndCommit)
     });
     EXPECT_EQ(Param(kThree, SENSITIVITY, EXTRA_GAIN), "00 00 02");
     EXPECT_NE(Param(kThree, SQR_NOTCH, NOTCH6), notch6);
+    // Read back: the extra gain and the sixth notch come from the loudspeaker, unless it fails to answer.
+    sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 30, kThree);
+    Call([] {
+        acu_3.extra_gain = 0;
+        acu_3.notch_freq[5] = 0;
+        KVT->ReadMonSettingsFromDSP();
+        EXPECT_EQ(acu_3.extra_gain, 0);
+        EXPECT_EQ(acu_3.notch_freq[5], 0);
+    });
+    sim->ClearFaults();
+    Call([] {
+        KVT->ReadMonSettingsFromDSP();
+        EXPECT_EQ(acu_3.extra_gain, 12);
+        EXPECT_NEAR(acu_3.notch_freq[5], 600, 1);
+    });
     Call([] {
         KVT->ChangeThreeWaySetupData();
         EXPECT_EQ(three_way[0].extra_gain, 12);
