@@ -1,0 +1,915 @@
+// Filter response curves (see Curves.h for the display models).
+//
+// Two ways to the same curve. The plain way runs each section over the samples one by one, as the
+// models are written. The fast way uses what the models are: every section is linear, so the
+// impulse response over a stretch without input is the free response of one state-space model of
+// the whole cascade. That response is produced 32 samples at a time (y = C A^m S for m < 32, then
+// S = A^32 S), which keeps the vector units busy instead of waiting on each sample's recursion;
+// the stretches where a section stops (after sample 1025 for the shelves, the every-eleventh
+// samples of the notches, the last sample for the roll-off) switch from one model to the other.
+// Both ways end in the same real FFT; they agree to rounding, and the tests hold them together.
+#include "Curves.h"
+
+#include "Acoustic.h"
+#include "Discovery.h"
+#include "Records.h"
+#include "TKVT.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#if defined(__x86_64__) && !defined(__clang_analyzer__)
+#include <immintrin.h>
+#define KVT_CURVE_X86 1
+#define KVT_CURVE_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define KVT_CURVE_X86 0
+#define KVT_CURVE_KERNEL
+#endif
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSparseFirst = KVT_NOTCH_DENSE_SAMPLES + KVT_NOTCH_SPARSE_STEP; // 8204
+
+// The roll-off high-pass coefficients K, I, H, J.
+constexpr double kHighPass[4] = {0.90737595, -1.8147519, 1.806154, -0.82334959};
+constexpr double kSteepHighPass[4] = {0.86550472, -1.7310094, 1.7128379, -0.749181};
+
+// Four doubles in one vector; v4du is the same at any address. Loads and stores are macros so that
+// no function passes a vector by value (its calling convention differs with the vector units).
+typedef double v4d __attribute__((vector_size(32)));
+typedef double v4du __attribute__((vector_size(32), aligned(8), may_alias));
+#define KVT_LOAD4(p) (*reinterpret_cast<const v4du*>(p))
+#define KVT_STORE4(p, v) (*reinterpret_cast<v4du*>(p) = (v))
+#define KVT_SPLAT4(d) (v4d{} + (d))
+
+// ---- Parameters --------------------------------------------------------------------------------
+
+// 10^(dB/20), dB limited; `pass` set when the gain is not a number the model can take.
+double GainFactor(double dB, bool& pass)
+{
+    pass = !std::isfinite(dB);
+    if (pass)
+        return 1.0;
+    return std::pow(10.0, std::clamp(dB, -KVT_CURVE_GAIN_LIMIT_DB, KVT_CURVE_GAIN_LIMIT_DB) / 20.0);
+}
+
+KvtSectionCoefficients ShelfCoefficients(int hz, double dB, bool hf)
+{
+    bool pass = false;
+    const double g = GainFactor(dB, pass);
+    if (pass)
+        return {0.0, 1.0, 1.0}; // b = c = 1: the section gives back its input
+    const int f = std::clamp(hz, 0, static_cast<int>(KVT_MONITOR_MODEL_RATE / 2) - 1);
+    const double t = std::tan(2 * kPi * f / KVT_MONITOR_MODEL_RATE * 0.5);
+    const double a = (t - 1) / (t + 1);
+    return hf ? KvtSectionCoefficients{a, 1.0, g} : KvtSectionCoefficients{a, g, 1.0};
+}
+
+// A notch whose centre is B/2 radians per sample.
+KvtSectionCoefficients NotchCoefficients(double B, double dB, double q)
+{
+    bool pass = false;
+    const double g = GainFactor(dB, pass);
+    if (pass || !std::isfinite(q))
+        return {0.0, 0.0, 1.0}; // c = 1: the section gives back its input
+    const double u = (q <= 0 || B / q >= 3.14) ? 1.57 : B / q * 0.5;
+    const double t = std::tan(u);
+    return {(1 - t) / (1 + t), -std::cos(B * 0.5), g};
+}
+
+int RollOffPasses(int rollOff) { return std::clamp(rollOff / -2, 0, KVT_MAX_ROLL_OFF_PASSES); }
+
+// ---- State-space models ----------------------------------------------------------------------------
+
+constexpr int kMaxStates = 24; // 4 notches + 7 roll-off passes of two states, rounded up to 4
+constexpr int kBlock = 32;     // samples of the free response produced at a time
+
+// One section: s' = A s + B v, y = C s + D v (order 1 or 2).
+struct Section {
+    int order;
+    double A[2][2];
+    double B[2];
+    double C[2];
+    double D;
+};
+
+// The shelf: g = a(s + v), p = s + g, y = (p + v) b/2 + (v - p) c/2, s' = v - g.
+Section ShelfSection(const KvtSectionCoefficients& k)
+{
+    const double a = k.a, b = k.b, c = k.c;
+    Section s{};
+    s.order = 1;
+    s.A[0][0] = -a;
+    s.B[0] = 1 - a;
+    s.C[0] = (1 + a) * (b - c) / 2;
+    s.D = (b * (1 + a) + c * (1 - a)) / 2;
+    return s;
+}
+
+// The notch: g = a(d + v), f = v - g, h = b(e + f), p = d + g, y = (p + v)/2 + (v - p) c/2,
+// d' = h + e, e' = f - h.
+Section NotchSection(const KvtSectionCoefficients& k)
+{
+    const double a = k.a, b = k.b, c = k.c;
+    Section s{};
+    s.order = 2;
+    s.A[0][0] = -a * b;
+    s.A[0][1] = 1 + b;
+    s.A[1][0] = -a * (1 - b);
+    s.A[1][1] = -b;
+    s.B[0] = b * (1 - a);
+    s.B[1] = (1 - a) * (1 - b);
+    s.C[0] = (1 + a) * (1 - c) / 2;
+    s.D = ((1 + a) + c * (1 - a)) / 2;
+    return s;
+}
+
+// The roll-off high-pass: y = m + K v, m' = H y + I v + n, n' = J y + K v.
+Section HighPassSection(const double (&k)[4])
+{
+    const double K = k[0], I = k[1], H = k[2], J = k[3];
+    Section s{};
+    s.order = 2;
+    s.A[0][0] = H;
+    s.A[0][1] = 1;
+    s.A[1][0] = J;
+    s.B[0] = H * K + I;
+    s.B[1] = J * K + K;
+    s.C[0] = 1;
+    s.D = K;
+    return s;
+}
+
+// A cascade of sections as one model; the states of each section follow those of the sections
+// before it. Rows and columns past n are zero.
+struct Model {
+    int n = 0;
+    double A[kMaxStates][kMaxStates] = {};
+    double B[kMaxStates] = {};
+    double C[kMaxStates] = {};
+    double D = 1;
+};
+
+void Cascade(Model& m, const Section* sections, int count)
+{
+    m = Model{};
+    double cu[kMaxStates] = {}; // the next section's input: cu . S + du v
+    double du = 1;
+    for (int k = 0; k < count; ++k) {
+        const Section& s = sections[k];
+        const int base = m.n;
+        for (int r = 0; r < s.order; ++r) {
+            for (int j = 0; j < base; ++j)
+                m.A[base + r][j] = s.B[r] * cu[j];
+            for (int c = 0; c < s.order; ++c)
+                m.A[base + r][base + c] = s.A[r][c];
+            m.B[base + r] = s.B[r] * du;
+        }
+        for (int j = 0; j < base; ++j)
+            cu[j] *= s.D;
+        for (int c = 0; c < s.order; ++c)
+            cu[base + c] = s.C[c];
+        du *= s.D;
+        m.n += s.order;
+    }
+    std::copy(cu, cu + kMaxStates, m.C);
+    m.D = du;
+}
+
+int Padded(int n) { return (n + 3) & ~3; }
+
+// out = a x b for np x np row-major matrices (np a multiple of 4).
+KVT_CURVE_KERNEL void MatrixProduct(int np, const double* a, const double* b, double* out)
+{
+    for (int i = 0; i < np; ++i) {
+        for (int c = 0; c < np; c += 4) {
+            v4d acc = KVT_SPLAT4(0.0);
+            for (int k = 0; k < np; ++k)
+                acc += KVT_SPLAT4(a[i * np + k]) * KVT_LOAD4(b + k * np + c);
+            KVT_STORE4(out + i * np + c, acc);
+        }
+    }
+}
+
+// The blocks of a free response: for each block, out[0 .. 31] = cpT . S and S = A^32 S, where
+// cpT holds (C A^m)_j at [j * 32 + m] and apc holds (A^32)_ij at [j * np + i]; the rows of column
+// j before first[j] are zero.
+KVT_CURVE_KERNEL void FreeBlocks(int np, const double* cpT, const double* apc, const int* first, double* S,
+                                 long blocks, double* out)
+{
+    for (long b = 0; b < blocks; ++b) {
+        v4d y[kBlock / 4];
+        v4d s2[kMaxStates / 4];
+        for (int m = 0; m < kBlock / 4; ++m)
+            y[m] = KVT_SPLAT4(0.0);
+        for (int r = 0; r < np / 4; ++r)
+            s2[r] = KVT_SPLAT4(0.0);
+        for (int j = 0; j < np; ++j) {
+            const v4d sj = KVT_SPLAT4(S[j]);
+            const double* cp = cpT + j * kBlock;
+            for (int m = 0; m < kBlock / 4; ++m)
+                y[m] += KVT_LOAD4(cp + 4 * m) * sj;
+            const double* ap = apc + j * np;
+            for (int r = first[j] / 4; r < np / 4; ++r)
+                s2[r] += KVT_LOAD4(ap + 4 * r) * sj;
+        }
+        for (int m = 0; m < kBlock / 4; ++m)
+            KVT_STORE4(out + b * kBlock + 4 * m, y[m]);
+        for (int r = 0; r < np / 4; ++r)
+            KVT_STORE4(S + 4 * r, s2[r]);
+    }
+}
+
+// One step of the free response: returns C . S, then S = A S.
+double FreeStep(const Model& m, double* S)
+{
+    double y = 0;
+    for (int j = 0; j < m.n; ++j)
+        y += m.C[j] * S[j];
+    double next[kMaxStates] = {};
+    for (int i = 0; i < m.n; ++i) {
+        double v = 0;
+        for (int j = 0; j < m.n; ++j)
+            v += m.A[i][j] * S[j];
+        next[i] = v;
+    }
+    std::copy(next, next + kMaxStates, S);
+    return y;
+}
+
+// out[0 .. count-1] = the model's output from state S with no input (y_t = C A^t S); S is left at
+// the state after those samples.
+void FreeResponse(const Model& m, double* S, long count, double* out)
+{
+    if (count <= 0)
+        return;
+    if (m.n == 0) {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    const long blocks = count / kBlock;
+    if (blocks < 2) {
+        for (long t = 0; t < count; ++t)
+            out[t] = FreeStep(m, S);
+        return;
+    }
+    const int np = Padded(m.n);
+    // (C A^m)_j for m < 32, and A^32 by five squarings.
+    alignas(32) double cpT[kMaxStates * kBlock] = {};
+    double row[kMaxStates] = {}, nextRow[kMaxStates];
+    std::copy(m.C, m.C + kMaxStates, row);
+    for (int t = 0; t < kBlock; ++t) {
+        for (int j = 0; j < np; ++j)
+            cpT[j * kBlock + t] = row[j];
+        for (int j = 0; j < np; ++j) {
+            double v = 0;
+            for (int i = 0; i < m.n; ++i)
+                v += row[i] * m.A[i][j];
+            nextRow[j] = v;
+        }
+        std::copy(nextRow, nextRow + np, row);
+    }
+    alignas(32) double p[kMaxStates * kMaxStates], q[kMaxStates * kMaxStates];
+    for (int i = 0; i < np; ++i)
+        for (int j = 0; j < np; ++j)
+            p[i * np + j] = m.A[i][j];
+    for (int s = 0; s < 5; ++s) {
+        MatrixProduct(np, p, p, q);
+        std::copy(q, q + np * np, p);
+    }
+    alignas(32) double apc[kMaxStates * kMaxStates];
+    int first[kMaxStates];
+    for (int j = 0; j < np; ++j) {
+        first[j] = np;
+        for (int i = 0; i < np; ++i) {
+            apc[j * np + i] = p[i * np + j];
+            if (p[i * np + j] != 0.0 && first[j] == np)
+                first[j] = i & ~3;
+        }
+    }
+    alignas(32) double state[kMaxStates] = {};
+    std::copy(S, S + m.n, state);
+    FreeBlocks(np, cpT, apc, first, state, blocks, out);
+    std::copy(state, state + kMaxStates, S);
+    for (long t = blocks * kBlock; t < count; ++t)
+        out[t] = FreeStep(m, S);
+}
+
+// ---- Transform -------------------------------------------------------------------------------------
+
+// A real FFT of n points: a complex FFT of m = n/2 points (radix-4 Stockham stages, a radix-2 stage
+// last when m is not a power of 4) on the even and odd samples, then the split into the n-point
+// spectrum.
+struct FftPlan {
+    long n = 0, m = 0;
+    std::vector<long> lengths;   // sub-transform length of each stage (4-point stages, a last 2)
+    std::vector<long> offsets;   // where each 4-point stage's twiddles start in `twiddles`
+    std::vector<double> twiddles; // per 4-point stage of length L: w^p, w^2p, w^3p (re, im arrays of L/4)
+    std::vector<double> splitR, splitI; // e^(-j 2 pi k / n), k < m
+};
+
+std::unique_ptr<FftPlan> MakePlan(long n)
+{
+    auto plan = std::make_unique<FftPlan>();
+    plan->n = n;
+    plan->m = n / 2;
+    for (long len = plan->m; len >= 2;) {
+        plan->lengths.push_back(len >= 4 ? len : 2);
+        if (len >= 4) {
+            plan->offsets.push_back(static_cast<long>(plan->twiddles.size()));
+            const long q4 = len / 4;
+            std::vector<double> w(6 * q4);
+            for (long p = 0; p < q4; ++p) {
+                for (int r = 1; r <= 3; ++r) {
+                    const double angle = -2 * kPi * static_cast<double>(r * p) / static_cast<double>(len);
+                    w[(2 * (r - 1)) * q4 + p] = std::cos(angle);
+                    w[(2 * (r - 1) + 1) * q4 + p] = std::sin(angle);
+                }
+            }
+            plan->twiddles.insert(plan->twiddles.end(), w.begin(), w.end());
+            len /= 4;
+        } else {
+            plan->offsets.push_back(-1);
+            len = 1;
+        }
+    }
+    plan->splitR.resize(plan->m);
+    plan->splitI.resize(plan->m);
+    for (long k = 0; k < plan->m; ++k) {
+        const double angle = -2 * kPi * static_cast<double>(k) / static_cast<double>(n);
+        plan->splitR[k] = std::cos(angle);
+        plan->splitI[k] = std::sin(angle);
+    }
+    return plan;
+}
+
+constexpr int kCachedPlanBits = 16; // plans up to 65536 points are kept for the life of the process
+
+// The plan of an n-point transform: a kept one, or `own` made for this call.
+const FftPlan& PlanFor(long n, std::unique_ptr<FftPlan>& own)
+{
+    static std::mutex lock;
+    static std::unique_ptr<FftPlan> cache[kCachedPlanBits + 1];
+    int bits = 0;
+    while ((1L << bits) < n)
+        ++bits;
+    if (bits > kCachedPlanBits) {
+        own = MakePlan(n);
+        return *own;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (!cache[bits])
+        cache[bits] = MakePlan(n);
+    return *cache[bits];
+}
+
+// One 4-point stage: sub-transforms of length len, stride s (len x s = m), x -> y.
+KVT_CURVE_KERNEL void Radix4Stage(long len, long s, const double* xr, const double* xi, double* yr, double* yi,
+                                  const double* tw)
+{
+    const long q4 = len / 4;
+    const double *w1r = tw, *w1i = tw + q4, *w2r = tw + 2 * q4, *w2i = tw + 3 * q4, *w3r = tw + 4 * q4,
+                 *w3i = tw + 5 * q4;
+    if (s >= 4) {
+        for (long p = 0; p < q4; ++p) {
+            const v4d c1r = KVT_SPLAT4(w1r[p]), c1i = KVT_SPLAT4(w1i[p]), c2r = KVT_SPLAT4(w2r[p]), c2i = KVT_SPLAT4(w2i[p]),
+                      c3r = KVT_SPLAT4(w3r[p]), c3i = KVT_SPLAT4(w3i[p]);
+            const long ia = s * p, ib = s * (p + q4), ic = s * (p + 2 * q4), id = s * (p + 3 * q4);
+            const long o = s * 4 * p;
+            for (long q = 0; q < s; q += 4) {
+                const v4d ar = KVT_LOAD4(xr + ia + q), ai = KVT_LOAD4(xi + ia + q);
+                const v4d br = KVT_LOAD4(xr + ib + q), bi = KVT_LOAD4(xi + ib + q);
+                const v4d cr = KVT_LOAD4(xr + ic + q), ci = KVT_LOAD4(xi + ic + q);
+                const v4d dr = KVT_LOAD4(xr + id + q), di = KVT_LOAD4(xi + id + q);
+                const v4d apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+                const v4d bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+                const v4d t1r = amcR + bmdI, t1i = amcI - bmdR;
+                const v4d t2r = apcR - bpdR, t2i = apcI - bpdI;
+                const v4d t3r = amcR - bmdI, t3i = amcI + bmdR;
+                KVT_STORE4(yr + o + q, apcR + bpdR);
+                KVT_STORE4(yi + o + q, apcI + bpdI);
+                KVT_STORE4(yr + o + s + q, c1r * t1r - c1i * t1i);
+                KVT_STORE4(yi + o + s + q, c1r * t1i + c1i * t1r);
+                KVT_STORE4(yr + o + 2 * s + q, c2r * t2r - c2i * t2i);
+                KVT_STORE4(yi + o + 2 * s + q, c2r * t2i + c2i * t2r);
+                KVT_STORE4(yr + o + 3 * s + q, c3r * t3r - c3i * t3i);
+                KVT_STORE4(yi + o + 3 * s + q, c3r * t3i + c3i * t3r);
+            }
+        }
+        return;
+    }
+    if (s == 1 && q4 >= 4) {
+        // Four values of p at a time; the four outputs of each p are neighbours, so the results
+        // are transposed before they are stored.
+        for (long p = 0; p < q4; p += 4) {
+            v4d out[2][4];
+            const v4d ar = KVT_LOAD4(xr + p), ai = KVT_LOAD4(xi + p);
+            const v4d br = KVT_LOAD4(xr + p + q4), bi = KVT_LOAD4(xi + p + q4);
+            const v4d cr = KVT_LOAD4(xr + p + 2 * q4), ci = KVT_LOAD4(xi + p + 2 * q4);
+            const v4d dr = KVT_LOAD4(xr + p + 3 * q4), di = KVT_LOAD4(xi + p + 3 * q4);
+            const v4d c1r = KVT_LOAD4(w1r + p), c1i = KVT_LOAD4(w1i + p), c2r = KVT_LOAD4(w2r + p), c2i = KVT_LOAD4(w2i + p),
+                      c3r = KVT_LOAD4(w3r + p), c3i = KVT_LOAD4(w3i + p);
+            const v4d apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+            const v4d bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+            const v4d t1r = amcR + bmdI, t1i = amcI - bmdR;
+            const v4d t2r = apcR - bpdR, t2i = apcI - bpdI;
+            const v4d t3r = amcR - bmdI, t3i = amcI + bmdR;
+            out[0][0] = apcR + bpdR;
+            out[1][0] = apcI + bpdI;
+            out[0][1] = c1r * t1r - c1i * t1i;
+            out[1][1] = c1r * t1i + c1i * t1r;
+            out[0][2] = c2r * t2r - c2i * t2i;
+            out[1][2] = c2r * t2i + c2i * t2r;
+            out[0][3] = c3r * t3r - c3i * t3i;
+            out[1][3] = c3r * t3i + c3i * t3r;
+            for (int part = 0; part < 2; ++part) {
+                const v4d* v = out[part];
+                const v4d u0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6);
+                const v4d u1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
+                const v4d u2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6);
+                const v4d u3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
+                double* dst = (part == 0 ? yr : yi) + 4 * p;
+                KVT_STORE4(dst, __builtin_shufflevector(u0, u2, 0, 1, 4, 5));
+                KVT_STORE4(dst + 4, __builtin_shufflevector(u1, u3, 0, 1, 4, 5));
+                KVT_STORE4(dst + 8, __builtin_shufflevector(u0, u2, 2, 3, 6, 7));
+                KVT_STORE4(dst + 12, __builtin_shufflevector(u1, u3, 2, 3, 6, 7));
+            }
+        }
+        return;
+    }
+    for (long p = 0; p < q4; ++p) {
+        for (long q = 0; q < s; ++q) {
+            const long ia = q + s * p, ib = q + s * (p + q4), ic = q + s * (p + 2 * q4), id = q + s * (p + 3 * q4);
+            const double apcR = xr[ia] + xr[ic], apcI = xi[ia] + xi[ic];
+            const double amcR = xr[ia] - xr[ic], amcI = xi[ia] - xi[ic];
+            const double bpdR = xr[ib] + xr[id], bpdI = xi[ib] + xi[id];
+            const double bmdR = xr[ib] - xr[id], bmdI = xi[ib] - xi[id];
+            const double t1r = amcR + bmdI, t1i = amcI - bmdR;
+            const double t2r = apcR - bpdR, t2i = apcI - bpdI;
+            const double t3r = amcR - bmdI, t3i = amcI + bmdR;
+            const long o = q + s * 4 * p;
+            yr[o] = apcR + bpdR;
+            yi[o] = apcI + bpdI;
+            yr[o + s] = w1r[p] * t1r - w1i[p] * t1i;
+            yi[o + s] = w1r[p] * t1i + w1i[p] * t1r;
+            yr[o + 2 * s] = w2r[p] * t2r - w2i[p] * t2i;
+            yi[o + 2 * s] = w2r[p] * t2i + w2i[p] * t2r;
+            yr[o + 3 * s] = w3r[p] * t3r - w3i[p] * t3i;
+            yi[o + 3 * s] = w3r[p] * t3i + w3i[p] * t3r;
+        }
+    }
+}
+
+// The last 2-point stage (stride s = m/2).
+KVT_CURVE_KERNEL void Radix2Stage(long s, const double* xr, const double* xi, double* yr, double* yi)
+{
+    long q = 0;
+    for (; q + 4 <= s; q += 4) {
+        const v4d ar = KVT_LOAD4(xr + q), ai = KVT_LOAD4(xi + q), br = KVT_LOAD4(xr + s + q), bi = KVT_LOAD4(xi + s + q);
+        KVT_STORE4(yr + q, ar + br);
+        KVT_STORE4(yi + q, ai + bi);
+        KVT_STORE4(yr + s + q, ar - br);
+        KVT_STORE4(yi + s + q, ai - bi);
+    }
+    for (; q < s; ++q) {
+        const double ar = xr[q], ai = xi[q], br = xr[s + q], bi = xi[s + q];
+        yr[q] = ar + br;
+        yi[q] = ai + bi;
+        yr[s + q] = ar - br;
+        yi[s + q] = ai - bi;
+    }
+}
+
+inline void SquareRoots4(const double* in, double* out)
+{
+#if KVT_CURVE_X86
+    _mm_storeu_pd(out, _mm_sqrt_pd(_mm_loadu_pd(in)));
+    _mm_storeu_pd(out + 2, _mm_sqrt_pd(_mm_loadu_pd(in + 2)));
+#else
+    for (int l = 0; l < 4; ++l)
+        out[l] = std::sqrt(in[l]);
+#endif
+}
+
+// |X(k)| for k < count from Z, the m-point transform of the even (real) and odd (imaginary) samples.
+KVT_CURVE_KERNEL void SplitMagnitudes(long m, const double* zr, const double* zi, const double* wr, const double* wi,
+                                      double* out, long count)
+{
+    auto one = [&](long k) {
+        const long r = k == 0 ? 0 : m - k;
+        const double ar = zr[k], ai = zi[k], cr = zr[r], ci = -zi[r];
+        const double er = (ar + cr) * 0.5, ei = (ai + ci) * 0.5;
+        const double orr = (ai - ci) * 0.5, oi = -(ar - cr) * 0.5;
+        const double xr = er + wr[k] * orr - wi[k] * oi;
+        const double xi = ei + wr[k] * oi + wi[k] * orr;
+        return std::sqrt(xr * xr + xi * xi);
+    };
+    long k = 0;
+    if (count > 0) {
+        out[0] = one(0);
+        k = 1;
+    }
+    const v4d half = KVT_SPLAT4(0.5);
+    for (; k + 4 <= count && k + 3 <= m - 1; k += 4) {
+        const v4d ar = KVT_LOAD4(zr + k), ai = KVT_LOAD4(zi + k);
+        const v4d rr = KVT_LOAD4(zr + m - k - 3), ri = KVT_LOAD4(zi + m - k - 3);
+        const v4d cr = __builtin_shufflevector(rr, rr, 3, 2, 1, 0);
+        const v4d ci = -__builtin_shufflevector(ri, ri, 3, 2, 1, 0);
+        const v4d er = (ar + cr) * half, ei = (ai + ci) * half;
+        const v4d orr = (ai - ci) * half, oi = (cr - ar) * half;
+        const v4d w_r = KVT_LOAD4(wr + k), w_i = KVT_LOAD4(wi + k);
+        const v4d xr = er + w_r * orr - w_i * oi;
+        const v4d xi = ei + w_r * oi + w_i * orr;
+        double sq[4];
+        KVT_STORE4(sq, xr * xr + xi * xi);
+        SquareRoots4(sq, out + k);
+    }
+    for (; k < count; ++k)
+        out[k] = one(k);
+}
+
+// Work buffers of one thread, kept between calls for the curve lengths the views use.
+struct Work {
+    std::vector<double> x, er, ei, or_, oi, sparse;
+    void Fit(long n)
+    {
+        const std::size_t size = static_cast<std::size_t>(n);
+        if (x.size() < size) {
+            x.resize(size);
+            er.resize(size / 2 + 1);
+            ei.resize(size / 2 + 1);
+            or_.resize(size / 2 + 1);
+            oi.resize(size / 2 + 1);
+            sparse.resize(size / KVT_NOTCH_SPARSE_STEP + 1);
+        }
+    }
+    void Release(long n)
+    {
+        if (n > (1L << kCachedPlanBits))
+            *this = Work{};
+    }
+};
+
+Work& ThreadWork()
+{
+    thread_local Work work;
+    return work;
+}
+
+bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
+{
+    if (!KvtIsCurveLength(n) || out == nullptr || count < 0 || count > n / 2)
+        return false;
+    std::unique_ptr<FftPlan> own;
+    const FftPlan* plan = &PlanFor(n, own);
+    const long m = plan->m;
+    w.er.resize(std::max<std::size_t>(w.er.size(), static_cast<std::size_t>(m)));
+    w.ei.resize(w.er.size());
+    w.or_.resize(w.er.size());
+    w.oi.resize(w.er.size());
+    double *ar = w.er.data(), *ai = w.ei.data(), *br = w.or_.data(), *bi = w.oi.data();
+    for (long i = 0; i < m; ++i) {
+        ar[i] = x[2 * i];
+        ai[i] = x[2 * i + 1];
+    }
+    long s = 1;
+    std::size_t stage4 = 0;
+    for (const long len : plan->lengths) {
+        if (len >= 4) {
+            Radix4Stage(len, s, ar, ai, br, bi, plan->twiddles.data() + plan->offsets[stage4]);
+            s *= 4;
+        } else {
+            Radix2Stage(s, ar, ai, br, bi);
+            s *= 2;
+        }
+        ++stage4;
+        std::swap(ar, br);
+        std::swap(ai, bi);
+    }
+    SplitMagnitudes(m, ar, ai, plan->splitR.data(), plan->splitI.data(), out, count);
+    return true;
+}
+
+bool ValidRequest(long n, const double* out, long count)
+{
+    return KvtIsCurveLength(n) && out != nullptr && count >= 0 && count <= n / 2;
+}
+
+// ---- Filters to sections ---------------------------------------------------------------------------
+
+int MonitorSections(const KvtMonitorCurveFilters& f, KvtSectionCoefficients* shelves,
+                    KvtSectionCoefficients* notches)
+{
+    shelves[0] = KvtHfShelfCoefficients(f.hf_freq[0], f.hf_gain[0]);
+    shelves[1] = KvtHfShelfCoefficients(f.hf_freq[1], f.hf_gain[1]);
+    shelves[2] = KvtLfShelfCoefficients(f.lf_freq[0], f.lf_gain[0]);
+    shelves[3] = KvtLfShelfCoefficients(f.lf_freq[1], f.lf_gain[1]);
+    const int count = std::clamp(f.notch_count, 0, KVT_MONITOR_MAX_NOTCHES);
+    for (int i = 0; i < count; ++i)
+        notches[i] = KvtMonitorNotchCoefficients(f.notch_freq[i], f.notch_gain[i], f.notch_q[i]);
+    return count;
+}
+
+void SubSections(const KvtSubCurveFilters& f, KvtSectionCoefficients* notches, int& passes,
+                 const double*& highPass)
+{
+    for (int i = 0; i < KVT_SUB_NOTCHES; ++i)
+        notches[i] = KvtSubNotchCoefficients(f.notch_freq[i], f.notch_gain[i], f.notch_q[i]);
+    passes = RollOffPasses(f.roll_off);
+    highPass = f.steep_high_pass ? kSteepHighPass : kHighPass;
+}
+
+bool SameText(const char* slot, std::size_t size, const char* text)
+{
+    return std::strlen(text) < size && std::strncmp(slot, text, size) == 0;
+}
+
+} // namespace
+
+// ---- Filters of the edit records -------------------------------------------------------------------
+
+KvtMonitorCurveFilters KvtMonitorCurveFiltersOf(const acoustic& edit, int notches)
+{
+    KvtMonitorCurveFilters f{};
+    for (int i = 0; i < KVT_MONITOR_SHELVES; ++i) {
+        f.hf_freq[i] = edit.hf_shelf_freq[i];
+        f.hf_gain[i] = edit.hf_shelf_gain[i];
+        f.lf_freq[i] = edit.lf_shelf_freq[i];
+        f.lf_gain[i] = edit.lf_shelf_gain[i];
+    }
+    f.notch_count = std::clamp(notches, 0, KVT_MONITOR_MAX_NOTCHES);
+    for (int i = 0; i < f.notch_count; ++i) {
+        f.notch_freq[i] = edit.notch_freq[i];
+        f.notch_gain[i] = edit.notch_gain[i];
+        f.notch_q[i] = edit.notch_q[i];
+    }
+    return f;
+}
+
+KvtSubCurveFilters KvtSubCurveFiltersOf(const sub_acoustic& edit)
+{
+    KvtSubCurveFilters f{};
+    for (int i = 0; i < KVT_SUB_NOTCHES; ++i) {
+        f.notch_freq[i] = edit.notch_freq[i];
+        f.notch_gain[i] = edit.notch_gain[i];
+        f.notch_q[i] = edit.notch_q[i];
+    }
+    f.roll_off = edit.roll_off;
+    f.steep_high_pass = SameText(edit.model, MODEL_SIZE, "S921X") && SameText(edit.versions[1], VERSION_SIZE, "0100");
+    return f;
+}
+
+bool KvtIsCurveLength(long n) { return n >= 2 && n <= KVT_CURVE_MAX_POINTS && (n & (n - 1)) == 0; }
+
+// ---- Coefficients ----------------------------------------------------------------------------------
+
+KvtSectionCoefficients KvtHfShelfCoefficients(int hz, double dB) { return ShelfCoefficients(hz, dB, true); }
+
+KvtSectionCoefficients KvtLfShelfCoefficients(int hz, double dB) { return ShelfCoefficients(hz, dB, false); }
+
+KvtSectionCoefficients KvtMonitorNotchCoefficients(int hz, double dB, double q)
+{
+    return NotchCoefficients(2 * kPi * std::max(hz, 0) / (KVT_MONITOR_MODEL_RATE / 2), dB, q);
+}
+
+KvtSectionCoefficients KvtSubNotchCoefficients(int hz, double dB, double q)
+{
+    const double modelRate = KVT_MONITOR_MODEL_RATE * 0.5 / 12; // 2000
+    return NotchCoefficients(2 * kPi * std::trunc(10.0 * std::max(hz, 0) / 2) / modelRate, dB, q);
+}
+
+// ---- The sections, sample by sample ------------------------------------------------------------------
+
+void apshelve1(double* x, long n, double a, double b, double c)
+{
+    if (x == nullptr)
+        return;
+    double s = 0;
+    const long end = std::min<long>(n, KVT_SHELF_SAMPLES);
+    for (long i = 1; i <= end; ++i) {
+        const double v = x[i];
+        const double g = a * (s + v);
+        const double p = s + g;
+        x[i] = (p + v) * b / 2 + (v - p) * c / 2;
+        s = v - g;
+    }
+}
+
+void apnotch1(double* x, long n, double a, double b, double c)
+{
+    if (x == nullptr)
+        return;
+    double d = 0, e = 0;
+    auto step = [&](long i) {
+        const double v = x[i];
+        const double g = a * (d + v);
+        const double f = v - g;
+        const double h = b * (e + f);
+        const double p = d + g;
+        x[i] = (p + v) / 2 + (v - p) * c / 2;
+        d = h + e;
+        e = f - h;
+    };
+    const long dense = std::min<long>(n, KVT_NOTCH_DENSE_SAMPLES);
+    for (long i = 1; i <= dense; ++i)
+        step(i);
+    for (long i = kSparseFirst; i <= n; i += KVT_NOTCH_SPARSE_STEP)
+        step(i);
+}
+
+void KvtHighPassSection(double* x, long length, double K, double I, double H, double J)
+{
+    if (x == nullptr)
+        return;
+    double m = 0, n = 0;
+    for (long i = 1; i <= length; ++i) {
+        const double v = x[i];
+        m = m + K * v;
+        x[i] = m;
+        const double nextM = H * m + I * v + n;
+        const double nextN = J * m + K * v;
+        m = nextM;
+        n = nextN;
+    }
+}
+
+// ---- Curves ----------------------------------------------------------------------------------------
+
+bool KvtRealSpectrumMagnitudes(const double* x, long n, double* out, long count)
+{
+    if (x == nullptr || !ValidRequest(n, out, count))
+        return false;
+    Work& w = ThreadWork();
+    const bool ok = SpectrumInto(x, n, out, count, w);
+    w.Release(n);
+    return ok;
+}
+
+bool KvtMonitorCurveBySamples(const KvtMonitorCurveFilters& filters, long n, double* out, long count)
+{
+    if (!ValidRequest(n, out, count))
+        return false;
+    KvtSectionCoefficients shelves[4], notches[KVT_MONITOR_MAX_NOTCHES];
+    const int notchCount = MonitorSections(filters, shelves, notches);
+    std::vector<double> x(static_cast<std::size_t>(n) + 1, 0.0);
+    x[1] = 1;
+    for (const KvtSectionCoefficients& k : shelves)
+        apshelve1(x.data(), n, k.a, k.b, k.c);
+    for (int i = 0; i < notchCount; ++i)
+        apnotch1(x.data(), n, notches[i].a, notches[i].b, notches[i].c);
+    return KvtRealSpectrumMagnitudes(x.data() + 1, n, out, count);
+}
+
+bool KvtSubCurveBySamples(const KvtSubCurveFilters& filters, long n, double* out, long count)
+{
+    if (!ValidRequest(n, out, count))
+        return false;
+    KvtSectionCoefficients notches[KVT_SUB_NOTCHES];
+    int passes = 0;
+    const double* hp = nullptr;
+    SubSections(filters, notches, passes, hp);
+    std::vector<double> x(static_cast<std::size_t>(n) + 1, 0.0);
+    x[1] = 1;
+    for (const KvtSectionCoefficients& k : notches)
+        apnotch1(x.data(), n, k.a, k.b, k.c);
+    for (int p = 0; p < passes; ++p)
+        KvtHighPassSection(x.data(), n - 1, hp[0], hp[1], hp[2], hp[3]);
+    return KvtRealSpectrumMagnitudes(x.data() + 1, n, out, count);
+}
+
+bool KvtMonitorCurve(const KvtMonitorCurveFilters& filters, long n, double* out, long count)
+{
+    if (!ValidRequest(n, out, count))
+        return false;
+    KvtSectionCoefficients shelves[4], notches[KVT_MONITOR_MAX_NOTCHES];
+    const int notchCount = MonitorSections(filters, shelves, notches);
+    Section sections[4 + KVT_MONITOR_MAX_NOTCHES];
+    for (int i = 0; i < 4; ++i)
+        sections[i] = ShelfSection(shelves[i]);
+    for (int i = 0; i < notchCount; ++i)
+        sections[4 + i] = NotchSection(notches[i]);
+    Model all, notch;
+    Cascade(all, sections, 4 + notchCount);
+    Cascade(notch, sections + 4, notchCount);
+
+    Work& w = ThreadWork();
+    w.Fit(n);
+    double* x = w.x.data(); // x[i - 1] is sample i
+    std::fill(x, x + n, 0.0);
+    // Samples 1 .. 1025 (or n): the impulse through shelves and notches together.
+    const long shelfEnd = std::min<long>(n, KVT_SHELF_SAMPLES);
+    x[0] = all.D;
+    alignas(32) double S[kMaxStates] = {};
+    std::copy(all.B, all.B + kMaxStates, S);
+    FreeResponse(all, S, shelfEnd - 1, x + 1);
+    if (n > KVT_SHELF_SAMPLES) {
+        // The shelves have stopped; the notches go on from their states with no input.
+        alignas(32) double Sn[kMaxStates] = {};
+        std::copy(S + 4, S + 4 + notch.n, Sn);
+        const long denseEnd = std::min<long>(n, KVT_NOTCH_DENSE_SAMPLES);
+        FreeResponse(notch, Sn, denseEnd - KVT_SHELF_SAMPLES, x + KVT_SHELF_SAMPLES);
+        if (n >= kSparseFirst) {
+            // Every eleventh sample from 8204 on continues the same response.
+            const long sparse = (n - kSparseFirst) / KVT_NOTCH_SPARSE_STEP + 1;
+            FreeResponse(notch, Sn, sparse, w.sparse.data());
+            for (long j = 0; j < sparse; ++j)
+                x[kSparseFirst - 1 + j * KVT_NOTCH_SPARSE_STEP] = w.sparse[j];
+        }
+    }
+    const bool ok = SpectrumInto(x, n, out, count, w);
+    w.Release(n);
+    return ok;
+}
+
+bool KvtSubCurve(const KvtSubCurveFilters& filters, long n, double* out, long count)
+{
+    if (!ValidRequest(n, out, count))
+        return false;
+    if (n > KVT_NOTCH_DENSE_SAMPLES) // the notches skip samples there: by samples
+        return KvtSubCurveBySamples(filters, n, out, count);
+    KvtSectionCoefficients notches[KVT_SUB_NOTCHES];
+    int passes = 0;
+    const double* hp = nullptr;
+    SubSections(filters, notches, passes, hp);
+    Section sections[KVT_SUB_NOTCHES + KVT_MAX_ROLL_OFF_PASSES];
+    for (int i = 0; i < KVT_SUB_NOTCHES; ++i)
+        sections[i] = NotchSection(notches[i]);
+    const double highPass[4] = {hp[0], hp[1], hp[2], hp[3]};
+    for (int p = 0; p < passes; ++p)
+        sections[KVT_SUB_NOTCHES + p] = HighPassSection(highPass);
+    Model all, notch;
+    Cascade(all, sections, KVT_SUB_NOTCHES + passes);
+    Cascade(notch, sections, KVT_SUB_NOTCHES);
+
+    Work& w = ThreadWork();
+    w.Fit(n);
+    double* x = w.x.data();
+    // Samples 1 .. n-1 pass the notches and the roll-off; sample n the notches only.
+    x[0] = all.D;
+    alignas(32) double S[kMaxStates] = {};
+    std::copy(all.B, all.B + kMaxStates, S);
+    FreeResponse(all, S, n - 2, x + 1);
+    double last = 0;
+    for (int j = 0; j < notch.n; ++j)
+        last += notch.C[j] * S[j];
+    x[n - 1] = last;
+    const bool ok = SpectrumInto(x, n, out, count, w);
+    w.Release(n);
+    return ok;
+}
+
+// ---- Entry points ----------------------------------------------------------------------------------
+
+void TKVT::GetResponseData(double* values)
+{
+    if (values == nullptr)
+        return;
+    const int rid = CURRENT_ID;
+    const long n = RL;
+    if (!KvtIsCurveLength(n))
+        return;
+    if (TwoWayOfRid(rid) != nullptr)
+        KvtMonitorCurve(KvtMonitorCurveFiltersOf(acu, 4), n, values + 1, n / 2);
+    else if (ThreeWayOfRid(rid) != nullptr)
+        KvtMonitorCurve(KvtMonitorCurveFiltersOf(acu_3, 6), n, values + 1, n / 2);
+}
+
+void TKVT::GetSubResponseData(double* values)
+{
+    if (values == nullptr)
+        return;
+    KvtSubCurve(KvtSubCurveFiltersOf(s_acu), KVT_SUB_RESPONSE_POINTS, values + 1, KVT_SUB_RESPONSE_VALUES);
+}
+
+long TKVT::GetFilteredRoomResponse(float* values, int n, bool flag)
+{
+    (void)flag; // not used by the curve
+    if (values == nullptr || !KvtIsCurveLength(n))
+        return -1;
+    const int rid = CURRENT_ID;
+    std::vector<double> magnitudes(static_cast<std::size_t>(n / 2));
+    bool ok = false;
+    if (SubwooferOfRid(rid) != nullptr) {
+        ok = KvtSubCurve(KvtSubCurveFiltersOf(s_acu), n, magnitudes.data(), n / 2);
+    } else if (TwoWayOfRid(rid) != nullptr) {
+        ok = KvtMonitorCurve(KvtMonitorCurveFiltersOf(acu, 4), n, magnitudes.data(), n / 2);
+    } else if (ThreeWayOfRid(rid) != nullptr) {
+        ok = KvtMonitorCurve(KvtMonitorCurveFiltersOf(acu_3, 6), n, magnitudes.data(), n / 2);
+    } else {
+        std::vector<double> impulse(static_cast<std::size_t>(n), 0.0); // no filters: a flat response
+        impulse[0] = 1;
+        ok = KvtRealSpectrumMagnitudes(impulse.data(), n, magnitudes.data(), n / 2);
+    }
+    if (!ok)
+        return -1;
+    for (int k = 0; k < n / 2; ++k)
+        values[k + 1] = static_cast<float>(magnitudes[k]);
+    return 0;
+}
