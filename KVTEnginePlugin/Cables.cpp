@@ -174,9 +174,9 @@ bool StoreName(char (&slot)[CHANNEL_NAME_SIZE], const char* name)
     return true;
 }
 
-// The order positions in use after removing entry `value` from the first `positions` positions:
-// later entries move one place forward, the last position taking the value of the next slot
-// (0 past the end of the order). Nothing moves when the value is absent.
+// Removes entry `value` from the first `positions` positions of the order: later entries move one
+// place forward, the last position taking the value of the next slot (0 past the end of the
+// order). Nothing moves when the value is absent.
 void RemoveFromOrder(int32_t value, int positions)
 {
     positions = std::clamp(positions, 0, CHANNEL_ORDER_SLOTS);
@@ -190,6 +190,7 @@ void RemoveFromOrder(int32_t value, int positions)
     }
 }
 
+// Lowers by one every entry above `value` in the first `positions` positions.
 void LowerOrderAbove(int32_t value, int positions)
 {
     positions = std::clamp(positions, 0, CHANNEL_ORDER_SLOTS);

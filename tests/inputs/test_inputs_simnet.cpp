@@ -15,6 +15,7 @@
 #include "Discovery.h"
 #include "Groups.h"
 #include "Inputs.h"
+#include "Level.h"
 #include "Link.h"
 #include "NodeRecords.h"
 #include "SimNetHarness.h"
@@ -207,6 +208,42 @@ TEST_F(InputsOnSimNet, InputStatesOfTheActiveGroup)
     ASSERT_GE(given.size(), 4u);
     EXPECT_EQ(given[3], "0D: 41 02");
     EXPECT_EQ(LS_SM_CHA[Rid(sub_)][3], 0);
+}
+
+// After its input states each node gets its group indication (CID_GROUP 0x2B): 4 when it plays,
+// 7 when it plays nothing; 18 and 3 while the system is muted.
+TEST_F(InputsOnSimNet, AGroupIndicationFollowsTheInputStates)
+{
+    // The group indication belongs to the live control, linked in with its entry point (which
+    // sends nothing to a number that is no running ID).
+    EXPECT_FALSE(KVT->GroupMode(0, true, false, false));
+    ASSERT_NE(g_kvtNodeSettings.GroupMode, nullptr);
+    ConnectMonitor(kLeft, 1, true, false);
+    ConnectMonitor(kRight, 1, false, true);
+    ConnectSubInput(kSub, 0, 1, true, true);
+    MonitorBySerial(kLeft)->groups_a = 0b10;
+    SubBySerial(kSub)->input_groups[0][1] = 0b10;
+
+    int from = Mark();
+    KVT->SetMonitorInputs(Rid(left_), 2);
+    KVT->SetMonitorInputs(Rid(right_), 2);
+    EXPECT_EQ(To(left_, from), (Frames{"0D: 01 01", "2B: 04"}));
+    EXPECT_EQ(To(right_, from), (Frames{"0D: 01 00", "2B: 07"}));
+    EXPECT_EQ(sim->GetGroupCode(left_), 4);
+    EXPECT_EQ(sim->GetGroupCode(right_), 7);
+
+    from = Mark();
+    ACTIVE_GROUP = 2;
+    KVT->SetSubwooferInputs(Rid(sub_));
+    EXPECT_EQ(To(sub_, from), (Frames{"0D: 11 02", "0D: 21 00", "0D: 31 00", "0D: 41 00", "2B: 04"}));
+
+    MUTED = true;
+    from = Mark();
+    KVT->ActiveSubInputs(static_cast<unsigned>(Rid(sub_)), 0b01);
+    KVT->SetMonitorInputs(Rid(left_), 2);
+    MUTED = false;
+    EXPECT_EQ(To(sub_, from), (Frames{"0D: 11 00", "0D: 21 00", "0D: 31 00", "0D: 41 00", "2B: 03"}));
+    EXPECT_EQ(To(left_, from), (Frames{"0D: 01 01", "2B: 12"}));
 }
 
 TEST_F(InputsOnSimNet, AnLfeTypeClearsInputsOneToThreeOnTheLoudspeakerToo)

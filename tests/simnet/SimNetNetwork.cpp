@@ -66,7 +66,7 @@ int DspParamLength(const SimNetSpeakerInfo& info, int type, int selector) {
         }
     } else if (kind == SIMNET_SUBWOOFER) {
         switch (type) {
-        case kTypeSensitivity: has = selector == 0; break;
+        case kTypeSensitivity: has = selector == 0 || selector == 8; break; // 8: the whole system's level
         case kTypeDelay: has = selector == 0 || (selector >= 0x80 && selector <= 0x84); break;
         case kTypeXover: has = selector == 0 || selector == 4; break;
         case kTypeNotch: has = selector >= 1 && selector <= 4; break;
@@ -84,7 +84,7 @@ Bytes FactoryDspValue(const SimNetSpeakerInfo& info, int type, int selector) {
     const Bytes zero = Word24(0);
     Bytes v;
     switch (type) {
-    case kTypeSensitivity: v = selector == 0 ? unity : zero; break;
+    case kTypeSensitivity: v = selector == 0 || selector == 8 ? unity : zero; break;
     case kTypeXover: v = Word24(selector == 4 ? 120 : 85); break;
     case kTypeNotch: v = zero; Append(v, Word24(6000)); Append(v, halfGain); Append(v, zero); break;
     case kTypeSqrShelve: v = zero; Append(v, rate); Append(v, halfGain); Append(v, unity); break;
