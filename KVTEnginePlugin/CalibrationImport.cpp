@@ -1,0 +1,643 @@
+// Calibration import and settings recall.
+#include "CalibrationImport.h"
+
+#include "Commands.h"
+#include "Discovery.h"
+#include "Dsp.h"
+#include "Files.h"
+#include "Frames.h"
+#include "KVTProtocol.h"
+#include "NodeRecords.h"
+#include "Records.h"
+#include "SafeFile.h"
+#include "SystemSettings.h"
+#include "TKVT.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+KvtTunevoImportStatus g_lastImport;
+
+bool Demo()
+{
+    return DEMO_MODE.load();
+}
+
+bool Online(int rid)
+{
+    return IsNodeRid(rid) && Node_Array[rid] != 0;
+}
+
+bool ModelIs(const char (&model)[MODEL_SIZE], const char* name)
+{
+    return strncmp(model, name, MODEL_SIZE) == 0;
+}
+
+// The last answer accepted the command: acknowledged, and not "cannot do".
+bool Accepted()
+{
+    return Acknowledged && !Got_No_Can_Do;
+}
+
+// The last answer was accepted and carried exactly n data bytes after its address and status.
+bool DataAnswerOf(std::size_t n)
+{
+    return Accepted() && Byte_Count != KVT_STATUS_ANSWER_SIZE && Byte_Count == n + KVT_FRAME_OVERHEAD;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Splits a text into tokens; false (with the reason) when one is longer than `maxToken` or there
+// are more than `maxTokens`.
+struct Token {
+    const char* text;
+    std::size_t length;
+};
+bool Tokenize(const char* text, std::size_t size, std::size_t maxTokens, std::vector<Token>& out, bool& tooLong)
+{
+    tooLong = false;
+    out.clear();
+    std::size_t i = 0;
+    while (i < size) {
+        while (i < size && IsSpace(text[i]))
+            ++i;
+        if (i >= size)
+            break;
+        const std::size_t start = i;
+        while (i < size && !IsSpace(text[i]))
+            ++i;
+        if (i - start > KVT_RESULT_TOKEN_MAX) {
+            tooLong = true;
+            return false;
+        }
+        if (out.size() >= maxTokens)
+            return false;
+        out.push_back({text + start, i - start});
+    }
+    return true;
+}
+
+enum class FileRead { Ok, Missing, CannotRead, NotAFile, TooLarge };
+
+// Reads a whole regular file of at most `max` bytes.
+FileRead ReadSmallFile(const std::string& path, std::size_t max, std::vector<char>& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::CannotRead;
+    struct stat st {};
+    FileRead result = FileRead::Ok;
+    if (::fstat(fd, &st) != 0)
+        result = FileRead::CannotRead;
+    else if (!S_ISREG(st.st_mode))
+        result = FileRead::NotAFile;
+    else if (static_cast<unsigned long long>(st.st_size) > max)
+        result = FileRead::TooLarge;
+    if (result == FileRead::Ok) {
+        out.resize(max + 1);
+        std::size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                result = FileRead::CannotRead;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (result == FileRead::Ok && got > max)
+            result = FileRead::TooLarge; // grew while being read
+        out.resize(result == FileRead::Ok ? got : 0);
+    }
+    ::close(fd);
+    return result;
+}
+
+// The folder of `dir` as a prefix ending in '/', or empty when none is set.
+std::string ExchangeFolder()
+{
+    const std::size_t n = strnlen(dir, PATH_SLOT_SIZE);
+    if (n == 0 || n >= PATH_SLOT_SIZE)
+        return std::string();
+    std::string folder(dir, n);
+    if (folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+// The open setup's name as GetFileName gives it.
+std::string SetupName()
+{
+    char name[FILE_NAME_MAX + 8] = {};
+    KVT->GetFileName(name);
+    name[sizeof name - 1] = '\0';
+    return name;
+}
+
+// ---- Taking one loudspeaker's results into a copy of its record ---------------------------------
+
+void TakeBand(const KvtBandResult& b, int32_t& freq, float& gain, double threshold)
+{
+    freq = KvtImportedFrequency(b.freq);
+    gain = KvtImportedGain(b.gain, threshold);
+}
+
+void TakeMonitorResult(two& r, const KvtCalibrationResult& c, double base, int notches, bool raiseByExtraGain)
+{
+    r.delay = static_cast<float>((c.time - base) * 1000.0);
+    for (int s = 0; s < MONITOR_SHELVES; ++s)
+        TakeBand(c.hfShelf[s], r.hf_shelf_freq[s], r.hf_shelf_gain[s], KVT_MONITOR_GAIN_THRESHOLD);
+    for (int s = 0; s < MONITOR_SHELVES; ++s)
+        TakeBand(c.lfShelf[s], r.lf_shelf_freq[s], r.lf_shelf_gain[s], KVT_MONITOR_GAIN_THRESHOLD);
+    for (int n = 0; n < notches; ++n) {
+        TakeBand(c.notch[n], r.notch_freq[n], r.notch_gain[n], KVT_MONITOR_GAIN_THRESHOLD);
+        r.notch_q[n] = static_cast<float>(c.notch[n].q);
+    }
+    const double level = c.level + (raiseByExtraGain ? r.extra_gain : 0);
+    r.sensitivity = static_cast<float>(level - c.reference);
+    r.placement = 3; // manual EQ
+}
+
+void TakeSubwooferResult(sub& r, const KvtCalibrationResult& c, double base)
+{
+    r.delay = static_cast<float>(base * 1000.0);
+    for (int n = 0; n < SUB_NOTCHES; ++n) {
+        TakeBand(c.notch[n], r.notch_freq[n], r.notch_gain[n], KVT_SUB_GAIN_THRESHOLD);
+        r.notch_q[n] = static_cast<float>(c.notch[n].q);
+    }
+    r.sensitivity = static_cast<float>(c.level - c.reference);
+    r.roll_off = static_cast<int32_t>(std::trunc(c.rollOff));
+    r.cancel_distance = static_cast<float>(c.cancelDistance);
+}
+
+// A loudspeaker's record in the working copies: the monitor or the subwoofer one.
+struct CopyRef {
+    two* monitor = nullptr;
+    sub* subwoofer = nullptr;
+    bool threeWay = false;
+};
+CopyRef RefInCopies(int32_t ref, std::vector<two>& tw, std::vector<three>& th, std::vector<sub>& su)
+{
+    CopyRef c;
+    const std::size_t index = static_cast<std::size_t>(ref & REF_INDEX_MASK);
+    if (index == 0)
+        return c;
+    if ((ref & REF_SUBWOOFER) && index <= su.size())
+        c.subwoofer = &su[index - 1];
+    else if ((ref & REF_TWO_WAY) && index <= tw.size())
+        c.monitor = &tw[index - 1];
+    else if ((ref & REF_THREE_WAY) && index <= th.size()) {
+        c.monitor = &th[index - 1];
+        c.threeWay = true;
+    }
+    return c;
+}
+
+// Copies the text of a number into `out`, "%f" style (six decimals), '.' as the decimal point.
+void AppendFixed(std::string& out, double v)
+{
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    if (ec == std::errc())
+        out.append(buf, end);
+    else
+        out.append("0.000000");
+}
+
+// Records a failed import; the setup is left as it was.
+bool FailImport(TunevoImportResult r, uint32_t serial)
+{
+    g_lastImport = KvtTunevoImportStatus{};
+    g_lastImport.result = r;
+    g_lastImport.serial = serial;
+    return false;
+}
+
+} // namespace
+
+// ---- Texts -----------------------------------------------------------------------------------------
+
+const char* TunevoImportResultText(TunevoImportResult r)
+{
+    switch (r) {
+    case TunevoImportResult::Ok: return "the results were taken into the setup";
+    case TunevoImportResult::NoFolder: return "no calibration exchange folder is set";
+    case TunevoImportResult::NoResults: return "no loudspeaker online has a result file";
+    case TunevoImportResult::CannotRead: return "a result file cannot be read";
+    case TunevoImportResult::NotAFile: return "a result file is not a regular file";
+    case TunevoImportResult::TooLarge: return "a result file is too large";
+    case TunevoImportResult::Empty: return "a result file is empty";
+    case TunevoImportResult::TokenTooLong: return "a result file holds an overlong word";
+    case TunevoImportResult::WrongCount: return "a result file holds the wrong number of values";
+    case TunevoImportResult::NotANumber: return "a result file holds a value that is not a number";
+    case TunevoImportResult::OutOfRange: return "a result file holds a value out of range";
+    }
+    return "unknown result";
+}
+
+KvtTunevoImportStatus LastTunevoImport()
+{
+    return g_lastImport;
+}
+
+// ---- The result-file reader -----------------------------------------------------------------
+
+bool KvtParseResultNumber(const char* token, std::size_t length, double& value)
+{
+    if (token == nullptr || length == 0 || length > KVT_RESULT_TOKEN_MAX)
+        return false;
+    const char* p = token;
+    const char* end = token + length;
+    if (*p == '+') {
+        ++p;
+        if (p == end || *p == '-' || *p == '+')
+            return false;
+    }
+    // Only digits, one sign, a point and an exponent: no "inf", "nan" or hexadecimal forms.
+    for (const char* q = p; q < end; ++q) {
+        const char c = *q;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+    }
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(p, end, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+int32_t KvtImportedFrequency(double hz)
+{
+    if (!std::isfinite(hz))
+        return 0;
+    hz = std::clamp(hz, -1e9, 1e9);
+    const double whole = std::trunc(hz);
+    const int firstDecimal = static_cast<int>(std::fabs(std::trunc((hz - whole) * 10.0)));
+    const double v = firstDecimal >= 5 ? hz + (hz < 0 ? -0.5 : 0.5) : hz;
+    return static_cast<int32_t>(std::trunc(v));
+}
+
+float KvtImportedGain(double dB, double threshold)
+{
+    return dB > threshold ? 0.0f : static_cast<float>(dB);
+}
+
+TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out)
+{
+    if (text == nullptr && size > 0)
+        return TunevoImportResult::CannotRead;
+    if (size > KVT_RESULT_FILE_MAX)
+        return TunevoImportResult::TooLarge;
+    const int pairs = kind == KvtResultKind::TwoWay   ? KVT_RESULT_TWO_WAY_PAIRS :
+                      kind == KvtResultKind::ThreeWay ? KVT_RESULT_THREE_WAY_PAIRS :
+                                                        KVT_RESULT_SUBWOOFER_PAIRS;
+    const std::size_t wanted = 2 * static_cast<std::size_t>(pairs);
+    std::vector<Token> tokens;
+    tokens.reserve(wanted);
+    bool tooLong = false;
+    if (!Tokenize(text, size, wanted, tokens, tooLong))
+        return tooLong ? TunevoImportResult::TokenTooLong : TunevoImportResult::WrongCount;
+    if (tokens.empty())
+        return TunevoImportResult::Empty;
+    if (tokens.size() != wanted)
+        return TunevoImportResult::WrongCount;
+
+    KvtCalibrationResult r;
+    std::size_t item = 0; // the value of pair `item` is tokens[2 * item + 1]
+    TunevoImportResult failure = TunevoImportResult::Ok;
+    auto value = [&](double lo, double hi) {
+        const Token& t = tokens[2 * item + 1];
+        ++item;
+        double v = 0;
+        if (failure != TunevoImportResult::Ok)
+            return 0.0;
+        if (!KvtParseResultNumber(t.text, t.length, v)) {
+            failure = TunevoImportResult::NotANumber;
+            return 0.0;
+        }
+        if (!(v >= lo && v <= hi)) {
+            failure = TunevoImportResult::OutOfRange;
+            return 0.0;
+        }
+        return v;
+    };
+    auto skip = [&](int n) { item += static_cast<std::size_t>(n); };
+    auto band = [&](KvtBandResult& b, bool withQ) {
+        b.freq = value(KVT_RESULT_FREQ_MIN, KVT_RESULT_FREQ_MAX);
+        b.gain = value(KVT_RESULT_GAIN_MIN, KVT_RESULT_GAIN_MAX);
+        if (withQ)
+            b.q = value(KVT_RESULT_Q_MIN, KVT_RESULT_Q_MAX);
+    };
+
+    skip(1); // the leading text
+    if (kind == KvtResultKind::Subwoofer)
+        skip(1); // a subwoofer's time is not used
+    else
+        r.time = value(KVT_RESULT_TIME_MIN, KVT_RESULT_TIME_MAX);
+    r.level = value(KVT_RESULT_LEVEL_MIN, KVT_RESULT_LEVEL_MAX);
+    skip(KVT_RESULT_LEADING_PAIRS - 3);
+    if (kind == KvtResultKind::Subwoofer) {
+        for (int n = 0; n < SUB_NOTCHES; ++n)
+            band(r.notch[n], true);
+        r.reference = value(KVT_RESULT_LEVEL_MIN, KVT_RESULT_LEVEL_MAX);
+        r.rollOff = value(KVT_RESULT_ROLL_OFF_MIN, KVT_RESULT_ROLL_OFF_MAX);
+        r.cancelDistance = value(KVT_RESULT_DISTANCE_MIN, KVT_RESULT_DISTANCE_MAX);
+    } else {
+        for (KvtBandResult& b : r.hfShelf)
+            band(b, false);
+        for (KvtBandResult& b : r.lfShelf)
+            band(b, false);
+        const int notches = kind == KvtResultKind::ThreeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
+        for (int n = 0; n < notches; ++n)
+            band(r.notch[n], true);
+        r.reference = value(KVT_RESULT_LEVEL_MIN, KVT_RESULT_LEVEL_MAX);
+    }
+    if (failure != TunevoImportResult::Ok)
+        return failure;
+    if (item != static_cast<std::size_t>(pairs))
+        return TunevoImportResult::WrongCount; // the layout above and the counts disagree
+    out = r;
+    return TunevoImportResult::Ok;
+}
+
+// ---- The levels file ----------------------------------------------------------------------------
+
+std::string KvtLevelsLine(uint32_t serial, float level, float reference)
+{
+    std::string line = "[" + std::to_string(serial) + "]\t";
+    AppendFixed(line, level);
+    line.push_back('\t');
+    AppendFixed(line, reference);
+    line.push_back('\n');
+    return line;
+}
+
+std::string KvtCalibrationLevelsPath()
+{
+    const std::string documents = DefaultSetupFolder();
+    if (documents.empty())
+        return std::string();
+    const std::string name = SetupName();
+    return documents + name + "_Tunevo/" + name + "_tunevo_levels.txt";
+}
+
+// ---- Import ---------------------------------------------------------------------------------------
+
+bool TKVT::SetTunevoValues()
+{
+    const std::string folder = ExchangeFolder();
+    if (folder.empty())
+        return FailImport(TunevoImportResult::NoFolder, 0);
+
+    // Everything is worked out on copies; the setup's records change only when all went well.
+    std::vector<two> tw = two_way;
+    std::vector<three> th = three_way;
+    std::vector<sub> su = subi;
+    struct Measured {
+        int rid;
+        uint32_t serial;
+        float reference;
+    };
+    std::vector<Measured> measured;
+    std::vector<char> text;
+
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
+        const uint32_t serial = static_cast<uint32_t>(Node_Array[rid]);
+        if (serial == 0)
+            continue;
+        const CopyRef c = RefInCopies(UID[rid], tw, th, su);
+        if (c.monitor == nullptr && c.subwoofer == nullptr)
+            continue;
+        const std::string path = folder + std::to_string(serial) + ".txt";
+        switch (ReadSmallFile(path, KVT_RESULT_FILE_MAX, text)) {
+        case FileRead::Ok: break;
+        case FileRead::Missing: continue; // not measured: the record stays as it is
+        case FileRead::CannotRead: return FailImport(TunevoImportResult::CannotRead, serial);
+        case FileRead::NotAFile: return FailImport(TunevoImportResult::NotAFile, serial);
+        case FileRead::TooLarge: return FailImport(TunevoImportResult::TooLarge, serial);
+        }
+        const KvtResultKind kind = c.subwoofer ? KvtResultKind::Subwoofer :
+                                   c.threeWay  ? KvtResultKind::ThreeWay :
+                                                 KvtResultKind::TwoWay;
+        KvtCalibrationResult result;
+        const TunevoImportResult parsed = KvtParseResultText(text.data(), text.size(), kind, result);
+        if (parsed != TunevoImportResult::Ok)
+            return FailImport(parsed, serial);
+        const double base = GetBaseDelayForTestSignal(rid);
+        if (c.subwoofer) {
+            TakeSubwooferResult(*c.subwoofer, result, base);
+        } else {
+            char model[MODEL_SIZE];
+            std::memcpy(model, c.monitor->model, MODEL_SIZE);
+            model[MODEL_SIZE - 1] = '\0';
+            const bool raise = c.threeWay && getModelSupportsDBM(model);
+            TakeMonitorResult(*c.monitor, result, base, c.threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES, raise);
+        }
+        measured.push_back({rid, serial, static_cast<float>(result.reference)});
+    }
+    if (measured.empty())
+        return FailImport(TunevoImportResult::NoResults, 0);
+
+    // Every online loudspeaker with a record, in running-ID order.
+    std::vector<CopyRef> online;
+    std::vector<int> onlineRid;
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
+        if (!Online(rid))
+            continue;
+        const CopyRef c = RefInCopies(UID[rid], tw, th, su);
+        if (c.monitor == nullptr && c.subwoofer == nullptr)
+            continue;
+        online.push_back(c);
+        onlineRid.push_back(rid);
+    }
+    auto levelOf = [](const CopyRef& c) -> float& { return c.monitor ? c.monitor->sensitivity : c.subwoofer->sensitivity; };
+    auto delayOf = [](const CopyRef& c) -> float& { return c.monitor ? c.monitor->delay : c.subwoofer->delay; };
+
+    // Levels: the quietest loudspeaker (but not above the cap) plays at 0, the others are cut to it.
+    float m = levelOf(online.front());
+    for (const CopyRef& c : online)
+        m = std::min(m, levelOf(c));
+    m = std::min(m, KVT_TUNEVO_LEVEL_CAP);
+    for (const CopyRef& c : online) {
+        float& level = levelOf(c);
+        level = level == m ? 0.0f : static_cast<float>(static_cast<double>(m) - level - 0.0001);
+    }
+
+    // Delays: the loudspeaker that sounds last gets no delay, each other one the difference; each
+    // monitor's distance is where its arrival time puts it, every subwoofer stands at the farthest.
+    float d = delayOf(online.front());
+    for (const CopyRef& c : online)
+        d = std::max(d, delayOf(c));
+    const double farthest = static_cast<double>(d) / 1000.0 * KVT_DSP_SPEED_OF_SOUND;
+    for (const CopyRef& c : online) {
+        if (c.monitor) {
+            const double old = c.monitor->delay;
+            if (c.monitor->delay != d) {
+                const double delay = static_cast<double>(d) - old;
+                c.monitor->delay = static_cast<float>(delay);
+                c.monitor->distance = static_cast<float>(farthest - delay / 1000.0 * KVT_DSP_SPEED_OF_SOUND);
+            } else {
+                c.monitor->distance = static_cast<float>(farthest);
+                c.monitor->delay = 0.0f;
+            }
+        } else {
+            c.subwoofer->distance = static_cast<float>(farthest);
+            c.subwoofer->delay = 0.0f;
+        }
+    }
+
+    // The levels file: a line for each measured loudspeaker.
+    std::string lines;
+    for (const Measured& x : measured) {
+        const std::size_t at = static_cast<std::size_t>(std::find(onlineRid.begin(), onlineRid.end(), x.rid) - onlineRid.begin());
+        lines += KvtLevelsLine(x.serial, levelOf(online[at]), x.reference);
+    }
+    const std::string levelsPath = folder + SetupName() + "_tunevo_levels.txt";
+    const bool written = KvtSafeWriteFile(levelsPath, lines.data(), lines.size());
+
+    two_way = std::move(tw);
+    three_way = std::move(th);
+    subi = std::move(su);
+    SyncRecordCounts();
+    SETUPS_CHANGEDED = true;
+    g_lastImport = KvtTunevoImportStatus{};
+    g_lastImport.measured = static_cast<int>(measured.size());
+    g_lastImport.levelsWritten = written;
+    return true;
+}
+
+void TKVT::GetTunevoLevel(int serial, float& level, float& reference)
+{
+    const std::string path = KvtCalibrationLevelsPath();
+    std::vector<char> text;
+    if (path.empty() || ReadSmallFile(path, KVT_LEVELS_FILE_MAX, text) != FileRead::Ok) {
+        level = 0.0f;
+        reference = 0.0f;
+        return;
+    }
+    const std::string wanted = "[" + std::to_string(serial) + "]";
+    // Records of three words (the serial in brackets, the level, the reference level) to the end.
+    std::size_t i = 0;
+    Token record[3];
+    int have = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        const std::size_t start = i;
+        while (i < text.size() && !IsSpace(text[i]))
+            ++i;
+        record[have++] = {text.data() + start, i - start};
+        if (have < 3)
+            continue;
+        have = 0;
+        double l = 0, r = 0;
+        if (record[0].length == wanted.size() && std::memcmp(record[0].text, wanted.data(), wanted.size()) == 0 &&
+            KvtParseResultNumber(record[1].text, record[1].length, l) &&
+            KvtParseResultNumber(record[2].text, record[2].length, r) && std::fabs(l) <= 1e6 && std::fabs(r) <= 1e6) {
+            level = static_cast<float>(l);
+            reference = static_cast<float>(r);
+            return;
+        }
+    }
+    reference = 0.0f; // not found: the level stays as it was
+}
+
+// ---- Test-signal base delay, system level, interface switches -------------------------------------
+
+float TKVT::GetBaseDelayForTestSignal(int rid)
+{
+    if (const two* t = TwoWayOfRid(rid))
+        return ModelIs(t->model, "D412X") || ModelIs(t->model, "D512X") ? -0.0003f : 0.0f;
+    const three* t = ThreeWayOfRid(rid);
+    if (t == nullptr)
+        return 0.0f;
+    if (ModelIs(t->model, "T105KF") || ModelIs(t->model, "D612X"))
+        return 0.0001f;
+    if (Demo() || !Online(rid))
+        return 0.0f;
+    // The loudspeaker's internal delay, in microseconds.
+    const uint8_t selector = EXTR_INF_INTERNAL_DELAY;
+    Send_DSP_Coefficients(static_cast<uint8_t>(rid), static_cast<uint8_t>(DELAY | READ_COEFF), &selector);
+    Wait_Answer();
+    if (!DataAnswerOf(3))
+        return 0.0f;
+    const uint32_t us = static_cast<uint32_t>(RECEIVE_BUFFER[2]) << 16 | static_cast<uint32_t>(RECEIVE_BUFFER[3]) << 8 |
+                        RECEIVE_BUFFER[4];
+    return static_cast<float>(us / 1e6);
+}
+
+bool TKVT::SendSystemLevel(float dB)
+{
+    const int rid = CURRENT_ID;
+    if (Demo() || !Online(rid) || SubwooferOfRid(rid) == nullptr)
+        return false;
+    uint32_t word = 0;
+    if (!KvtLevelWord(dB, false, word)) // above 0 dB it is sent as 0 dB
+        return false;
+    const uint8_t data[4] = {WHOLE_SYSTEM, static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8),
+                             static_cast<uint8_t>(word)};
+    Send_DSP_Coefficients(static_cast<uint8_t>(rid), SENSITIVITY, data);
+    Wait_Answer();
+    return Accepted();
+}
+
+void TKVT::ClearSubwooferAcustic()
+{
+    const int rid = CURRENT_ID;
+    sub* s = SubwooferOfRid(rid);
+    if (s == nullptr)
+        return;
+    SendSensitivity(rid, 0.0f);
+    s->crossover = KVT_DSP_SUB_DEFAULT_CROSSOVER;
+    s->delay = 0.0f;
+    SendDelay(rid, false);
+    SendSubwooferRollOff(rid, 0);
+    for (int n = 0; n < SUB_NOTCHES; ++n)
+        s->notch_gain[n] = 0.0f;
+    SETUPS_CHANGEDED = true;
+    // The notches keep the frequency and Q of the subwoofer's edit record (its own record's when
+    // the edit record holds another loudspeaker) and lose their gain, as the record does.
+    const bool edited = s_acu.serial == s->serial;
+    for (int n = 0; n < SUB_NOTCHES; ++n) {
+        const int32_t hz = edited ? s_acu.notch_freq[n] : s->notch_freq[n];
+        const float q = edited ? s_acu.notch_q[n] : s->notch_q[n];
+        SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH_SELECTOR_1 + n), static_cast<unsigned>(std::max(hz, 0)), 0.0f, q);
+    }
+}
+
+bool TKVT::ToggleInterfaceAttenuation(bool on)
+{
+    if (Demo())
+        return false;
+    Send_Set_Bypass(MY_ADDR, on ? KVT_IF_ATTENUATION_ON : KVT_IF_ATTENUATION_OFF);
+    Wait_Answer();
+    return Accepted();
+}
+
+bool TKVT::ToggleInterfaceSoundcard(bool on)
+{
+    if (Demo())
+        return false;
+    Send_Set_Bypass(MY_ADDR, on ? KVT_IF_SOUNDCARD_ON : KVT_IF_SOUNDCARD_OFF);
+    Wait_Answer();
+    return Accepted();
+}
