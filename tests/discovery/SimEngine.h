@@ -7,6 +7,7 @@
 #include "Records.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
+#include "../common/EngineReset.h"
 
 #include <cstring>
 
@@ -15,17 +16,8 @@ namespace discovery_test {
 // Back to an empty setup and network: no records, empty tables, counters 0, not in demo mode.
 inline void ResetEngineState()
 {
-    two_way.clear();
-    three_way.clear();
-    subi.clear();
-    SyncRecordCounts();
-    std::memset(Node_Array, 0, sizeof Node_Array);
-    std::memset(UID, 0, sizeof UID);
-    SUBWOOFERS = TWOWAYS = THREEWAYS = 0;
-    Nodes_Online = 0;
-    LOUDSPEAKERS_ONLINE = 0;
-    CURRENT_ID = 0;
-    Next_RID = 2;
+    test_common::ClearRecordsAndNodeTables();
+    test_common::ClearNodeCounts();
     Max_Tof = 0.0f;
     DEMO_NODES = 0;
     Latest_Max_SPL = Lowest_Max_SPL = SPL_NO_MAXIMUM;

@@ -4,6 +4,7 @@
 #include "SimEngine.h"
 
 #include "Link.h"
+#include "../common/EngineOnSimNet.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +20,12 @@ namespace {
 
 // The engine runs on the simulated network for the whole suite (its link opened by Start_KVT);
 // each test starts with an empty network and an empty setup.
-class OnSimNet : public ::testing::Test {
+class OnSimNet : public test_common::EngineOnSimNetSuite<ResetEngineState> {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteSim_ = new SimNetHarness; // points the engine at the simulated network
-        ResetEngineState();
-        KVT->Start_KVT();
-    }
-    static void TearDownTestSuite()
-    {
-        KVT->Close_KVT();
-        ResetEngineState();
-        delete suiteSim_;
-        suiteSim_ = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(sim.loaded()) << sim.error();
-        ASSERT_EQ(sim->IsInterfaceAttached(), 1);
-        sim->WaitIdle(1000);
         saved_ = g_kvtNodeSettings;
-        ResetEngineState();
-        START = true;
-        sim->ClearFrames();
+        EngineOnSimNetSuite::SetUp();
     }
     void TearDown() override
     {
@@ -54,13 +37,6 @@ protected:
             sim->WaitIdle(1000);
             KVT->Start_KVT(); // the link on the interface again
         }
-    }
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : sim.errors())
-            all += e + "\n";
-        return all;
     }
     // The record reference the node of simnet handle h has in the engine's tables.
     int32_t RefOf(int h) const
@@ -79,8 +55,6 @@ protected:
     }
     int FramesWith(uint8_t cid, int from = 0) const { return static_cast<int>(sim.framesWith(cid, from).size()); }
 
-    static inline SimNetHarness* suiteSim_ = nullptr;
-    SimNetHarness sim; // an empty network for each test
     KvtNodeSettingsOps saved_{};
 };
 

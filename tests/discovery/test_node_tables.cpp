@@ -5,6 +5,7 @@
 #include "NodeRecords.h"
 #include "Records.h"
 #include "TKVT.h"
+#include "../common/EngineReset.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,8 @@ protected:
     void SetUp() override
     {
         saved_ = g_kvtNodeSettings;
-        two_way.clear();
-        three_way.clear();
-        subi.clear();
-        SyncRecordCounts();
-        std::memset(Node_Array, 0, sizeof Node_Array);
-        std::memset(UID, 0, sizeof UID);
-        SUBWOOFERS = TWOWAYS = THREEWAYS = 0;
-        Nodes_Online = 0;
-        LOUDSPEAKERS_ONLINE = 0;
-        CURRENT_ID = 0;
-        Next_RID = 2;
+        test_common::ClearRecordsAndNodeTables();
+        test_common::ClearNodeCounts();
         DEMO_NODES = 0;
         ClearNonSupportedModelsList();
         DEMO_MODE.store(true);

@@ -12,6 +12,8 @@
 #include "SmallSetup.h"
 #include "Solo.h"
 #include "TKVT.h"
+#include "../common/EngineOnSimNet.h"
+#include "../common/EngineReset.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +30,7 @@ namespace {
 void ResetEngineState()
 {
     Clear();
-    SUBWOOFERS = TWOWAYS = THREEWAYS = 0;
-    Nodes_Online = 0;
-    LOUDSPEAKERS_ONLINE = 0;
-    CURRENT_ID = 0;
-    Next_RID = 2;
+    test_common::ClearNodeCounts();
     DEMO_MODE.store(false);
     MUTED = false;
     DIM = 0.0f;
@@ -45,21 +43,8 @@ void ResetEngineState()
 
 // The engine runs on the simulated network for the whole suite; each test starts with the four
 // loudspeakers of the small setup found on the bus and the rear monitor's record offline.
-class SoloOnSimNet : public ::testing::Test {
+class SoloOnSimNet : public test_common::EngineOnSimNetSuite<ResetEngineState> {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteSim_ = new SimNetHarness;
-        ResetEngineState();
-        KVT->Start_KVT();
-    }
-    static void TearDownTestSuite()
-    {
-        KVT->Close_KVT();
-        ResetEngineState();
-        delete suiteSim_;
-        suiteSim_ = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(sim.loaded()) << sim.error();
@@ -118,8 +103,6 @@ protected:
     }
     int GroupCode(uint32_t serial) const { return sim->GetGroupCode(Handle(serial)); }
 
-    static inline SimNetHarness* suiteSim_ = nullptr;
-    SimNetHarness sim;
     std::map<uint32_t, int> h_;
 };
 

@@ -16,6 +16,8 @@
 #include "Records.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
+#include "../common/EngineOnSimNet.h"
+#include "../common/EngineReset.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +33,12 @@ namespace kvt_test {
 // demo mode, a cleared system record.
 inline void ResetEngineState()
 {
-    two_way.clear();
-    three_way.clear();
-    subi.clear();
     volume = ClearedRecord<vol>();
     acu = ClearedRecord<acoustic>();
     acu_3 = ClearedRecord<acoustic>();
     s_acu = ClearedRecord<sub_acoustic>();
-    SyncRecordCounts();
-    std::memset(Node_Array, 0, sizeof Node_Array);
-    std::memset(UID, 0, sizeof UID);
-    SUBWOOFERS = TWOWAYS = THREEWAYS = 0;
-    Nodes_Online = 0;
-    LOUDSPEAKERS_ONLINE = 0;
-    CURRENT_ID = 0;
-    Next_RID = 2;
+    test_common::ClearRecordsAndNodeTables();
+    test_common::ClearNodeCounts();
     Max_Tof = 0.0f;
     DEMO_NODES = 0;
     MUTED = false;
@@ -81,42 +74,15 @@ inline uint32_t DelayWord(double ms)
     return static_cast<uint32_t>(std::floor(ms * 48.0 + 0.5));
 }
 
-class EngineOnSimNet : public ::testing::Test {
+// The suite's network and engine, `sim`, `suiteSim_`, SetUp() (an empty setup, new loudspeakers
+// getting new records) and Errors() come from EngineOnSimNetSuite.
+class EngineOnSimNet : public test_common::EngineOnSimNetSuite<ResetEngineState> {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteSim_ = new simnet::SimNetHarness; // points the engine at the simulated network
-        ResetEngineState();
-        KVT->Start_KVT();
-    }
-    static void TearDownTestSuite()
-    {
-        KVT->Close_KVT();
-        ResetEngineState();
-        delete suiteSim_;
-        suiteSim_ = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(sim.loaded()) << sim.error();
-        ASSERT_EQ(sim->IsInterfaceAttached(), 1);
-        sim->WaitIdle(1000);
-        ResetEngineState();
-        START = true; // new loudspeakers get new records
-        sim->ClearFrames();
-    }
     void TearDown() override
     {
         EXPECT_EQ(sim->ErrorCount(), 0) << Errors();
         sim->ClearFaults();
         ResetEngineState();
-    }
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : sim.errors())
-            all += e + "\n";
-        return all;
     }
     // Finds the network's loudspeakers and makes their records; then the frame log starts afresh.
     void Discover()
@@ -132,9 +98,6 @@ protected:
     std::vector<uint32_t> Param(int h, int type, int selector) const { return Words(sim.dspParam(h, type, selector)); }
     // Frames sent to loudspeaker h since the log was cleared.
     std::vector<simnet::SimFrame> FramesTo(int h) const { return sim.framesTo(static_cast<uint8_t>(Rid(h))); }
-
-    static inline simnet::SimNetHarness* suiteSim_ = nullptr;
-    simnet::SimNetHarness sim; // an empty network for each test
 };
 
 } // namespace kvt_test

@@ -12,6 +12,7 @@
 #include "Solo.h"
 #include "TKVT.h"
 #include "Wizard.h"
+#include "../common/EngineReset.h"
 
 #include <cstring>
 #include <string>
@@ -51,18 +52,9 @@ struct GroupNameList {
 // Back to an empty setup and network: no records, empty tables, counters 0, wizard flags clear.
 inline void ResetEngineState()
 {
-    two_way.clear();
-    three_way.clear();
-    subi.clear();
     std::memset(static_cast<void*>(&volume), 0, sizeof volume);
-    SyncRecordCounts();
-    std::memset(Node_Array, 0, sizeof Node_Array);
-    std::memset(UID, 0, sizeof UID);
-    SUBWOOFERS = TWOWAYS = THREEWAYS = 0;
-    Nodes_Online = 0;
-    LOUDSPEAKERS_ONLINE = 0;
-    CURRENT_ID = 0;
-    Next_RID = 2;
+    test_common::ClearRecordsAndNodeTables();
+    test_common::ClearNodeCounts();
     DEMO_NODES = 0;
     DEMO_MODE.store(false);
     WIZARD_NEW = WIZARD_FROM_MAIN = RAPID_WIZARD = false;

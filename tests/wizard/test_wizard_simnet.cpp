@@ -8,6 +8,7 @@
 #include "KVTProtocol.h"
 #include "Link.h"
 #include "SimNetHarness.h"
+#include "../common/EngineOnSimNet.h"
 
 #include <gtest/gtest.h>
 
@@ -22,36 +23,20 @@ using namespace wizard_test;
 
 namespace {
 
-class WizardOnSimNet : public ::testing::Test {
+class WizardOnSimNet : public test_common::EngineOnSimNetSuite<ResetEngineState> {
 protected:
-    static void SetUpTestSuite()
-    {
-        suiteSim_ = new SimNetHarness; // the engine's link goes to the simulated network
-        ResetEngineState();
-        KVT->Start_KVT();
-    }
-    static void TearDownTestSuite()
-    {
-        KVT->Close_KVT();
-        ResetEngineState();
-        delete suiteSim_;
-        suiteSim_ = nullptr;
-    }
-
+    // A new setup (the loudspeakers found get new records) in a system folder of its own.
     void SetUp() override
     {
-        ASSERT_TRUE(sim.loaded()) << sim.error();
-        ASSERT_EQ(sim->IsInterfaceAttached(), 1);
-        sim->WaitIdle(1000);
-        ResetEngineState();
-        START = true; // a new setup: the loudspeakers found get new records
+        EngineOnSimNetSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         char tmpl[] = "/tmp/kvt-wizard-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         root_ = tmpl;
         std::filesystem::create_directories(root_ + "/sys");
         std::string sys = root_ + "/sys/";
         KVT->SetSystemDir(sys.data());
-        sim->ClearFrames();
     }
     void TearDown() override
     {
@@ -146,8 +131,6 @@ protected:
         }
     }
 
-    static inline SimNetHarness* suiteSim_ = nullptr;
-    SimNetHarness sim; // an empty network for each test
     std::map<uint32_t, int> handles_;
     std::string root_;
 };
