@@ -26,7 +26,7 @@
 #if defined(__x86_64__) && !defined(__clang_analyzer__)
 #include <immintrin.h>
 #define KVT_CURVE_X86 1
-#define KVT_CURVE_KERNEL __attribute__((target_clones("avx2", "default")))
+#define KVT_CURVE_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define KVT_CURVE_X86 0
 #define KVT_CURVE_KERNEL
@@ -185,46 +185,187 @@ void Cascade(Model& m, const Section* sections, int count)
 
 int Padded(int n) { return (n + 3) & ~3; }
 
-// out = a x b for np x np row-major matrices (np a multiple of 4).
-KVT_CURVE_KERNEL void MatrixProduct(int np, const double* a, const double* b, double* out)
+// What a model's free response is produced with, 32 samples at a time: cpT holds (C A^m)_j at
+// [j * 32 + m] for m < 32, apc holds (A^32)_ij at [j * kMaxStates + i], and the rows of column j
+// before 4 first[j] are zero (the cascade's matrices are block lower triangular, so its powers are
+// too). Made once per model, when a stretch is long enough to use it.
+struct BlockPowers {
+    bool ready = false;
+    alignas(32) double cpT[kMaxStates * kBlock];
+    alignas(32) double apc[kMaxStates * kMaxStates];
+    int first[kMaxStates];
+};
+
+// out = a x b for row-major matrices of kMaxStates x kMaxStates whose rows and columns past n are
+// zero. The zeros of a are skipped; the six accumulators of a row stay in registers.
+KVT_CURVE_KERNEL void MatrixProduct(int n, const double* a, const double* b, double* out)
 {
-    for (int i = 0; i < np; ++i) {
-        for (int c = 0; c < np; c += 4) {
-            v4d acc = KVT_SPLAT4(0.0);
-            for (int k = 0; k < np; ++k)
-                acc += KVT_SPLAT4(a[i * np + k]) * KVT_LOAD4(b + k * np + c);
-            KVT_STORE4(out + i * np + c, acc);
+    for (int i = 0; i < kMaxStates; ++i) {
+        v4d c0 = KVT_SPLAT4(0.0), c1 = c0, c2 = c0, c3 = c0, c4 = c0, c5 = c0;
+        for (int k = 0; i < n && k < n; ++k) {
+            const double aik = a[i * kMaxStates + k];
+            if (aik == 0.0)
+                continue;
+            const v4d s = KVT_SPLAT4(aik);
+            const double* bk = b + k * kMaxStates;
+            c0 += s * KVT_LOAD4(bk);
+            c1 += s * KVT_LOAD4(bk + 4);
+            c2 += s * KVT_LOAD4(bk + 8);
+            c3 += s * KVT_LOAD4(bk + 12);
+            c4 += s * KVT_LOAD4(bk + 16);
+            c5 += s * KVT_LOAD4(bk + 20);
         }
+        double* o = out + i * kMaxStates;
+        KVT_STORE4(o, c0);
+        KVT_STORE4(o + 4, c1);
+        KVT_STORE4(o + 8, c2);
+        KVT_STORE4(o + 12, c3);
+        KVT_STORE4(o + 16, c4);
+        KVT_STORE4(o + 20, c5);
     }
 }
 
-// The blocks of a free response: for each block, out[0 .. 31] = cpT . S and S = A^32 S, where
-// cpT holds (C A^m)_j at [j * 32 + m] and apc holds (A^32)_ij at [j * np + i]; the rows of column
-// j before first[j] are zero.
-KVT_CURVE_KERNEL void FreeBlocks(int np, const double* cpT, const double* apc, const int* first, double* S,
-                                 long blocks, double* out)
+// cpT's rows C A^m, m = 0 .. 31, of the model whose matrix is a (as in MatrixProduct).
+KVT_CURVE_KERNEL void OutputPowers(int n, const double* c, const double* a, double* cpT)
+{
+    alignas(32) double row[kMaxStates];
+    std::copy(c, c + kMaxStates, row);
+    for (int m = 0; m < kBlock; ++m) {
+        for (int j = 0; j < kMaxStates; ++j)
+            cpT[j * kBlock + m] = row[j];
+        v4d c0 = KVT_SPLAT4(0.0), c1 = c0, c2 = c0, c3 = c0, c4 = c0, c5 = c0;
+        for (int i = 0; i < n; ++i) {
+            if (row[i] == 0.0)
+                continue;
+            const v4d s = KVT_SPLAT4(row[i]);
+            const double* ai = a + i * kMaxStates;
+            c0 += s * KVT_LOAD4(ai);
+            c1 += s * KVT_LOAD4(ai + 4);
+            c2 += s * KVT_LOAD4(ai + 8);
+            c3 += s * KVT_LOAD4(ai + 12);
+            c4 += s * KVT_LOAD4(ai + 16);
+            c5 += s * KVT_LOAD4(ai + 20);
+        }
+        KVT_STORE4(row, c0);
+        KVT_STORE4(row + 4, c1);
+        KVT_STORE4(row + 8, c2);
+        KVT_STORE4(row + 12, c3);
+        KVT_STORE4(row + 16, c4);
+        KVT_STORE4(row + 20, c5);
+    }
+}
+
+void PreparePowers(const Model& m, BlockPowers& p)
+{
+    OutputPowers(m.n, m.C, &m.A[0][0], p.cpT);
+    alignas(32) double a[kMaxStates * kMaxStates], b[kMaxStates * kMaxStates];
+    std::copy(&m.A[0][0], &m.A[0][0] + kMaxStates * kMaxStates, a);
+    for (int s = 0; s < 5; ++s) { // A^32 by five squarings
+        MatrixProduct(m.n, a, a, b);
+        std::copy(b, b + kMaxStates * kMaxStates, a);
+    }
+    for (int j = 0; j < kMaxStates; ++j) {
+        p.first[j] = kMaxStates / 4;
+        for (int i = kMaxStates - 1; i >= 0; --i) {
+            p.apc[j * kMaxStates + i] = a[i * kMaxStates + j];
+            if (a[i * kMaxStates + j] != 0.0)
+                p.first[j] = i / 4;
+        }
+    }
+    p.ready = true;
+}
+
+// y[0 .. 31] = cpT . S: one block of outputs, the eight accumulators in registers.
+inline __attribute__((always_inline)) void BlockOutputs(const double* cpT, int n, const double* S, double* y)
+{
+    v4d y0 = KVT_SPLAT4(0.0), y1 = y0, y2 = y0, y3 = y0, y4 = y0, y5 = y0, y6 = y0, y7 = y0;
+    for (int j = 0; j < n; ++j) {
+        const v4d sj = KVT_SPLAT4(S[j]);
+        const double* cp = cpT + j * kBlock;
+        y0 += KVT_LOAD4(cp) * sj;
+        y1 += KVT_LOAD4(cp + 4) * sj;
+        y2 += KVT_LOAD4(cp + 8) * sj;
+        y3 += KVT_LOAD4(cp + 12) * sj;
+        y4 += KVT_LOAD4(cp + 16) * sj;
+        y5 += KVT_LOAD4(cp + 20) * sj;
+        y6 += KVT_LOAD4(cp + 24) * sj;
+        y7 += KVT_LOAD4(cp + 28) * sj;
+    }
+    KVT_STORE4(y, y0);
+    KVT_STORE4(y + 4, y1);
+    KVT_STORE4(y + 8, y2);
+    KVT_STORE4(y + 12, y3);
+    KVT_STORE4(y + 16, y4);
+    KVT_STORE4(y + 20, y5);
+    KVT_STORE4(y + 24, y6);
+    KVT_STORE4(y + 28, y7);
+}
+
+// S = A^32 S for a model of up to 4 G states; columns whose rows are zero up to a group are not
+// added there.
+template <int G>
+inline __attribute__((always_inline)) void BlockStep(const BlockPowers& p, int n, double* S)
+{
+    v4d s0 = KVT_SPLAT4(0.0), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
+    for (int j = 0; j < n; ++j) {
+        const v4d sj = KVT_SPLAT4(S[j]);
+        const double* ap = p.apc + j * kMaxStates;
+        const int f = p.first[j];
+        if (f <= 0)
+            s0 += KVT_LOAD4(ap) * sj;
+        if (G > 1 && f <= 1)
+            s1 += KVT_LOAD4(ap + 4) * sj;
+        if (G > 2 && f <= 2)
+            s2 += KVT_LOAD4(ap + 8) * sj;
+        if (G > 3 && f <= 3)
+            s3 += KVT_LOAD4(ap + 12) * sj;
+        if (G > 4 && f <= 4)
+            s4 += KVT_LOAD4(ap + 16) * sj;
+        if (G > 5 && f <= 5)
+            s5 += KVT_LOAD4(ap + 20) * sj;
+    }
+    KVT_STORE4(S, s0);
+    if (G > 1)
+        KVT_STORE4(S + 4, s1);
+    if (G > 2)
+        KVT_STORE4(S + 8, s2);
+    if (G > 3)
+        KVT_STORE4(S + 12, s3);
+    if (G > 4)
+        KVT_STORE4(S + 16, s4);
+    if (G > 5)
+        KVT_STORE4(S + 20, s5);
+}
+
+template <int G>
+inline __attribute__((always_inline)) void BlocksOf(const BlockPowers& p, int n, double* S, long blocks, double* out)
 {
     for (long b = 0; b < blocks; ++b) {
-        v4d y[kBlock / 4];
-        v4d s2[kMaxStates / 4];
-        for (int m = 0; m < kBlock / 4; ++m)
-            y[m] = KVT_SPLAT4(0.0);
-        for (int r = 0; r < np / 4; ++r)
-            s2[r] = KVT_SPLAT4(0.0);
-        for (int j = 0; j < np; ++j) {
-            const v4d sj = KVT_SPLAT4(S[j]);
-            const double* cp = cpT + j * kBlock;
-            for (int m = 0; m < kBlock / 4; ++m)
-                y[m] += KVT_LOAD4(cp + 4 * m) * sj;
-            const double* ap = apc + j * np;
-            for (int r = first[j] / 4; r < np / 4; ++r)
-                s2[r] += KVT_LOAD4(ap + 4 * r) * sj;
-        }
-        for (int m = 0; m < kBlock / 4; ++m)
-            KVT_STORE4(out + b * kBlock + 4 * m, y[m]);
-        for (int r = 0; r < np / 4; ++r)
-            KVT_STORE4(S + 4 * r, s2[r]);
+        BlockOutputs(p.cpT, n, S, out + b * kBlock);
+        BlockStep<G>(p, n, S);
     }
+}
+
+// The blocks of a free response: for each block, out[0 .. 31] = cpT . S and S = A^32 S (S holds
+// kMaxStates values, 32-byte aligned).
+KVT_CURVE_KERNEL void FreeBlocks(const BlockPowers& p, int n, double* S, long blocks, double* out)
+{
+    switch (Padded(n) / 4) {
+    case 1: BlocksOf<1>(p, n, S, blocks, out); break;
+    case 2: BlocksOf<2>(p, n, S, blocks, out); break;
+    case 3: BlocksOf<3>(p, n, S, blocks, out); break;
+    case 4: BlocksOf<4>(p, n, S, blocks, out); break;
+    case 5: BlocksOf<5>(p, n, S, blocks, out); break;
+    default: BlocksOf<6>(p, n, S, blocks, out); break;
+    }
+}
+
+// The first `count` (< 32) outputs of a block, S left as it is.
+KVT_CURVE_KERNEL void PartialBlock(const BlockPowers& p, int n, const double* S, long count, double* out)
+{
+    alignas(32) double y[kBlock];
+    BlockOutputs(p.cpT, n, S, y);
+    std::copy(y, y + count, out);
 }
 
 // One step of the free response: returns C . S, then S = A S.
@@ -244,62 +385,37 @@ double FreeStep(const Model& m, double* S)
     return y;
 }
 
-// out[0 .. count-1] = the model's output from state S with no input (y_t = C A^t S); S is left at
-// the state after those samples.
-void FreeResponse(const Model& m, double* S, long count, double* out)
+// out[0 .. count-1] = the model's output from state S with no input (y_t = C A^t S). Returns how
+// many samples S has been moved on: count when `exact`, otherwise it may stop at the last whole
+// block (the outputs after it come straight from the powers). S holds kMaxStates values, 32-byte
+// aligned; p is made on first use and kept for the model's later stretches.
+long FreeResponse(const Model& m, BlockPowers& p, double* S, long count, double* out, bool exact)
 {
     if (count <= 0)
-        return;
+        return 0;
     if (m.n == 0) {
         std::fill(out, out + count, 0.0);
-        return;
+        return count;
     }
     const long blocks = count / kBlock;
     if (blocks < 2) {
         for (long t = 0; t < count; ++t)
             out[t] = FreeStep(m, S);
-        return;
+        return count;
     }
-    const int np = Padded(m.n);
-    // (C A^m)_j for m < 32, and A^32 by five squarings.
-    alignas(32) double cpT[kMaxStates * kBlock] = {};
-    double row[kMaxStates] = {}, nextRow[kMaxStates];
-    std::copy(m.C, m.C + kMaxStates, row);
-    for (int t = 0; t < kBlock; ++t) {
-        for (int j = 0; j < np; ++j)
-            cpT[j * kBlock + t] = row[j];
-        for (int j = 0; j < np; ++j) {
-            double v = 0;
-            for (int i = 0; i < m.n; ++i)
-                v += row[i] * m.A[i][j];
-            nextRow[j] = v;
-        }
-        std::copy(nextRow, nextRow + np, row);
+    if (!p.ready)
+        PreparePowers(m, p);
+    FreeBlocks(p, m.n, S, blocks, out);
+    const long done = blocks * kBlock;
+    if (done == count)
+        return count;
+    if (!exact) {
+        PartialBlock(p, m.n, S, count - done, out + done);
+        return done;
     }
-    alignas(32) double p[kMaxStates * kMaxStates], q[kMaxStates * kMaxStates];
-    for (int i = 0; i < np; ++i)
-        for (int j = 0; j < np; ++j)
-            p[i * np + j] = m.A[i][j];
-    for (int s = 0; s < 5; ++s) {
-        MatrixProduct(np, p, p, q);
-        std::copy(q, q + np * np, p);
-    }
-    alignas(32) double apc[kMaxStates * kMaxStates];
-    int first[kMaxStates];
-    for (int j = 0; j < np; ++j) {
-        first[j] = np;
-        for (int i = 0; i < np; ++i) {
-            apc[j * np + i] = p[i * np + j];
-            if (p[i * np + j] != 0.0 && first[j] == np)
-                first[j] = i & ~3;
-        }
-    }
-    alignas(32) double state[kMaxStates] = {};
-    std::copy(S, S + m.n, state);
-    FreeBlocks(np, cpT, apc, first, state, blocks, out);
-    std::copy(state, state + kMaxStates, S);
-    for (long t = blocks * kBlock; t < count; ++t)
+    for (long t = done; t < count; ++t)
         out[t] = FreeStep(m, S);
+    return count;
 }
 
 // ---- Transform -------------------------------------------------------------------------------------
@@ -487,19 +603,48 @@ KVT_CURVE_KERNEL void Radix2Stage(long s, const double* xr, const double* xi, do
     }
 }
 
-inline void SquareRoots4(const double* in, double* out)
-{
+// v[k] = sqrt(v[k]) for k < count. The square root is the slowest step of the magnitudes and takes
+// the same time per instruction at every vector width, so each processor gets its widest.
 #if KVT_CURVE_X86
-    _mm_storeu_pd(out, _mm_sqrt_pd(_mm_loadu_pd(in)));
-    _mm_storeu_pd(out + 2, _mm_sqrt_pd(_mm_loadu_pd(in + 2)));
-#else
-    for (int l = 0; l < 4; ++l)
-        out[l] = std::sqrt(in[l]);
-#endif
+__attribute__((target("default"))) void SquareRoots(double* v, long count)
+{
+    long k = 0;
+    for (; k + 2 <= count; k += 2)
+        _mm_storeu_pd(v + k, _mm_sqrt_pd(_mm_loadu_pd(v + k)));
+    for (; k < count; ++k)
+        v[k] = std::sqrt(v[k]);
 }
 
-// |X(k)| for k < count from Z, the m-point transform of the even (real) and odd (imaginary) samples.
-KVT_CURVE_KERNEL void SplitMagnitudes(long m, const double* zr, const double* zi, const double* wr, const double* wi,
+__attribute__((target("arch=x86-64-v3"))) void SquareRoots(double* v, long count)
+{
+    long k = 0;
+    for (; k + 4 <= count; k += 4)
+        _mm256_storeu_pd(v + k, _mm256_sqrt_pd(_mm256_loadu_pd(v + k)));
+    for (; k < count; ++k)
+        v[k] = std::sqrt(v[k]);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void SquareRoots(double* v, long count)
+{
+    long k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m512d x = _mm512_loadu_pd(v + k);
+        _mm512_storeu_pd(v + k, _mm512_mask_sqrt_pd(x, 0xFF, x));
+    }
+    for (; k < count; ++k)
+        v[k] = std::sqrt(v[k]);
+}
+#else
+void SquareRoots(double* v, long count)
+{
+    for (long k = 0; k < count; ++k)
+        v[k] = std::sqrt(v[k]);
+}
+#endif
+
+// |X(k)|^2 for k < count from Z, the m-point transform of the even (real) and odd (imaginary)
+// samples.
+KVT_CURVE_KERNEL void SplitPowers(long m, const double* zr, const double* zi, const double* wr, const double* wi,
                                       double* out, long count)
 {
     auto one = [&](long k) {
@@ -509,7 +654,7 @@ KVT_CURVE_KERNEL void SplitMagnitudes(long m, const double* zr, const double* zi
         const double orr = (ai - ci) * 0.5, oi = -(ar - cr) * 0.5;
         const double xr = er + wr[k] * orr - wi[k] * oi;
         const double xi = ei + wr[k] * oi + wi[k] * orr;
-        return std::sqrt(xr * xr + xi * xi);
+        return xr * xr + xi * xi;
     };
     long k = 0;
     if (count > 0) {
@@ -527,9 +672,7 @@ KVT_CURVE_KERNEL void SplitMagnitudes(long m, const double* zr, const double* zi
         const v4d w_r = KVT_LOAD4(wr + k), w_i = KVT_LOAD4(wi + k);
         const v4d xr = er + w_r * orr - w_i * oi;
         const v4d xi = ei + w_r * oi + w_i * orr;
-        double sq[4];
-        KVT_STORE4(sq, xr * xr + xi * xi);
-        SquareRoots4(sq, out + k);
+        KVT_STORE4(out + k, xr * xr + xi * xi);
     }
     for (; k < count; ++k)
         out[k] = one(k);
@@ -593,7 +736,8 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
         std::swap(ar, br);
         std::swap(ai, bi);
     }
-    SplitMagnitudes(m, ar, ai, plan->splitR.data(), plan->splitI.data(), out, count);
+    SplitPowers(m, ar, ai, plan->splitR.data(), plan->splitI.data(), out, count);
+    SquareRoots(out, count);
     return true;
 }
 
@@ -808,17 +952,18 @@ bool KvtMonitorCurve(const KvtMonitorCurveFilters& filters, long n, double* out,
     x[0] = all.D;
     alignas(32) double S[kMaxStates] = {};
     std::copy(all.B, all.B + kMaxStates, S);
-    FreeResponse(all, S, shelfEnd - 1, x + 1);
+    BlockPowers allPowers, notchPowers;
+    FreeResponse(all, allPowers, S, shelfEnd - 1, x + 1, n > KVT_SHELF_SAMPLES);
     if (n > KVT_SHELF_SAMPLES) {
         // The shelves have stopped; the notches go on from their states with no input.
         alignas(32) double Sn[kMaxStates] = {};
         std::copy(S + 4, S + 4 + notch.n, Sn);
         const long denseEnd = std::min<long>(n, KVT_NOTCH_DENSE_SAMPLES);
-        FreeResponse(notch, Sn, denseEnd - KVT_SHELF_SAMPLES, x + KVT_SHELF_SAMPLES);
+        FreeResponse(notch, notchPowers, Sn, denseEnd - KVT_SHELF_SAMPLES, x + KVT_SHELF_SAMPLES, n >= kSparseFirst);
         if (n >= kSparseFirst) {
             // Every eleventh sample from 8204 on continues the same response.
             const long sparse = (n - kSparseFirst) / KVT_NOTCH_SPARSE_STEP + 1;
-            FreeResponse(notch, Sn, sparse, w.sparse.data());
+            FreeResponse(notch, notchPowers, Sn, sparse, w.sparse.data(), false);
             for (long j = 0; j < sparse; ++j)
                 x[kSparseFirst - 1 + j * KVT_NOTCH_SPARSE_STEP] = w.sparse[j];
         }
@@ -855,7 +1000,12 @@ bool KvtSubCurve(const KvtSubCurveFilters& filters, long n, double* out, long co
     x[0] = all.D;
     alignas(32) double S[kMaxStates] = {};
     std::copy(all.B, all.B + kMaxStates, S);
-    FreeResponse(all, S, n - 2, x + 1);
+    BlockPowers allPowers;
+    const long done = FreeResponse(all, allPowers, S, n - 2, x + 1, false);
+    // The notches' states lead the cascade's and do not depend on the roll-off's: they alone are
+    // moved on to sample n - 1.
+    for (long t = done; t < n - 2; ++t)
+        FreeStep(notch, S);
     double last = 0;
     for (int j = 0; j < notch.n; ++j)
         last += notch.C[j] * S[j];
