@@ -1,6 +1,7 @@
 // Calibration import and settings recall.
 #include "CalibrationImport.h"
 
+#include "Acoustic.h"
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
@@ -640,4 +641,241 @@ bool TKVT::ToggleInterfaceSoundcard(bool on)
     Send_Set_Bypass(MY_ADDR, on ? KVT_IF_SOUNDCARD_ON : KVT_IF_SOUNDCARD_OFF);
     Wait_Answer();
     return Accepted();
+}
+
+// ---- Settings recall ----------------------------------------------------------------------------
+
+namespace {
+
+KvtRecallStatus g_lastRecall;
+
+// A monitor's edit record set to the monitor's own record, so that whatever the read-back does not
+// get keeps the record's value.
+void EditFromRecord(acoustic& e, const two& r)
+{
+    e.sensitivity = r.sensitivity;
+    e.delay = r.delay;
+    e.distance = r.distance;
+    e.axis = r.axis;
+    e.placement = r.placement;
+    for (int i = 0; i < FILTER_SLOTS; ++i) {
+        e.lf_shelf_freq[i] = r.lf_shelf_freq[i];
+        e.lf_shelf_gain[i] = r.lf_shelf_gain[i];
+        e.hf_shelf_freq[i] = r.hf_shelf_freq[i];
+        e.hf_shelf_gain[i] = r.hf_shelf_gain[i];
+        e.notch_freq[i] = r.notch_freq[i];
+        e.notch_gain[i] = r.notch_gain[i];
+        e.notch_q[i] = r.notch_q[i];
+    }
+    e.extra_gain = r.extra_gain;
+}
+
+// The values the recall takes from a monitor's read-back.
+void RecordFromEdit(two& r, const acoustic& e, bool threeWay)
+{
+    r.sensitivity = e.sensitivity;
+    r.delay = e.delay;
+    for (int i = 0; i < MONITOR_SHELVES; ++i) {
+        r.lf_shelf_freq[i] = e.lf_shelf_freq[i];
+        r.lf_shelf_gain[i] = e.lf_shelf_gain[i];
+        r.hf_shelf_freq[i] = e.hf_shelf_freq[i];
+        r.hf_shelf_gain[i] = e.hf_shelf_gain[i];
+    }
+    const int notches = threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
+    for (int i = 0; i < notches; ++i) {
+        r.notch_freq[i] = e.notch_freq[i];
+        r.notch_gain[i] = e.notch_gain[i];
+        r.notch_q[i] = e.notch_q[i];
+    }
+    if (threeWay)
+        r.extra_gain = e.extra_gain;
+}
+
+// Reads a monitor's settings back through its acoustic edit record; false when the loudspeaker
+// had stopped answering by the end (its record is then left as it was).
+bool ReadMonitorBack(int rid, two& r, bool threeWay)
+{
+    acoustic& edit = threeWay ? acu_3 : acu;
+    const acoustic kept = edit;
+    const two before = r;
+    EditFromRecord(edit, r);
+    Timed_Out = false;
+    KVT->ReadMonSettingsFromDSP(); // acts on CURRENT_ID == rid
+    const bool answered = !Timed_Out;
+    if (answered)
+        RecordFromEdit(r, edit, threeWay);
+    else
+        r = before; // the read-back also writes the distance straight into the record
+    edit = kept;
+    (void)rid;
+    return answered;
+}
+
+// Reads a subwoofer's settings back into its record; false (record as it was) when it had stopped
+// answering by the end. Each value is taken only from an accepted answer.
+bool ReadSubwooferBack(int rid, sub& r)
+{
+    const sub before = r;
+    Timed_Out = false;
+    const float centimetres = KvtReadWriteDistance(rid, true, 0.0f);
+    if (centimetres >= 0.0f && std::isfinite(centimetres))
+        r.distance = std::min(centimetres / 100.0f, MAX_DISTANCE);
+    int degrees = 0;
+    if (KVT->ReadPhase(rid, degrees))
+        r.phase = degrees;
+    // The phase is in place first: the delay read back is the loudspeaker's less the phase's part.
+    Acknowledged = false;
+    const float delay = KVT->ReadTimeOfFlightDelay(rid, false);
+    if (Accepted())
+        r.delay = delay;
+    Acknowledged = false;
+    const int crossover = KVT->ReadSubwooferBand(rid);
+    if (Accepted())
+        r.crossover = crossover;
+    Acknowledged = false;
+    const int lfeBand = KVT->ReadSubwooferLFEBand(rid);
+    const bool lfeBandRead = Accepted();
+    Acknowledged = false;
+    const float level = KVT->ReadSensitivity(rid);
+    if (Accepted())
+        r.sensitivity = level;
+    Acknowledged = false;
+    const int rollOff = KVT->ReadSubwooferRollOff(rid);
+    if (Accepted())
+        r.roll_off = rollOff;
+    unsigned lfe[4] = {r.lfe_redirect ? 1u : 0u, static_cast<unsigned>(static_cast<uint8_t>(r.lfe_gain)), r.lfe_channel,
+                       r.lfe_route};
+    KVT->ReadSubwooferLFEParameters(rid, lfe);
+    for (int n = 0; n < SUB_NOTCHES; ++n) {
+        int hz = 0, rate = 0;
+        float dB = 0.0f, q = 0.0f;
+        if (KVT->ReadNotchFilter(rid, NOTCH1 + n, hz, dB, q, rate)) {
+            r.notch_freq[n] = hz;
+            r.notch_gain[n] = dB;
+            r.notch_q[n] = q;
+        }
+    }
+    if (Timed_Out) {
+        r = before;
+        return false;
+    }
+    if (lfe[2] != 0) {
+        if (lfeBandRead)
+            r.lfe_band = lfeBand;
+        r.lfe_redirect = lfe[0] != 0;
+        r.lfe_gain = static_cast<int8_t>(lfe[1]);
+        r.lfe_channel = static_cast<uint8_t>(lfe[2]);
+        r.lfe_route = static_cast<uint8_t>(lfe[3]);
+    } else {
+        r.lfe_band = 120;
+        r.lfe_redirect = false;
+        r.lfe_gain = 0;
+        r.lfe_route = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+KvtRecallStatus LastRecall()
+{
+    return g_lastRecall;
+}
+
+int KvtRecallDelayOffset(const two* const* monitors, std::size_t count)
+{
+    double smallest = 999.0, largest = 0.0, largestDelay = 0.0;
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const two* m = monitors[i];
+        if (m == nullptr)
+            continue;
+        any = true;
+        if (std::isfinite(m->distance)) {
+            smallest = std::min(smallest, static_cast<double>(m->distance));
+            largest = std::max(largest, static_cast<double>(m->distance));
+        }
+        if (std::isfinite(m->delay))
+            largestDelay = std::max(largestDelay, static_cast<double>(m->delay));
+    }
+    if (!any)
+        return 0; // no monitor: nothing in common (the starting values would make 2904 ms)
+    if (smallest > largest)
+        smallest = largest; // no usable distance
+    const double offset = std::trunc((largest - smallest) / -static_cast<double>(KVT_DSP_SPEED_OF_SOUND) * 1000.0 +
+                                     largestDelay + 0.01);
+    return static_cast<int>(std::clamp(offset, 0.0, static_cast<double>(KVT_VIDEO_DELAY_MAX_MS)));
+}
+
+char TKVT::RecallAllSettings(float& highest, int& offset, int /*unused*/)
+{
+    g_lastRecall = KvtRecallStatus{};
+    if (Demo()) {
+        highest = 0.0f;
+        return VideoDelay(false, offset);
+    }
+    const int current = CURRENT_ID;
+    bool answered[NODE_TABLE_SIZE] = {};
+    float loudest = -100.0f;
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
+        if (!Online(rid))
+            continue;
+        CURRENT_ID = rid;
+        bool ok = false;
+        float level = 0.0f;
+        if (sub* s = SubwooferOfRid(rid)) {
+            ok = ReadSubwooferBack(rid, *s);
+            level = s->sensitivity;
+        } else if (two* m = MonitorOfRid(rid)) {
+            ok = ReadMonitorBack(rid, *m, ThreeWayOfRid(rid) != nullptr);
+            level = m->sensitivity;
+        } else {
+            continue;
+        }
+        if (!ok) {
+            ++g_lastRecall.silent;
+            continue;
+        }
+        answered[rid] = true;
+        ++g_lastRecall.read;
+        SETUPS_CHANGEDED = true;
+        if (std::isfinite(level))
+            loudest = std::max(loudest, level);
+    }
+    CURRENT_ID = current;
+
+    // The delay every monitor carries beyond its alignment: over all monitor records.
+    std::vector<const two*> monitors;
+    monitors.reserve(two_way.size() + three_way.size());
+    for (const two& m : two_way)
+        monitors.push_back(&m);
+    for (const three& m : three_way)
+        monitors.push_back(&m);
+    const int common = KvtRecallDelayOffset(monitors.data(), monitors.size());
+    highest = g_lastRecall.read > 0 ? loudest : 0.0f;
+
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
+        if (!answered[rid])
+            continue;
+        float* level = nullptr;
+        float* delay = nullptr;
+        if (sub* s = SubwooferOfRid(rid)) {
+            level = &s->sensitivity;
+            delay = &s->delay;
+        } else if (two* m = MonitorOfRid(rid)) {
+            level = &m->sensitivity;
+            delay = &m->delay;
+        } else {
+            continue;
+        }
+        *level -= highest;
+        SendSensitivity(rid, *level);
+        float d = std::isfinite(*delay) ? *delay - static_cast<float>(common) : 0.0f;
+        d = std::max(d, 0.0f);
+        if (Max_Tof > 0.0f)
+            d = std::min(d, Max_Tof);
+        *delay = d;
+    }
+    offset = common;
+    return VideoDelay(true, offset);
 }

@@ -23,7 +23,24 @@
 // Levels file: one line "[%d]\t%f\t%f\n" (serial, new level, reference level R) per measured
 // online loudspeaker in running-ID order. GetTunevoLevel finds it in the setup's calibration
 // folder: "<documents>/Vartelo/KVT/<name>_Tunevo/<name>_tunevo_levels.txt".
+//
+// Settings recall (RecallAllSettings, after every loudspeaker recalled its stored settings): each
+// online loudspeaker with a record has its settings read back from its DSP into its record (a
+// monitor through its acoustic edit record, which is left as it was afterwards): level, delay,
+// shelves, notches and a three-way's extra gain; a subwoofer's phase, delay, crossover, LFE band,
+// level, roll-off, notches and LFE settings. A value whose read fails keeps the record's value; a
+// loudspeaker that gives no answer by the end of its read-back keeps its whole record and is left
+// out of what follows. The loudest level read becomes 0 dB and every other level is lowered by
+// as much (the highest level is reported, 0 when nothing was read); the delay common to the
+// monitors (their largest delay beyond what their distances call for) is taken out of every
+// loudspeaker's delay and becomes the system's video delay, kept to 0..KVT_VIDEO_DELAY_MAX_MS so
+// that what a loudspeaker loses in its own delay it gets back as video delay; a setup without
+// monitor records has no common delay (0). The levels go to the loudspeakers, and the video delay
+// with every loudspeaker's delay. In demo mode nothing is read, changed or sent: the highest level
+// is 0 and the delay offset the video delay as it stands.
 #pragma once
+
+#include "KVTTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +128,19 @@ int32_t KvtImportedFrequency(double hz);
 float KvtImportedGain(double dB, double threshold);
 constexpr double KVT_MONITOR_GAIN_THRESHOLD = -0.001;
 constexpr double KVT_SUB_GAIN_THRESHOLD = -0.0001;
+
+// ---- Settings recall -----------------------------------------------------------------------------
+
+struct KvtRecallStatus {
+    int read = 0;   // loudspeakers whose settings were read back into their records
+    int silent = 0; // loudspeakers that gave no answer (their records kept, nothing sent to them)
+};
+// The outcome of the last RecallAllSettings.
+KvtRecallStatus LastRecall();
+
+// The delay common to the monitors (ms): trunc((largest - smallest distance) / -344 m/s + largest
+// delay + 0.01 ms), over the given monitor records; 0 without any, and kept to 0..127 ms.
+int KvtRecallDelayOffset(const two* const* monitors, std::size_t count);
 
 // ---- The levels file ------------------------------------------------------------------------------
 

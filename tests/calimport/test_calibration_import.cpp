@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -556,6 +557,245 @@ TEST_F(CalibrationImport, InterfaceSwitches)
     EXPECT_FALSE(KVT->ToggleInterfaceAttenuation(true));
     EXPECT_FALSE(KVT->ToggleInterfaceSoundcard(true));
     EXPECT_EQ(sim->FrameCount(), frames);
+}
+
+// ---- Settings recall ---------------------------------------------------------------------------------
+
+// The dB of a level word as the loudspeaker holds it.
+double LevelOfWord(uint32_t word)
+{
+    return 20.0 * std::log10(static_cast<double>(word) / 8388607.0);
+}
+Bytes Word3(uint32_t v)
+{
+    return Bytes{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
+
+class SettingsRecall : public CalibrationImport {
+protected:
+    // The loudspeakers hold (level, delay, distance):
+    //   A  two-way D412X    -3 dB  30 ms  2.00 m
+    //   B  three-way T103X  -8 dB  25 ms  3.72 m, extra gain 12 dB
+    //   S  subwoofer S931X  -1 dB  12 ms, crossover 90 Hz, roll-off -4 dB
+    // Loudest: S at -1 dB: A -2, B -7, S 0. Common delay: the monitors stand 1.72 m apart (5 ms at
+    // 344 m/s), the largest delay is 30 ms: trunc(-5 + 30 + 0.01) = 25 ms. Delays: A 5, B 0, S 0
+    // (12 - 25 is below 0); with the video delay of 25 ms the monitors play 30 and 25 ms as before.
+    struct Net {
+        int a, b, s;
+    };
+    Net AddRecallNet()
+    {
+        Net n{};
+        n.a = sim.addTwoWay(kA, "D412X");
+        n.b = sim.addThreeWay(kB, "T103X");
+        n.s = sim.addSubwoofer(kS, "S931X");
+        Discover();
+        two& a = *MonitorOf(n.a);
+        a.sensitivity = -3.0f;
+        a.delay = 30.0f;
+        a.hf_shelf_freq[0] = 8000;
+        a.hf_shelf_gain[0] = -2.0f;
+        a.lf_shelf_freq[1] = 200;
+        a.lf_shelf_gain[1] = -4.0f;
+        a.notch_freq[2] = 500;
+        a.notch_gain[2] = -6.0f;
+        a.notch_q[2] = 2.5f;
+        three& b = *ThreeWayOf(n.b);
+        b.sensitivity = -8.0f;
+        b.delay = 25.0f;
+        b.notch_freq[5] = 600;
+        b.notch_gain[5] = -3.0f;
+        b.notch_q[5] = 4.0f;
+        sub& s = *SubOf(n.s);
+        s.sensitivity = -1.0f;
+        s.delay = 12.0f;
+        s.crossover = 90;
+        s.roll_off = -4;
+        volume.video_delay = 0;
+        KVT->BypassEQ(false); // the loudspeakers play these records
+        KVT->SendSubwooferBand(Rid(n.s));
+        KVT->SendSubwooferRollOff(Rid(n.s), -4);
+        const uint8_t extra[3] = {0, 0, 2}; // the 12 dB step
+        EXPECT_EQ(sim->SetDspParam(n.b, SENSITIVITY, EXTRA_GAIN, extra, 3), SIMNET_OK);
+        EXPECT_EQ(sim->SetDspParam(n.a, DELAY, EXTR_INF_DISTANCE, Word3(2000).data(), 3), SIMNET_OK); // mm
+        EXPECT_EQ(sim->SetDspParam(n.b, DELAY, EXTR_INF_DISTANCE, Word3(3720).data(), 3), SIMNET_OK);
+        EXPECT_EQ(sim->SetDspParam(n.s, DELAY, EXTR_INF_DISTANCE, Word3(3000).data(), 3), SIMNET_OK);
+        // The setup forgets them: what the recall gives back comes from the loudspeakers.
+        for (two* m : {static_cast<two*>(&a), static_cast<two*>(&b)}) {
+            const uint32_t serial = m->serial;
+            const int32_t cable = m->cable;
+            char model[MODEL_SIZE];
+            std::memcpy(model, m->model, MODEL_SIZE);
+            *m = ClearedRecord<two>();
+            m->serial = serial;
+            m->cable = cable;
+            std::memcpy(m->model, model, MODEL_SIZE);
+        }
+        s.sensitivity = 0.0f;
+        s.delay = 0.0f;
+        s.crossover = 85;
+        s.roll_off = 0;
+        SETUPS_CHANGEDED = false;
+        sim->ClearFrames();
+        return n;
+    }
+    // Whether the loudspeaker was sent a level since the log was cleared.
+    bool LevelSentTo(int h) const
+    {
+        for (const SimFrame& f : FramesTo(h))
+            if (f.cid() == CID_DSP_COEFF && f.data().size() >= 2 && f.data()[0] == SENSITIVITY && f.data()[1] == WHOLE_LS)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(SettingsRecall, EveryLoudspeakerIsReadBackLevelledAndItsCommonDelayBecomesTheVideoDelay)
+{
+    const Net n = AddRecallNet();
+    CURRENT_ID = Rid(n.b);
+    acu.sensitivity = 1.5f; // the editor's own state is not the recall's business
+    float highest = 99;
+    int offset = -1;
+    const char result = KVT->RecallAllSettings(highest, offset, 0);
+    EXPECT_EQ(LastRecall().read, 3);
+    EXPECT_EQ(LastRecall().silent, 0);
+    EXPECT_NEAR(highest, -1.0, 0.01);
+    EXPECT_EQ(offset, 25);
+    EXPECT_EQ(result, 25);
+    EXPECT_EQ(volume.video_delay, 25);
+    EXPECT_TRUE(SETUPS_CHANGEDED);
+    EXPECT_EQ(CURRENT_ID, Rid(n.b));
+    EXPECT_FLOAT_EQ(acu.sensitivity, 1.5f);
+
+    const two& a = *MonitorOf(n.a);
+    const three& b = *ThreeWayOf(n.b);
+    const sub& s = *SubOf(n.s);
+    struct Want {
+        int h;
+        float level, delay, distance;
+        uint32_t playedDelay; // samples: the record's delay with the video delay
+    };
+    const Want wants[] = {
+        {n.a, -2.0f, 5.0f, 2.0f, DelayWord(30)},
+        {n.b, -7.0f, 0.0f, 3.72f, DelayWord(25)},
+        {n.s, 0.0f, 0.0f, 3.0f, DelayWord(25)},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.h);
+        const float level = MonitorOf(w.h) ? MonitorOf(w.h)->sensitivity : SubOf(w.h)->sensitivity;
+        const float delay = MonitorOf(w.h) ? MonitorOf(w.h)->delay : SubOf(w.h)->delay;
+        const float distance = MonitorOf(w.h) ? MonitorOf(w.h)->distance : SubOf(w.h)->distance;
+        EXPECT_NEAR(level, w.level, 0.01);
+        EXPECT_NEAR(delay, w.delay, 0.01);
+        EXPECT_NEAR(distance, w.distance, 0.001);
+        ASSERT_EQ(Param(w.h, SENSITIVITY, WHOLE_LS).size(), 1u);
+        EXPECT_NEAR(LevelOfWord(Param(w.h, SENSITIVITY, WHOLE_LS)[0]), w.level, 0.01) << "the level sent";
+        EXPECT_EQ(Param(w.h, DELAY, WHOLE_LS), std::vector<uint32_t>{w.playedDelay});
+    }
+    // Filters and the other settings, as the loudspeakers hold them.
+    EXPECT_NEAR(a.hf_shelf_freq[0], 8000, 1);
+    EXPECT_NEAR(a.hf_shelf_gain[0], -2.0, 0.01);
+    EXPECT_NEAR(a.lf_shelf_freq[1], 200, 1);
+    EXPECT_NEAR(a.lf_shelf_gain[1], -4.0, 0.01);
+    EXPECT_NEAR(a.notch_freq[2], 500, 1);
+    EXPECT_NEAR(a.notch_gain[2], -6.0, 0.01);
+    EXPECT_NEAR(a.notch_q[2], 2.5, 0.05);
+    EXPECT_NEAR(b.notch_freq[5], 600, 1);
+    EXPECT_NEAR(b.notch_gain[5], -3.0, 0.01);
+    EXPECT_NEAR(b.notch_q[5], 4.0, 0.05);
+    EXPECT_EQ(b.extra_gain, 12);
+    EXPECT_EQ(s.crossover, 90);
+    EXPECT_EQ(s.roll_off, -4);
+    EXPECT_EQ(s.lfe_band, 120) << "no LFE channel";
+}
+
+TEST_F(SettingsRecall, WithoutMonitorsNoDelayIsTakenOutAndTheVideoDelayIs0)
+{
+    // Only a subwoofer, playing 42 ms. With no monitor there is no common delay: it keeps its 42 ms
+    // (the starting values of the distance search would have made 2904 ms of it and taken it all).
+    const int s = sim.addSubwoofer(kS, "S931X");
+    Discover();
+    const Bytes samples = Word3(DelayWord(42));
+    ASSERT_EQ(sim->SetDspParam(s, DELAY, WHOLE_LS, samples.data(), 3), SIMNET_OK);
+    float highest = 99;
+    int offset = -1;
+    EXPECT_EQ(KVT->RecallAllSettings(highest, offset, 0), 0);
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(volume.video_delay, 0);
+    EXPECT_NEAR(SubOf(s)->delay, 42.0, 0.01);
+    EXPECT_EQ(Param(s, DELAY, WHOLE_LS), std::vector<uint32_t>{DelayWord(42)});
+    EXPECT_NEAR(highest, 0.0, 0.01) << "the subwoofer plays at 0 dB";
+}
+
+TEST_F(SettingsRecall, ALoudspeakerThatDoesNotAnswerKeepsItsRecordAndIsSentNoLevel)
+{
+    const Net n = AddRecallNet();
+    ThreeWayOf(n.b)->sensitivity = -20.0f;
+    ThreeWayOf(n.b)->delay = 3.0f;
+    ThreeWayOf(n.b)->distance = 3.72f;
+    ThreeWayOf(n.b)->notch_freq[0] = 321;
+    const std::string before(reinterpret_cast<const char*>(ThreeWayOf(n.b)), sizeof(three));
+    ASSERT_EQ(sim->RemoveLoudspeaker(n.b), SIMNET_OK); // gone, though the engine still counts it online
+    float highest = 99;
+    int offset = -1;
+    KVT->RecallAllSettings(highest, offset, 0);
+    EXPECT_EQ(LastRecall().read, 2);
+    EXPECT_EQ(LastRecall().silent, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ThreeWayOf(n.b)), sizeof(three)), before);
+    EXPECT_FALSE(LevelSentTo(n.b));
+    // The others as before; B's record still counts for the distances: 25 ms in common.
+    EXPECT_NEAR(highest, -1.0, 0.01);
+    EXPECT_EQ(offset, 25);
+    EXPECT_NEAR(MonitorOf(n.a)->sensitivity, -2.0, 0.01);
+    EXPECT_NEAR(MonitorOf(n.a)->delay, 5.0, 0.01);
+}
+
+TEST_F(SettingsRecall, InDemoModeNothingIsReadChangedOrSent)
+{
+    const Net n = AddRecallNet();
+    (void)n;
+    volume.video_delay = 30;
+    const std::string before = Records();
+    DEMO_MODE.store(true);
+    float highest = 99;
+    int offset = -1;
+    EXPECT_EQ(KVT->RecallAllSettings(highest, offset, 0), 30);
+    EXPECT_EQ(offset, 30);
+    EXPECT_FLOAT_EQ(highest, 0.0f);
+    EXPECT_EQ(Records(), before);
+    EXPECT_EQ(volume.video_delay, 30);
+    EXPECT_FALSE(SETUPS_CHANGEDED);
+    EXPECT_EQ(sim->FrameCount(), 0);
+}
+
+TEST(SettingsRecallOffset, TheDelayCommonToTheMonitors)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, float>> monitors; // distance m, delay ms
+        int offset;
+    };
+    const Case cases[] = {
+        {"no monitor", {}, 0},
+        {"one monitor", {{3.0f, 7.5f}}, 7},
+        {"1.72 m apart, 30 ms at most", {{2.0f, 30.0f}, {3.72f, 25.0f}}, 25},
+        {"no delay beyond the alignment", {{2.0f, 10.0f}, {5.44f, 0.0f}}, 0},
+        {"less delay than the alignment", {{2.0f, 4.0f}, {5.44f, 0.0f}}, 0},
+        {"more than the video delay takes", {{2.0f, 300.0f}}, 127},
+    };
+    for (const Case& c : cases) {
+        std::vector<two> records;
+        for (const auto& [distance, delay] : c.monitors) {
+            two r = ClearedRecord<two>();
+            r.distance = distance;
+            r.delay = delay;
+            records.push_back(r);
+        }
+        std::vector<const two*> refs;
+        for (const two& r : records)
+            refs.push_back(&r);
+        EXPECT_EQ(KvtRecallDelayOffset(refs.data(), refs.size()), c.offset) << c.what;
+    }
 }
 
 // ---- The reader's rules, on their own ------------------------------------------------------------
