@@ -54,3 +54,7 @@ struct KvtSubTestChannel {
     uint8_t input; // the subwoofer input (1..4) that carries the channel, 0 for no channel
 };
 KvtSubTestChannel KvtSubTestChannelOf(int32_t v);
+
+// The level trim, in tenths of a dB, that a typed level v stands for: always a cut,
+// trunc(-|v| x 10), and never deeper than KVT_LEVEL_TRIM_MIN_TENTHS; 0 for a value that is not finite.
+int KvtLevelTrimTenths(double dB);
