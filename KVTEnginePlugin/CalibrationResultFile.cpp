@@ -1,0 +1,189 @@
+// The calibration result-file reader: pure functions on a text in memory, shared by the import,
+// the tests and the fuzz target.
+#include "CalibrationImport.h"
+
+#include "NodeRecords.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Splits a text into tokens; false (with the reason) when one is longer than `maxToken` or there
+// are more than `maxTokens`.
+struct Token {
+    const char* text;
+    std::size_t length;
+};
+bool Tokenize(const char* text, std::size_t size, std::size_t maxTokens, std::vector<Token>& out, bool& tooLong)
+{
+    tooLong = false;
+    out.clear();
+    std::size_t i = 0;
+    while (i < size) {
+        while (i < size && IsSpace(text[i]))
+            ++i;
+        if (i >= size)
+            break;
+        const std::size_t start = i;
+        while (i < size && !IsSpace(text[i]))
+            ++i;
+        if (i - start > KVT_RESULT_TOKEN_MAX) {
+            tooLong = true;
+            return false;
+        }
+        if (out.size() >= maxTokens)
+            return false;
+        out.push_back({text + start, i - start});
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- The result-file reader -----------------------------------------------------------------
+
+const char* TunevoImportResultText(TunevoImportResult r)
+{
+    switch (r) {
+    case TunevoImportResult::Ok: return "the results were taken into the setup";
+    case TunevoImportResult::NoFolder: return "no calibration exchange folder is set";
+    case TunevoImportResult::NoResults: return "no loudspeaker online has a result file";
+    case TunevoImportResult::CannotRead: return "a result file cannot be read";
+    case TunevoImportResult::NotAFile: return "a result file is not a regular file";
+    case TunevoImportResult::TooLarge: return "a result file is too large";
+    case TunevoImportResult::Empty: return "a result file is empty";
+    case TunevoImportResult::TokenTooLong: return "a result file holds an overlong word";
+    case TunevoImportResult::WrongCount: return "a result file holds the wrong number of values";
+    case TunevoImportResult::NotANumber: return "a result file holds a value that is not a number";
+    case TunevoImportResult::OutOfRange: return "a result file holds a value out of range";
+    }
+    return "unknown result";
+}
+
+
+bool KvtParseResultNumber(const char* token, std::size_t length, double& value)
+{
+    if (token == nullptr || length == 0 || length > KVT_RESULT_TOKEN_MAX)
+        return false;
+    const char* p = token;
+    const char* end = token + length;
+    if (*p == '+') {
+        ++p;
+        if (p == end || *p == '-' || *p == '+')
+            return false;
+    }
+    // Only digits, one sign, a point and an exponent: no "inf", "nan" or hexadecimal forms.
+    for (const char* q = p; q < end; ++q) {
+        const char c = *q;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+    }
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(p, end, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+int32_t KvtImportedFrequency(double hz)
+{
+    if (!std::isfinite(hz))
+        return 0;
+    hz = std::clamp(hz, -1e9, 1e9);
+    const double whole = std::trunc(hz);
+    const int firstDecimal = static_cast<int>(std::fabs(std::trunc((hz - whole) * 10.0)));
+    const double v = firstDecimal >= 5 ? hz + (hz < 0 ? -0.5 : 0.5) : hz;
+    return static_cast<int32_t>(std::trunc(v));
+}
+
+float KvtImportedGain(double dB, double threshold)
+{
+    return dB > threshold ? 0.0f : static_cast<float>(dB);
+}
+
+TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out)
+{
+    if (text == nullptr && size > 0)
+        return TunevoImportResult::CannotRead;
+    if (size > KVT_RESULT_FILE_MAX)
+        return TunevoImportResult::TooLarge;
+    const int pairs = kind == KvtResultKind::TwoWay   ? KVT_RESULT_TWO_WAY_PAIRS :
+                      kind == KvtResultKind::ThreeWay ? KVT_RESULT_THREE_WAY_PAIRS :
+                                                        KVT_RESULT_SUBWOOFER_PAIRS;
+    const std::size_t wanted = 2 * static_cast<std::size_t>(pairs);
+    std::vector<Token> tokens;
+    tokens.reserve(wanted);
+    bool tooLong = false;
+    if (!Tokenize(text, size, wanted, tokens, tooLong))
+        return tooLong ? TunevoImportResult::TokenTooLong : TunevoImportResult::WrongCount;
+    if (tokens.empty())
+        return TunevoImportResult::Empty;
+    if (tokens.size() != wanted)
+        return TunevoImportResult::WrongCount;
+
+    KvtCalibrationResult r;
+    std::size_t item = 0; // the value of pair `item` is tokens[2 * item + 1]
+    TunevoImportResult failure = TunevoImportResult::Ok;
+    auto value = [&](double lo, double hi) {
+        const Token& t = tokens[2 * item + 1];
+        ++item;
+        double v = 0;
+        if (failure != TunevoImportResult::Ok)
+            return 0.0;
+        if (!KvtParseResultNumber(t.text, t.length, v)) {
+            failure = TunevoImportResult::NotANumber;
+            return 0.0;
+        }
+        if (!(v >= lo && v <= hi)) {
+            failure = TunevoImportResult::OutOfRange;
+            return 0.0;
+        }
+        return v;
+    };
+    auto skip = [&](int n) { item += static_cast<std::size_t>(n); };
+    auto band = [&](KvtBandResult& b, bool withQ) {
+        b.freq = value(KVT_RESULT_FREQ_MIN, KVT_RESULT_FREQ_MAX);
+        b.gain = value(KVT_RESULT_GAIN_MIN, KVT_RESULT_GAIN_MAX);
+        if (withQ)
+            b.q = value(KVT_RESULT_Q_MIN, KVT_RESULT_Q_MAX);
+    };
+
+    skip(1); // the leading text
+    if (kind == KvtResultKind::Subwoofer)
+        skip(1); // a subwoofer's time is not used
+    else
+        r.time = value(KVT_RESULT_TIME_MIN, KVT_RESULT_TIME_MAX);
+    r.level = value(KVT_RESULT_LEVEL_MIN, KVT_RESULT_LEVEL_MAX);
+    skip(KVT_RESULT_LEADING_PAIRS - 3);
+    if (kind == KvtResultKind::Subwoofer) {
+        for (int n = 0; n < SUB_NOTCHES; ++n)
+            band(r.notch[n], true);
+        r.reference = value(KVT_RESULT_LEVEL_MIN, KVT_RESULT_LEVEL_MAX);
+        r.rollOff = value(KVT_RESULT_ROLL_OFF_MIN, KVT_RESULT_ROLL_OFF_MAX);
+        r.cancelDistance = value(KVT_RESULT_DISTANCE_MIN, KVT_RESULT_DISTANCE_MAX);
+    } else {
+        for (KvtBandResult& b : r.hfShelf)
+            band(b, false);
+        for (KvtBandResult& b : r.lfShelf)
+            band(b, false);
+        const int notches = kind == KvtResultKind::ThreeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
+        for (int n = 0; n < notches; ++n)
+            band(r.notch[n], true);
+        r.reference = value(KVT_RESULT_LEVEL_MIN, KVT_RESULT_LEVEL_MAX);
+    }
+    if (failure != TunevoImportResult::Ok)
+        return failure;
+    if (item != static_cast<std::size_t>(pairs))
+        return TunevoImportResult::WrongCount; // the layout above and the counts disagree
+    out = r;
+    return TunevoImportResult::Ok;
+}
