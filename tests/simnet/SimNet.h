@@ -168,6 +168,13 @@ SIMNET_API int SimNet_GetRawFrame(int i, uint8_t* buffer, int size); // as stuff
 SIMNET_API int SimNet_GetAnswer(int i, uint8_t* buffer, int size);   // de-stuffed answer to it
 SIMNET_API int SimNet_GetFrameInfo(int i, SimNetFrameInfo* info);
 SIMNET_API void SimNet_ClearFrames(void);
+// Since SimNet_Reset or SimNet_ClearFrames (counted even when frames are not logged): frames that
+// wanted an answer and that no device answered (to a free running ID, or an address assignment
+// that no loudspeaker took; injected faults and a race that finds no loudspeaker without a running
+// ID apart; a broken frame is a protocol error instead), and frames whose command identifier the
+// device they reached does not know (one count for a broadcast, however many devices it reached).
+SIMNET_API int SimNet_UnansweredFrameCount(void);
+SIMNET_API int SimNet_UnknownCommandCount(void);
 SIMNET_API int SimNet_OutputReportCount(void);
 SIMNET_API int SimNet_InputReportCount(void); // input reports handed to the engine's callback
 // Protocol faults of the sending side (malformed reports, bad CRC, bad stuffing, a long command

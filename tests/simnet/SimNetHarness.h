@@ -41,7 +41,8 @@ namespace simnet {
     F(GetRid) F(IsOnline) F(GetVolume) F(GetGroupCode) F(GetBypass) F(GetNetMode) F(GetDaisyChain)   \
     F(GetStandby) F(GetInput) F(GetLfe) F(GetBassManage) F(GetBassManageXo) F(GetCommandCount)       \
     F(GetDspParam) F(SetDspParam) F(GetDspWriteCount) F(GetStoredDspParam) F(GetStoreCount)          \
-    F(GetRecallCount) F(GetTestSignal) F(SetSwitches) F(SetSpl)
+    F(GetRecallCount) F(GetTestSignal) F(SetSwitches) F(SetSpl) F(UnansweredFrameCount)            \
+    F(UnknownCommandCount)
 
 struct SimNetApi {
 #define SIMNET_API_MEMBER(name) decltype(&::SimNet_##name) name = nullptr;

@@ -171,6 +171,7 @@ Outcome Network::handleInterface(uint8_t cid, const Bytes& data, bool) {
         }
         break;
     default:
+        unknownCommand = true;
         out.answer = Status(bus::kNoCanDo, cid, bus::kHostAddr);
         break;
     }
@@ -420,6 +421,7 @@ std::optional<Bytes> Network::apply(Speaker& s, uint8_t cid, const Bytes& data, 
         return nocando();
     default:
         (void)addressed;
+        unknownCommand = true;
         return nocando();
     }
 }

@@ -67,6 +67,9 @@ public:
     int interfaceType = '1';
     int interfaceAttenuation = -1;
     int interfaceSoundCard = -1;
+    // Set while a frame is handled when it carried a command identifier that the device it
+    // reached does not know (any loudspeaker, for a broadcast); the caller clears it before.
+    bool unknownCommand = false;
 
     std::vector<Speaker> speakers;
 

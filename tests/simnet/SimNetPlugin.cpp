@@ -100,6 +100,8 @@ struct State {
     std::vector<std::string> errors;
     int outputReports = 0;
     int inputReports = 0;
+    int unansweredFrames = 0; // frames to a device that no device answered (faults apart)
+    int unknownCommands = 0;  // frames whose command identifier the device reached does not know
 
     int optNotice = 1;
     int optAnswerDelayUs = 0;
@@ -281,7 +283,12 @@ struct State {
 
         Outcome outcome;
         if (rec.info.status == SIMNET_FRAME_OK) {
+            net.unknownCommand = false;
             outcome = net.handle(rec.bytes);
+            if (net.unknownCommand) ++unknownCommands;
+            // A race that no loudspeaker without a running ID answers is how every search ends.
+            const bool race = rec.bytes[0] == bus::kBroadcastAddr && rec.bytes[1] == bus::kRace;
+            if (outcome.notice && outcome.fault == 0 && !race) ++unansweredFrames;
         } else {
             outcome.notice = WantsAnswer(rec.bytes); // no node takes a broken frame
         }
@@ -302,6 +309,8 @@ struct State {
         faults.clear();
         frames.clear();
         errors.clear();
+        unansweredFrames = 0;
+        unknownCommands = 0;
         outputReports = 0;
         inputReports = 0;
         optNotice = 1;
@@ -809,6 +818,20 @@ SIMNET_API void SimNet_ClearFrames(void) {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.frames.clear();
+    s.unansweredFrames = 0;
+    s.unknownCommands = 0;
+}
+
+SIMNET_API int SimNet_UnansweredFrameCount(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.unansweredFrames;
+}
+
+SIMNET_API int SimNet_UnknownCommandCount(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    return s.unknownCommands;
 }
 
 SIMNET_API int SimNet_OutputReportCount(void) {

@@ -8,29 +8,11 @@ in the bytes from offset 2 up to, not including, the end marker.
 Run it to print every frame the tests spell out by hand.
 """
 
+import os
+import sys
 
-def crc16_gsm(data):
-    reg = 0
-    for b in data:
-        reg ^= b << 8
-        for _ in range(8):
-            reg = ((reg << 1) ^ 0x1021) if reg & 0x8000 else (reg << 1)
-            reg &= 0xFFFF
-    return reg ^ 0xFFFF
-
-
-def close(body):
-    c = crc16_gsm(body)
-    return list(body) + [c >> 8, c & 0xFF, 0x7E]
-
-
-def stuff(frame):
-    if len(frame) < 4:
-        return list(frame)
-    out = frame[:2]
-    for b in frame[2:-1]:
-        out += [0x7D, b ^ 0x20] if b in (0x7D, 0x7E) else [b]
-    return out + [frame[-1]]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+from golden_rules import close, crc16_gsm, stuff  # noqa: E402
 
 
 def hexs(bs):
@@ -80,6 +62,12 @@ if __name__ == "__main__":
     show("lfe answer 0D 48", [0x01, 0x09, 0x0D, 0x48])
     show("switches node 3 (sub)", [0x03, 0x17, 0x04])
     show("switch answer 04 00 00", [0x01, 0x09, 0x04, 0x00, 0x00])
+    show("ack poll node 2", [0x01, 0x09, 0x08, 0x02])
+    show("race answer uid 0x003003", [0x01, 0x09, 0x00, 0x30, 0x03])
+    show("ack set rid 4", [0x01, 0x09, 0x02, 0x04])
+    show("nocando hardware query node 2", [0x01, 0x11, 0x21, 0x02])
+    show("nocando dsp interface", [0x01, 0x11, 0x10, 0x01])
+    show("nocando level node 3", [0x01, 0x11, 0x1F, 0x03])
     for x in range(256):
         c = crc16_gsm([0x05, 0x2B, x])
         if (c >> 8) in (0x7D, 0x7E) or (c & 0xFF) in (0x7D, 0x7E):
