@@ -5,9 +5,12 @@ alignment rules alone (no engine code). Run it to print the tables kept in the t
 Numbers the engine keeps in single precision (record and edit-record fields, the float arguments
 of the senders) are rounded to float32 here first."""
 import math
+import os
 import struct
+import sys
 
-SCALE = 8388607  # 0x7FFFFF
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'common'))
+from golden_rules import SCALE, notch_words  # noqa: E402
 
 
 def f32(x):
@@ -45,15 +48,7 @@ def shelf(hz, dB, rate):
 
 
 def notch(hz, dB, q, rate):
-    h = rate // 2
-    w = hz * math.pi / h
-    k = math.cos((1 - hz / h) * math.pi)
-    t = math.tan(w / q * 0.5)
-    b = (1 - t) / (1 + t)
-    K = trunc(k * SCALE) & 0xFFFFFF
-    S = trunc(math.sqrt(1 - k * k) * SCALE) & 0xFFFFFF
-    B = trunc(b * SCALE) & 0xFFFFFF
-    T = trunc(math.sqrt(1 - b * b) * SCALE)
+    K, S, B, T = notch_words(hz, q, rate)
     return w24(K) + w24(rate) + w24(gain_word(dB)) + w24(B) + w24(S) + w24(T)
 
 

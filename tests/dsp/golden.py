@@ -8,24 +8,17 @@ the frame as the bus carries it ([dest][0x10][data][CRC hi][CRC lo][0x7E], befor
 the value a read-back of those bytes decodes to.
 """
 import math
+import os
 import struct
+import sys
 
-SCALE = 8388607
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+from golden_rules import SCALE, crc16_gsm, notch_words  # noqa: E402
 
 
 def f32(x):
     """A value as the engine's float parameters hold it (dB, Q and metres are single precision)."""
     return struct.unpack("f", struct.pack("f", x))[0]
-
-
-def crc16_gsm(data):
-    crc = 0
-    for b in data:
-        crc ^= b << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else (crc << 1)
-            crc &= 0xFFFF
-    return crc ^ 0xFFFF
 
 
 def w24(v):
@@ -79,15 +72,7 @@ def shelf(sel, hz, db, rate):
 
 def monitor_notch(sel, hz, db, q, rate):
     q = f32(q)
-    h = rate // 2
-    w = hz * math.pi / h
-    k = math.cos((1 - hz / h) * math.pi)
-    t = math.tan(w / q * 0.5)
-    b = (1 - t) / (1 + t)
-    K = trunc(k * SCALE) & 0xFFFFFF
-    S = trunc(math.sqrt(1 - k * k) * SCALE) & 0xFFFFFF
-    B = trunc(b * SCALE) & 0xFFFFFF
-    T = trunc(math.sqrt(1 - b * b) * SCALE)
+    K, S, B, T = notch_words(hz, q, rate)
     g = gain_word(db)
     first = [0x07, sel] + w24(K) + w24(rate) + w24(0) + w24(B) + w24(S) + w24(T)
     second = [0x07, sel] + w24(K) + w24(rate) + w24(g) + w24(B) + w24(S) + w24(T)

@@ -3,27 +3,12 @@
 
 CRC-16/GSM (poly 0x1021, init 0, no reflection, xorout 0xFFFF) bit by bit; stuffing of bytes
 2 .. len-2; HID pieces of N bytes. Run it to print the byte tables used by the frame tests."""
+import os
 import struct
+import sys
 
-def crc(data):
-    c = 0
-    for b in data:
-        c ^= b << 8
-        for _ in range(8):
-            c = ((c << 1) ^ 0x1021) & 0xFFFF if c & 0x8000 else (c << 1) & 0xFFFF
-    return c ^ 0xFFFF
-
-def close(body):
-    c = crc(body)
-    return list(body) + [c >> 8, c & 0xFF, 0x7E]
-
-def stuff(frame):
-    if len(frame) < 4:
-        return list(frame)
-    out = frame[:2]
-    for b in frame[2:-1]:
-        out += [0x7D, b ^ 0x20] if b in (0x7D, 0x7E) else [b]
-    return out + [frame[-1]]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'common'))
+from golden_rules import close, stuff  # noqa: E402  (also what builders_golden.py takes from here)
 
 def pieces(frame, n):
     out, pos = [], 0
