@@ -14,6 +14,7 @@
 #include "Records.h"
 #include "SimNetEngine.h"
 #include "TKVT.h"
+#include "../common/FourLoudspeakerNet.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,11 @@ namespace acoustictest {
 
 using simnet::Bytes;
 
-constexpr int kSub = 2;     // S931X subwoofer
-constexpr int kTwo = 3;     // D412X two-way
-constexpr int kThree = 4;   // T103X three-way (separate tweeter, extra gain)
-constexpr int kCoaxial = 5; // D612X three-way (coaxial)
-constexpr int kOffline = 6; // a two-way record whose loudspeaker is not on the bus
+// The running IDs kSub, kTwo, kThree, kCoaxial and kOffline of the network, Hex() and the
+// FourLoudspeakerNet fixture.
+using namespace test_common::fournet;
 
 constexpr int kRate = 48000; // the filters' rate word of every band
-
-inline std::string Hex(const Bytes& b)
-{
-    return simnet::Hex(b);
-}
 
 // The two-way's stored settings: shelves HF1 5000 Hz -2 dB, HF2 8000 Hz +1.5 dB, LF1 100 Hz -3 dB,
 // LF2 300 Hz -1 dB; notches 200 Hz -6 dB Q 2, 500 Hz -3 dB Q 4, 1000 Hz -2 dB Q 1, 80 Hz -4 dB
@@ -111,76 +105,19 @@ inline void ClearEngineState()
     std::memset(UID, 0, sizeof UID);
 }
 
-class AcousticNet : public ::testing::Test {
+// The network, Give(), Call(), Sent(), TearDown() and the members sim, engine, h (the network's
+// handle by running ID) and mark (the frame count at the last look) come from FourLoudspeakerNet.
+class AcousticNet : public test_common::fournet::FourLoudspeakerNet<ClearEngineState> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.loaded()) << sim.error();
-        ClearEngineState();
-        h[kSub] = sim.addSubwoofer(1001);
-        h[kTwo] = sim.addTwoWay(2002);
-        h[kThree] = sim.addThreeWay(3003, "T103X");
-        h[kCoaxial] = sim.addThreeWay(3004, "D612X");
-        ASSERT_TRUE(engine.start());
-        engine.call([&] {
-            Give(kSub, 1001);
-            Give(kTwo, 2002);
-            Give(kThree, 3003);
-            Give(kCoaxial, 3004);
-            subi.push_back(NamedRecord<sub>("S931X", 1001));
-            UID[kSub] = MakeRecordRef(REF_SUBWOOFER, 0);
-            two_way.push_back(StoredTwoWay());
-            UID[kTwo] = MakeRecordRef(REF_TWO_WAY, 0);
-            three_way.push_back(NamedRecord<three>("T103X", 3003));
-            UID[kThree] = MakeRecordRef(REF_THREE_WAY, 0);
-            three_way.push_back(NamedRecord<three>("D612X", 3004));
-            UID[kCoaxial] = MakeRecordRef(REF_THREE_WAY, 1);
-            two_way.push_back(NamedRecord<two>("D412X", 2009));
-            UID[kOffline] = MakeRecordRef(REF_TWO_WAY, 1);
-            SyncRecordCounts();
-            subi[0].crossover = 85;
-            Acknowledged = true;
-        });
+        ASSERT_NO_FATAL_FAILURE(StartNet(NamedRecord<sub>("S931X", 1001), StoredTwoWay(),
+                                         NamedRecord<three>("T103X", 3003), NamedRecord<three>("D612X", 3004),
+                                         NamedRecord<two>("D412X", 2009)));
         // The T103X reports an internal-delay word of 15000: 0.00144 s, 0.49536 m.
         const uint8_t word[3] = {0x00, 0x3A, 0x98};
         ASSERT_EQ(sim->SetDspParam(h[kThree], DELAY, EXTR_INF_INTERNAL_DELAY, word, 3), SIMNET_OK);
         mark = sim->FrameCount();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
-        engine.close();
-        ClearEngineState();
-    }
-
-    // The loudspeaker with unique ID uid takes running ID rid, as the race would give it.
-    static void Give(int rid, uint32_t uid)
-    {
-        Send_Set_RID(MULTICAST_ADDR, uid, static_cast<uint8_t>(rid));
-        ASSERT_TRUE(Wait_Answer()) << "running ID " << rid;
-        Node_Array[rid] = static_cast<int32_t>(uid);
-    }
-
-    // Runs f as an entry point runs its method.
-    template <class F> auto Call(F f) -> decltype(f())
-    {
-        using R = decltype(f());
-        if constexpr (std::is_void_v<R>) {
-            engine.call([&] { f(); });
-        } else {
-            R r{};
-            engine.call([&] { r = f(); });
-            return r;
-        }
-    }
-
-    // Frames sent since the last look, and the look moved on.
-    std::vector<simnet::SimFrame> Sent()
-    {
-        auto f = sim.frames(mark);
-        mark = sim->FrameCount();
-        return f;
     }
 
     // The DSP parameter loudspeaker `rid` holds now.
@@ -192,11 +129,6 @@ protected:
     {
         return sim->GetDspWriteCount(h[rid], type, selector);
     }
-
-    simnet::SimNetHarness sim;
-    simnet::SimNetEngine engine{sim};
-    int h[128] = {};
-    int mark = 0;
 };
 
 } // namespace acoustictest

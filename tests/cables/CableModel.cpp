@@ -4,6 +4,8 @@
 #include "Discovery.h"
 #include "Inputs.h"
 #include "TKVT.h"
+#include "../common/EngineReset.h"
+#include "../common/SetupRecords.h"
 
 #include <cstring>
 #include <set>
@@ -13,20 +15,7 @@ namespace cablemodel {
 
 namespace {
 
-void Name(char* slot, std::size_t size, const char* text)
-{
-    std::memset(slot, 0, size);
-    std::strncpy(slot, text, size - 1);
-}
-
-template <class R> R Record(uint32_t serial, const char* name, const char* model)
-{
-    R r = ClearedRecord<R>();
-    r.serial = serial;
-    Name(r.name, sizeof r.name, name);
-    Name(r.model, sizeof r.model, model);
-    return r;
-}
+using test_common::NamedRecord;
 
 void PlaceOnRid(int rid, uint32_t serial, int32_t ref)
 {
@@ -68,12 +57,7 @@ void MakeCurrent(uint32_t serial, bool subwoofer)
 void Reset(bool bus)
 {
     volume = ClearedRecord<vol>();
-    two_way.clear();
-    three_way.clear();
-    subi.clear();
-    SyncRecordCounts();
-    std::memset(Node_Array, 0, sizeof Node_Array);
-    std::memset(UID, 0, sizeof UID);
+    test_common::ClearRecordsAndNodeTables();
     std::memset(LS_SM_CHA, 0, sizeof LS_SM_CHA);
     KVT->ClearAddedTable();
     SUB_SEARCH = TWO_WAY_SEARCH = THREE_WAY_SEARCH = false;
@@ -88,7 +72,7 @@ void Reset(bool bus)
 
 int AddTwoWay(uint32_t serial, int rid, const char* name)
 {
-    two_way.push_back(Record<two>(serial, name, "D412X"));
+    two_way.push_back(NamedRecord<two>(serial, name, "D412X"));
     SyncRecordCounts();
     const int index = static_cast<int>(two_way.size()) - 1;
     PlaceOnRid(rid, serial, MakeRecordRef(REF_TWO_WAY, index));
@@ -97,7 +81,7 @@ int AddTwoWay(uint32_t serial, int rid, const char* name)
 
 int AddThreeWay(uint32_t serial, int rid, const char* name)
 {
-    three_way.push_back(Record<three>(serial, name, "D612X"));
+    three_way.push_back(NamedRecord<three>(serial, name, "D612X"));
     SyncRecordCounts();
     const int index = static_cast<int>(three_way.size()) - 1;
     PlaceOnRid(rid, serial, MakeRecordRef(REF_THREE_WAY, index));
@@ -106,7 +90,7 @@ int AddThreeWay(uint32_t serial, int rid, const char* name)
 
 int AddSub(uint32_t serial, int rid, const char* name)
 {
-    subi.push_back(Record<sub>(serial, name, "S931X"));
+    subi.push_back(NamedRecord<sub>(serial, name, "S931X"));
     subi.back().crossover = 85;
     SyncRecordCounts();
     const int index = static_cast<int>(subi.size()) - 1;
@@ -116,21 +100,12 @@ int AddSub(uint32_t serial, int rid, const char* name)
 
 two* MonitorBySerial(uint32_t serial)
 {
-    for (two& m : two_way)
-        if (m.serial == serial)
-            return &m;
-    for (three& m : three_way)
-        if (m.serial == serial)
-            return &m;
-    return nullptr;
+    return test_common::MonitorWithSerial(serial);
 }
 
 sub* SubBySerial(uint32_t serial)
 {
-    for (sub& s : subi)
-        if (s.serial == serial)
-            return &s;
-    return nullptr;
+    return test_common::SubwooferWithSerial(serial);
 }
 
 void SetMode(Mode mode)

@@ -6,12 +6,11 @@
 #include "Cables.h"
 #include "Files.h"
 #include "TKVT.h"
+#include "../common/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,28 +22,15 @@ class CablesFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvt-cables-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        if (const char* home = std::getenv("HOME"))
-            oldHome_ = home;
-        ::setenv("HOME", root_.c_str(), 1);
-        std::filesystem::create_directories(root_ + "/sys");
-        std::string sys = root_ + "/sys/";
-        KVT->SetSystemDir(sys.data());
+        ASSERT_NO_FATAL_FAILURE(home_.Open("kvt-cables"));
         Reset();
     }
     void TearDown() override
     {
         Reset();
-        std::string none;
-        KVT->SetSystemDir(none.data());
-        if (!oldHome_.empty())
-            ::setenv("HOME", oldHome_.c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        home_.Close();
     }
-    std::string root_, oldHome_;
+    test_common::TempHome home_;
 };
 
 std::vector<std::string> Texts()

@@ -12,6 +12,7 @@
 #include "Records.h"
 #include "SimNetEngine.h"
 #include "TKVT.h"
+#include "../common/FourLoudspeakerNet.h"
 
 #include <gtest/gtest.h>
 
@@ -23,72 +24,40 @@ namespace dsptest {
 
 using simnet::Bytes;
 
-constexpr int kSub = 2;      // S931X subwoofer
-constexpr int kTwo = 3;      // D412X two-way
-constexpr int kThree = 4;    // T103X three-way (extra gain, separate tweeter)
-constexpr int kCoaxial = 5;  // D612X three-way (coaxial)
-constexpr int kOffline = 6;  // a two-way record whose loudspeaker is not on the bus
+// The running IDs kSub, kTwo, kThree, kCoaxial and kOffline of the network, Hex() and the
+// FourLoudspeakerNet fixture.
+using namespace test_common::fournet;
 
-inline std::string Hex(const Bytes& b)
+// Every engine global these tests touch, back to a clean start.
+inline void ClearDspEngineState()
 {
-    return simnet::Hex(b);
+    DEMO_MODE = false;
+    Standby = false;
+    MUTED = false;
+    DIM = 0.0f;
+    Max_Tof = 0.0f;
+    CURRENT_ID = 0;
+    volume = ClearedRecord<vol>();
+    two_way.clear();
+    three_way.clear();
+    subi.clear();
+    std::memset(Node_Array, 0, sizeof Node_Array);
+    std::memset(UID, 0, sizeof UID);
 }
 
-class DspNet : public ::testing::Test {
+// The network, Give(), Call(), Sent(), TearDown() and the members sim, engine, h (the network's
+// handle by running ID) and mark (the frame count at the last look) come from FourLoudspeakerNet.
+class DspNet : public test_common::fournet::FourLoudspeakerNet<ClearDspEngineState> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.loaded()) << sim.error();
-        ClearEngineState();
-        h[kSub] = sim.addSubwoofer(1001);
-        h[kTwo] = sim.addTwoWay(2002);
-        h[kThree] = sim.addThreeWay(3003, "T103X");
-        h[kCoaxial] = sim.addThreeWay(3004, "D612X");
-        ASSERT_TRUE(engine.start());
-        engine.call([&] {
-            Give(kSub, 1001);
-            Give(kTwo, 2002);
-            Give(kThree, 3003);
-            Give(kCoaxial, 3004);
-            subi.push_back(Named<sub>("S931X"));
-            UID[kSub] = MakeRecordRef(REF_SUBWOOFER, 0);
-            two_way.push_back(Named<two>("D412X"));
-            UID[kTwo] = MakeRecordRef(REF_TWO_WAY, 0);
-            three_way.push_back(Named<three>("T103X"));
-            UID[kThree] = MakeRecordRef(REF_THREE_WAY, 0);
-            three_way.push_back(Named<three>("D612X"));
-            UID[kCoaxial] = MakeRecordRef(REF_THREE_WAY, 1);
-            two_way.push_back(Named<two>("D412X"));
-            UID[kOffline] = MakeRecordRef(REF_TWO_WAY, 1);
-            SyncRecordCounts();
-            subi[0].crossover = 85;
-            Acknowledged = true;
-        });
+        ASSERT_NO_FATAL_FAILURE(
+            StartNet(Named<sub>("S931X"), Named<two>("D412X"), Named<three>("T103X"), Named<three>("D612X"),
+                     Named<two>("D412X")));
         mark = sim->FrameCount();
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
-        engine.close();
-        ClearEngineState();
-    }
-
-    static void ClearEngineState()
-    {
-        DEMO_MODE = false;
-        Standby = false;
-        MUTED = false;
-        DIM = 0.0f;
-        Max_Tof = 0.0f;
-        CURRENT_ID = 0;
-        volume = ClearedRecord<vol>();
-        two_way.clear();
-        three_way.clear();
-        subi.clear();
-        std::memset(Node_Array, 0, sizeof Node_Array);
-        std::memset(UID, 0, sizeof UID);
-    }
+    static void ClearEngineState() { ClearDspEngineState(); }
 
     template <class R> static R Named(const char* model)
     {
@@ -97,34 +66,6 @@ protected:
         return r;
     }
 
-    // The loudspeaker with unique ID uid takes running ID rid, as the race would give it.
-    static void Give(int rid, uint32_t uid)
-    {
-        Send_Set_RID(MULTICAST_ADDR, uid, static_cast<uint8_t>(rid));
-        ASSERT_TRUE(Wait_Answer()) << "running ID " << rid;
-        Node_Array[rid] = static_cast<int32_t>(uid);
-    }
-
-    // Runs f as an entry point runs its method.
-    template <class F> auto Call(F f) -> decltype(f())
-    {
-        using R = decltype(f());
-        if constexpr (std::is_void_v<R>) {
-            engine.call([&] { f(); });
-        } else {
-            R r{};
-            engine.call([&] { r = f(); });
-            return r;
-        }
-    }
-
-    // The frames sent since the last look, and the look moved on.
-    std::vector<simnet::SimFrame> Sent()
-    {
-        auto f = sim.frames(mark);
-        mark = sim->FrameCount();
-        return f;
-    }
     // The data bytes of the frames of identifier cid sent since the last look.
     std::vector<Bytes> SentData(uint8_t cid)
     {
@@ -134,11 +75,6 @@ protected:
                 out.push_back(f.data());
         return out;
     }
-
-    simnet::SimNetHarness sim;
-    simnet::SimNetEngine engine{sim};
-    int h[128] = {};
-    int mark = 0;
 };
 
 } // namespace dsptest

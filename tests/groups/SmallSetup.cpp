@@ -1,6 +1,8 @@
 #include "SmallSetup.h"
 
 #include "Groups.h"
+#include "../common/EngineReset.h"
+#include "../common/SetupRecords.h"
 
 #include <cstring>
 
@@ -8,32 +10,15 @@ namespace smallsetup {
 
 namespace {
 
-void Name(char* slot, std::size_t size, const char* text)
-{
-    std::memset(slot, 0, size);
-    std::strncpy(slot, text, size - 1);
-}
-
-template <class R> R Record(uint32_t serial, const char* name, const char* model)
-{
-    R r = ClearedRecord<R>();
-    r.serial = serial;
-    Name(r.name, sizeof r.name, name);
-    Name(r.model, sizeof r.model, model);
-    return r;
-}
+using test_common::NamedRecord;
+using test_common::SetText;
 
 } // namespace
 
 void Clear()
 {
     volume = ClearedRecord<vol>();
-    two_way.clear();
-    three_way.clear();
-    subi.clear();
-    SyncRecordCounts();
-    std::memset(Node_Array, 0, sizeof Node_Array);
-    std::memset(UID, 0, sizeof UID);
+    test_common::ClearRecordsAndNodeTables();
     CURRENT_GROUP = 0;
     ACTIVE_GROUP = 0;
     CHANNEL_ORDER_SAVE = false;
@@ -50,8 +35,8 @@ void BuildSystem()
     const int8_t typeA[] = {1, 1, 1};
     const int8_t typeB[] = {1, 2, 0};
     for (int c = 0; c < 3; ++c) {
-        Name(volume.channel_names_a[c], CHANNEL_NAME_SIZE, a[c]);
-        Name(volume.channel_names_b[c], CHANNEL_NAME_SIZE, b[c]);
+        SetText(volume.channel_names_a[c], CHANNEL_NAME_SIZE, a[c]);
+        SetText(volume.channel_names_b[c], CHANNEL_NAME_SIZE, b[c]);
         volume.channel_type_a[c] = typeA[c];
         volume.channel_type_b[c] = typeB[c];
     }
@@ -59,8 +44,8 @@ void BuildSystem()
     const int32_t order[] = {1, 2, 3, 4, 5, 0};
     std::memcpy(volume.channel_order, order, sizeof order);
     volume.group_count = 2;
-    Name(volume.group_names[0], GROUP_NAME_SIZE, "Stereo");
-    Name(volume.group_names[1], GROUP_NAME_SIZE, "Surround");
+    SetText(volume.group_names[0], GROUP_NAME_SIZE, "Stereo");
+    SetText(volume.group_names[1], GROUP_NAME_SIZE, "Surround");
 }
 
 void Configure(two& r)
@@ -104,11 +89,11 @@ void Build()
 {
     Clear();
     BuildSystem();
-    two_way.push_back(Record<two>(kLeft, "Left mon", "D412X"));
-    two_way.push_back(Record<two>(kRight, "Right mon", "D412X"));
-    two_way.push_back(Record<two>(kRear, "Rear mon", "D412X"));
-    three_way.push_back(Record<three>(kCentre, "Centre mon", "D612X"));
-    subi.push_back(Record<sub>(kSub, "Sub", "S931X"));
+    two_way.push_back(NamedRecord<two>(kLeft, "Left mon", "D412X"));
+    two_way.push_back(NamedRecord<two>(kRight, "Right mon", "D412X"));
+    two_way.push_back(NamedRecord<two>(kRear, "Rear mon", "D412X"));
+    three_way.push_back(NamedRecord<three>(kCentre, "Centre mon", "D612X"));
+    subi.push_back(NamedRecord<sub>(kSub, "Sub", "S931X"));
     for (two& r : two_way)
         Configure(r);
     Configure(static_cast<two&>(three_way[0]));
@@ -130,21 +115,12 @@ void Build()
 
 two* Monitor(uint32_t serial)
 {
-    for (two& r : two_way)
-        if (r.serial == serial)
-            return &r;
-    for (three& r : three_way)
-        if (r.serial == serial)
-            return &r;
-    return nullptr;
+    return test_common::MonitorWithSerial(serial);
 }
 
 sub* Subwoofer(uint32_t serial)
 {
-    for (sub& r : subi)
-        if (r.serial == serial)
-            return &r;
-    return nullptr;
+    return test_common::SubwooferWithSerial(serial);
 }
 
 } // namespace smallsetup

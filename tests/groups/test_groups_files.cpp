@@ -3,12 +3,11 @@
 #include "Groups.h"
 #include "SmallSetup.h"
 #include "TKVT.h"
+#include "../common/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 using namespace smallsetup;
@@ -19,28 +18,15 @@ class GroupsFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvt-groups-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        if (const char* home = std::getenv("HOME"))
-            oldHome_ = home;
-        ::setenv("HOME", root_.c_str(), 1);
-        std::filesystem::create_directories(root_ + "/sys");
-        std::string sys = root_ + "/sys/";
-        KVT->SetSystemDir(sys.data());
+        ASSERT_NO_FATAL_FAILURE(home_.Open("kvt-groups"));
         Build();
     }
     void TearDown() override
     {
         Clear();
-        std::string none;
-        KVT->SetSystemDir(none.data());
-        if (!oldHome_.empty())
-            ::setenv("HOME", oldHome_.c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        home_.Close();
     }
-    std::string root_, oldHome_;
+    test_common::TempHome home_;
 };
 
 } // namespace
