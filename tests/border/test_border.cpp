@@ -73,6 +73,8 @@ TEST(EnginePlugin, ExportsExactlyTheBuiltEntryPoints)
 {
     const std::string path = PluginPath();
     ASSERT_FALSE(path.empty()) << "KVT_ENGINE_PLUGIN is not set";
+    // The engine as the application finds it: the plug-in of its bundle in the plug-ins folder.
+    ASSERT_TRUE(path.ends_with("/lib/kvt/PlugIns/KVTEnginePlugin.bundle/KVTEnginePlugin.so")) << path;
 
     std::set<std::string> exported;
     std::string error;
@@ -98,7 +100,8 @@ TEST(EnginePlugin, ExportsExactlyTheBuiltEntryPoints)
         EXPECT_EQ(dlsym(h, n.c_str()), nullptr) << n << " is internal";
     for (const char* other : {"KVT", "TKVT", "NoSuchEntryPoint", "_ZN4TKVT9Start_KVTEv"})
         EXPECT_EQ(dlsym(h, other), nullptr) << other;
-    dlclose(h);
+    // Left loaded, as the application leaves it: the engine keeps some objects for the life of the
+    // process, and unloading it would leave them unreachable.
 }
 
 // An engine object whose methods fail by throwing, behind entry points made the same way as the
