@@ -700,8 +700,16 @@ float TKVT::ReadTimeOfFlightDelay(int rid, bool max)
     const uint8_t* b = RECEIVE_BUFFER + 2;
     double ms = b[0] * 65536.0 / 48.0 + b[1] * 256.0 / 48.0 + b[2] / 48.0;
     const sub* s = Sub(rid);
-    if (s != nullptr && !max)
-        ms -= SubPhaseMs(*s); // the part of the delay that stands for the phase
+    if (s != nullptr && !max) {
+        // What SendDelay added to the record's delay: the phase, the video delay and, in cancel
+        // mode, the cancel distance.
+        ms -= SubPhaseMs(*s);
+        ms -= volume.video_delay;
+        if (s->cancel_mode && std::isfinite(s->cancel_distance))
+            ms -= s->cancel_distance / KVT_DSP_SPEED_OF_SOUND * 1000.0;
+        if (!(ms > 0))
+            ms = 0;
+    }
     return static_cast<float>(ms);
 }
 
