@@ -527,23 +527,22 @@ void RecordFromEdit(two& r, const acoustic& e, bool threeWay)
         r.extra_gain = e.extra_gain;
 }
 
-// Reads a monitor's settings back through its acoustic edit record; false when the loudspeaker
-// had stopped answering by the end (its record is then left as it was).
-bool ReadMonitorBack(int rid, two& r, bool threeWay)
+// Reads the settings of the monitor CURRENT_ID back through its acoustic edit record; false when
+// the loudspeaker had stopped answering by the end (its record is then left as it was).
+bool ReadMonitorBack(two& r, bool threeWay)
 {
     acoustic& edit = threeWay ? acu_3 : acu;
     const acoustic kept = edit;
     const two before = r;
     EditFromRecord(edit, r);
     Timed_Out = false;
-    KVT->ReadMonSettingsFromDSP(); // acts on CURRENT_ID == rid
+    KVT->ReadMonSettingsFromDSP();
     const bool answered = !Timed_Out;
     if (answered)
         RecordFromEdit(r, edit, threeWay);
     else
         r = before; // the read-back also writes the distance straight into the record
     edit = kept;
-    (void)rid;
     return answered;
 }
 
@@ -663,7 +662,7 @@ char TKVT::RecallAllSettings(float& highest, int& offset, int /*unused*/)
             ok = ReadSubwooferBack(rid, *s);
             level = s->sensitivity;
         } else if (two* m = MonitorOfRid(rid)) {
-            ok = ReadMonitorBack(rid, *m, ThreeWayOfRid(rid) != nullptr);
+            ok = ReadMonitorBack(*m, ThreeWayOfRid(rid) != nullptr);
             level = m->sensitivity;
         } else {
             continue;
