@@ -210,6 +210,44 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
     }
 }
 
+// ---- Labels -----------------------------------------------------------------------------------------
+
+// A name and a model that fill their slots without a terminating zero are read to the slots' ends,
+// and the label ends inside the caller's KVT_NODE_LABEL_SIZE bytes.
+TEST_F(LevelCal, LabelsStayInsideTheirSlotsAndTheBuffer)
+{
+    const int a = sim.addTwoWay(16777215), b = sim.addTwoWay(4902);
+    Discover();
+    two& r = *MonitorOf(a);
+    std::memset(r.name, 'N', sizeof r.name);
+    std::memset(r.model, 'M', sizeof r.model);
+    const std::string expected = std::string(NAME_SIZE, 'N') + ", " + std::string(MODEL_SIZE, 'M') + ", 16777215";
+    ASSERT_LT(expected.size(), KVT_NODE_LABEL_SIZE);
+
+    char buffer[KVT_NODE_LABEL_SIZE + 8];
+    std::memset(buffer, '#', sizeof buffer);
+    bool isReference = false;
+    CURRENT_ID = Rid(a) - 1;
+    ASSERT_TRUE(KVT->FindNodesForLowest(buffer, isReference));
+    EXPECT_EQ(std::string(buffer), expected);
+    for (std::size_t i = KVT_NODE_LABEL_SIZE; i < sizeof buffer; ++i)
+        EXPECT_EQ(buffer[i], '#') << i;
+
+    ChooseReference(expected);
+    EXPECT_EQ(LOWEST_ID, Rid(a));
+    std::memset(buffer, '#', sizeof buffer);
+    KVT->DefineLowestNode(buffer);
+    EXPECT_EQ(std::string(buffer), expected);
+    std::memset(buffer, '#', sizeof buffer);
+    int level = 0;
+    CURRENT_ID = Rid(b);
+    EXPECT_FALSE(KVT->FindNodeForCalibration(buffer, level, 0));
+    CURRENT_ID = 1;
+    ASSERT_TRUE(KVT->FindNodeForCalibration(buffer, level, 1));
+    EXPECT_EQ(std::string(buffer), Label("D412X", 4902));
+    EXPECT_EQ(buffer[KVT_NODE_LABEL_SIZE], '#');
+}
+
 // ---- The reference and the loudspeaker being set take turns -----------------------------------------
 
 TEST_F(LevelCal, ReferenceAndLoudspeakerTakeTurns)
