@@ -428,7 +428,7 @@ struct FftPlan {
     std::vector<long> lengths;   // sub-transform length of each stage (4-point stages, a last 2)
     std::vector<long> offsets;   // where each 4-point stage's twiddles start in `twiddles`
     std::vector<double> twiddles; // per 4-point stage of length L: w^p, w^2p, w^3p (re, im arrays of L/4)
-    std::vector<double> splitR, splitI; // e^(-j 2 pi k / n), k < m
+    std::vector<double> splitR, splitI; // e^(-j 2 pi k / n), k <= m/2
 };
 
 std::unique_ptr<FftPlan> MakePlan(long n)
@@ -456,9 +456,9 @@ std::unique_ptr<FftPlan> MakePlan(long n)
             len = 1;
         }
     }
-    plan->splitR.resize(plan->m);
-    plan->splitI.resize(plan->m);
-    for (long k = 0; k < plan->m; ++k) {
+    plan->splitR.resize(plan->m / 2 + 1);
+    plan->splitI.resize(plan->m / 2 + 1);
+    for (long k = 0; k <= plan->m / 2; ++k) {
         const double angle = -2 * kPi * static_cast<double>(k) / static_cast<double>(n);
         plan->splitR[k] = std::cos(angle);
         plan->splitI[k] = std::sin(angle);
@@ -486,76 +486,158 @@ const FftPlan& PlanFor(long n, std::unique_ptr<FftPlan>& own)
     return *cache[bits];
 }
 
-// One 4-point stage: sub-transforms of length len, stride s (len x s = m), x -> y.
-KVT_CURVE_KERNEL void Radix4Stage(long len, long s, const double* xr, const double* xi, double* yr, double* yi,
-                                  const double* tw)
+// ---- Vector widths -----------------------------------------------------------------------------
+//
+// The transform's kernels are written once for W doubles a vector and built for each processor at
+// its widest: 8 with AVX-512, 4 otherwise (the compiler splits what the vector units cannot take).
+// KVT_BY_WIDTH defines name(params) for every processor, calling name##Of<W>(args).
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<4> {
+    typedef double V __attribute__((vector_size(32)));
+    typedef double U __attribute__((vector_size(32), aligned(8), may_alias)); // at any address
+};
+template <>
+struct Lanes<8> {
+    typedef double V __attribute__((vector_size(64)));
+    typedef double U __attribute__((vector_size(64), aligned(8), may_alias));
+};
+#define KVT_LOADW(p) (*reinterpret_cast<const typename Lanes<W>::U*>(p))
+#define KVT_STOREW(p, v) (*reinterpret_cast<typename Lanes<W>::U*>(p) = (v))
+#define KVT_KERNEL_OF inline __attribute__((always_inline))
+
+#if KVT_CURVE_X86
+#define KVT_BY_WIDTH(name, params, args)                                                               \
+    __attribute__((target("default"))) void name params { name##Of<4> args; }                         \
+    __attribute__((target("arch=x86-64-v3"))) void name params { name##Of<4> args; }                  \
+    __attribute__((target("arch=x86-64-v4"))) void name params { name##Of<8> args; }
+#else
+#define KVT_BY_WIDTH(name, params, args)                                                               \
+    void name params { name##Of<4> args; }
+#endif
+
+// ---- Transform stages ----------------------------------------------------------------------------
+
+// The first stage of an m-point transform (m >= 16, s = 1) straight from the real samples
+// x[0 .. 2m-1], the even ones the real parts and the odd ones the imaginary parts, so that they need
+// no copying into two arrays first. W values of p at a time; the four outputs of each p are
+// neighbours, so the results are transposed before they are stored.
+template <int W>
+KVT_KERNEL_OF void PackedFirstStageOf(long m, const double* x, double* yr, double* yi, const double* tw)
 {
+    using V = typename Lanes<W>::V;
+    const long q4 = m / 4;
+    if constexpr (W > 4) {
+        if (q4 < W) {
+            PackedFirstStageOf<4>(m, x, yr, yi, tw);
+            return;
+        }
+    }
+    const double *w1r = tw, *w1i = tw + q4, *w2r = tw + 2 * q4, *w2i = tw + 3 * q4, *w3r = tw + 4 * q4,
+                 *w3i = tw + 5 * q4;
+    for (long p = 0; p < q4; p += W) {
+        V in[2][4]; // real and imaginary parts of a, b, c, d at p .. p+W-1
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            const double* src = x + 2 * (p + r * q4);
+            const V u = KVT_LOADW(src), v = KVT_LOADW(src + W);
+            if constexpr (W == 4) {
+                in[0][r] = __builtin_shufflevector(u, v, 0, 2, 4, 6);
+                in[1][r] = __builtin_shufflevector(u, v, 1, 3, 5, 7);
+            } else {
+                in[0][r] = __builtin_shufflevector(u, v, 0, 2, 4, 6, 8, 10, 12, 14);
+                in[1][r] = __builtin_shufflevector(u, v, 1, 3, 5, 7, 9, 11, 13, 15);
+            }
+        }
+        const V ar = in[0][0], ai = in[1][0], br = in[0][1], bi = in[1][1];
+        const V cr = in[0][2], ci = in[1][2], dr = in[0][3], di = in[1][3];
+        const V c1r = KVT_LOADW(w1r + p), c1i = KVT_LOADW(w1i + p), c2r = KVT_LOADW(w2r + p),
+                c2i = KVT_LOADW(w2i + p), c3r = KVT_LOADW(w3r + p), c3i = KVT_LOADW(w3i + p);
+        const V apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+        const V bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+        const V t1r = amcR + bmdI, t1i = amcI - bmdR;
+        const V t2r = apcR - bpdR, t2i = apcI - bpdI;
+        const V t3r = amcR - bmdI, t3i = amcI + bmdR;
+        V out[2][4];
+        out[0][0] = apcR + bpdR;
+        out[1][0] = apcI + bpdI;
+        out[0][1] = c1r * t1r - c1i * t1i;
+        out[1][1] = c1r * t1i + c1i * t1r;
+        out[0][2] = c2r * t2r - c2i * t2i;
+        out[1][2] = c2r * t2i + c2i * t2r;
+        out[0][3] = c3r * t3r - c3i * t3i;
+        out[1][3] = c3r * t3i + c3i * t3r;
+#pragma GCC unroll 2
+        for (int part = 0; part < 2; ++part) {
+            // Output r of lane l goes to 4 (p + l) + r.
+            const V* v = out[part];
+            double* dst = (part == 0 ? yr : yi) + 4 * p;
+            if constexpr (W == 4) {
+                const V u0 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+                const V u1 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+                const V u2 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+                const V u3 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+                KVT_STOREW(dst, __builtin_shufflevector(u0, u2, 0, 1, 4, 5));
+                KVT_STOREW(dst + 4, __builtin_shufflevector(u0, u2, 2, 3, 6, 7));
+                KVT_STOREW(dst + 8, __builtin_shufflevector(u1, u3, 0, 1, 4, 5));
+                KVT_STOREW(dst + 12, __builtin_shufflevector(u1, u3, 2, 3, 6, 7));
+            } else {
+                const V u0 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 2, 10, 3, 11);
+                const V u1 = __builtin_shufflevector(v[0], v[1], 4, 12, 5, 13, 6, 14, 7, 15);
+                const V u2 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 2, 10, 3, 11);
+                const V u3 = __builtin_shufflevector(v[2], v[3], 4, 12, 5, 13, 6, 14, 7, 15);
+                KVT_STOREW(dst, __builtin_shufflevector(u0, u2, 0, 1, 8, 9, 2, 3, 10, 11));
+                KVT_STOREW(dst + 8, __builtin_shufflevector(u0, u2, 4, 5, 12, 13, 6, 7, 14, 15));
+                KVT_STOREW(dst + 16, __builtin_shufflevector(u1, u3, 0, 1, 8, 9, 2, 3, 10, 11));
+                KVT_STOREW(dst + 24, __builtin_shufflevector(u1, u3, 4, 5, 12, 13, 6, 7, 14, 15));
+            }
+        }
+    }
+}
+KVT_BY_WIDTH(PackedFirstStage, (long m, const double* x, double* yr, double* yi, const double* tw),
+             (m, x, yr, yi, tw))
+
+// One 4-point stage: sub-transforms of length len, stride s (len x s = m), x -> y; W of the s
+// interleaved sub-transforms at a time when s allows.
+template <int W>
+KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const double* xi, double* yr, double* yi,
+                                 const double* tw)
+{
+    using V = typename Lanes<W>::V;
     const long q4 = len / 4;
     const double *w1r = tw, *w1i = tw + q4, *w2r = tw + 2 * q4, *w2i = tw + 3 * q4, *w3r = tw + 4 * q4,
                  *w3i = tw + 5 * q4;
-    if (s >= 4) {
+    if constexpr (W > 4) {
+        if (s < W) {
+            Radix4StageOf<4>(len, s, xr, xi, yr, yi, tw);
+            return;
+        }
+    }
+    if (s >= W) {
         for (long p = 0; p < q4; ++p) {
-            const v4d c1r = KVT_SPLAT4(w1r[p]), c1i = KVT_SPLAT4(w1i[p]), c2r = KVT_SPLAT4(w2r[p]), c2i = KVT_SPLAT4(w2i[p]),
-                      c3r = KVT_SPLAT4(w3r[p]), c3i = KVT_SPLAT4(w3i[p]);
+            const V c1r = V{} + w1r[p], c1i = V{} + w1i[p], c2r = V{} + w2r[p], c2i = V{} + w2i[p],
+                    c3r = V{} + w3r[p], c3i = V{} + w3i[p];
             const long ia = s * p, ib = s * (p + q4), ic = s * (p + 2 * q4), id = s * (p + 3 * q4);
             const long o = s * 4 * p;
-            for (long q = 0; q < s; q += 4) {
-                const v4d ar = KVT_LOAD4(xr + ia + q), ai = KVT_LOAD4(xi + ia + q);
-                const v4d br = KVT_LOAD4(xr + ib + q), bi = KVT_LOAD4(xi + ib + q);
-                const v4d cr = KVT_LOAD4(xr + ic + q), ci = KVT_LOAD4(xi + ic + q);
-                const v4d dr = KVT_LOAD4(xr + id + q), di = KVT_LOAD4(xi + id + q);
-                const v4d apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
-                const v4d bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
-                const v4d t1r = amcR + bmdI, t1i = amcI - bmdR;
-                const v4d t2r = apcR - bpdR, t2i = apcI - bpdI;
-                const v4d t3r = amcR - bmdI, t3i = amcI + bmdR;
-                KVT_STORE4(yr + o + q, apcR + bpdR);
-                KVT_STORE4(yi + o + q, apcI + bpdI);
-                KVT_STORE4(yr + o + s + q, c1r * t1r - c1i * t1i);
-                KVT_STORE4(yi + o + s + q, c1r * t1i + c1i * t1r);
-                KVT_STORE4(yr + o + 2 * s + q, c2r * t2r - c2i * t2i);
-                KVT_STORE4(yi + o + 2 * s + q, c2r * t2i + c2i * t2r);
-                KVT_STORE4(yr + o + 3 * s + q, c3r * t3r - c3i * t3i);
-                KVT_STORE4(yi + o + 3 * s + q, c3r * t3i + c3i * t3r);
-            }
-        }
-        return;
-    }
-    if (s == 1 && q4 >= 4) {
-        // Four values of p at a time; the four outputs of each p are neighbours, so the results
-        // are transposed before they are stored.
-        for (long p = 0; p < q4; p += 4) {
-            v4d out[2][4];
-            const v4d ar = KVT_LOAD4(xr + p), ai = KVT_LOAD4(xi + p);
-            const v4d br = KVT_LOAD4(xr + p + q4), bi = KVT_LOAD4(xi + p + q4);
-            const v4d cr = KVT_LOAD4(xr + p + 2 * q4), ci = KVT_LOAD4(xi + p + 2 * q4);
-            const v4d dr = KVT_LOAD4(xr + p + 3 * q4), di = KVT_LOAD4(xi + p + 3 * q4);
-            const v4d c1r = KVT_LOAD4(w1r + p), c1i = KVT_LOAD4(w1i + p), c2r = KVT_LOAD4(w2r + p), c2i = KVT_LOAD4(w2i + p),
-                      c3r = KVT_LOAD4(w3r + p), c3i = KVT_LOAD4(w3i + p);
-            const v4d apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
-            const v4d bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
-            const v4d t1r = amcR + bmdI, t1i = amcI - bmdR;
-            const v4d t2r = apcR - bpdR, t2i = apcI - bpdI;
-            const v4d t3r = amcR - bmdI, t3i = amcI + bmdR;
-            out[0][0] = apcR + bpdR;
-            out[1][0] = apcI + bpdI;
-            out[0][1] = c1r * t1r - c1i * t1i;
-            out[1][1] = c1r * t1i + c1i * t1r;
-            out[0][2] = c2r * t2r - c2i * t2i;
-            out[1][2] = c2r * t2i + c2i * t2r;
-            out[0][3] = c3r * t3r - c3i * t3i;
-            out[1][3] = c3r * t3i + c3i * t3r;
-            for (int part = 0; part < 2; ++part) {
-                const v4d* v = out[part];
-                const v4d u0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6);
-                const v4d u1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
-                const v4d u2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6);
-                const v4d u3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
-                double* dst = (part == 0 ? yr : yi) + 4 * p;
-                KVT_STORE4(dst, __builtin_shufflevector(u0, u2, 0, 1, 4, 5));
-                KVT_STORE4(dst + 4, __builtin_shufflevector(u1, u3, 0, 1, 4, 5));
-                KVT_STORE4(dst + 8, __builtin_shufflevector(u0, u2, 2, 3, 6, 7));
-                KVT_STORE4(dst + 12, __builtin_shufflevector(u1, u3, 2, 3, 6, 7));
+            for (long q = 0; q < s; q += W) {
+                const V ar = KVT_LOADW(xr + ia + q), ai = KVT_LOADW(xi + ia + q);
+                const V br = KVT_LOADW(xr + ib + q), bi = KVT_LOADW(xi + ib + q);
+                const V cr = KVT_LOADW(xr + ic + q), ci = KVT_LOADW(xi + ic + q);
+                const V dr = KVT_LOADW(xr + id + q), di = KVT_LOADW(xi + id + q);
+                const V apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+                const V bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+                const V t1r = amcR + bmdI, t1i = amcI - bmdR;
+                const V t2r = apcR - bpdR, t2i = apcI - bpdI;
+                const V t3r = amcR - bmdI, t3i = amcI + bmdR;
+                KVT_STOREW(yr + o + q, apcR + bpdR);
+                KVT_STOREW(yi + o + q, apcI + bpdI);
+                KVT_STOREW(yr + o + s + q, c1r * t1r - c1i * t1i);
+                KVT_STOREW(yi + o + s + q, c1r * t1i + c1i * t1r);
+                KVT_STOREW(yr + o + 2 * s + q, c2r * t2r - c2i * t2i);
+                KVT_STOREW(yi + o + 2 * s + q, c2r * t2i + c2i * t2r);
+                KVT_STOREW(yr + o + 3 * s + q, c3r * t3r - c3i * t3i);
+                KVT_STOREW(yi + o + 3 * s + q, c3r * t3i + c3i * t3r);
             }
         }
         return;
@@ -582,6 +664,10 @@ KVT_CURVE_KERNEL void Radix4Stage(long len, long s, const double* xr, const doub
         }
     }
 }
+
+KVT_BY_WIDTH(Radix4Stage,
+             (long len, long s, const double* xr, const double* xi, double* yr, double* yi, const double* tw),
+             (len, s, xr, xi, yr, yi, tw))
 
 // The last 2-point stage (stride s = m/2).
 KVT_CURVE_KERNEL void Radix2Stage(long s, const double* xr, const double* xi, double* yr, double* yi)
@@ -643,55 +729,100 @@ void SquareRoots(double* v, long count)
 #endif
 
 // |X(k)|^2 for k < count from Z, the m-point transform of the even (real) and odd (imaginary)
-// samples.
-KVT_CURVE_KERNEL void SplitPowers(long m, const double* zr, const double* zi, const double* wr, const double* wi,
-                                      double* out, long count)
+// samples, with w^k = e^(-j 2 pi k / n) for k <= m/2 in (wr, wi). Bins k and m - k come from the
+// same two values of Z: E = (Z_k + conj Z_(m-k)) / 2 and O = -j (Z_k - conj Z_(m-k)) / 2 are the
+// transforms of the even and odd samples, P = w^k O, X(k) = E + P, and X(m - k) = conj(E - P) since
+// w^(m-k) = -conj(w^k).
+template <int W>
+KVT_KERNEL_OF void SplitPowersOf(long m, const double* zr, const double* zi, const double* wr, const double* wi,
+                                 double* out, long count)
 {
-    auto one = [&](long k) {
-        const long r = k == 0 ? 0 : m - k;
-        const double ar = zr[k], ai = zi[k], cr = zr[r], ci = -zi[r];
+    using V = typename Lanes<W>::V;
+    auto pair = [&](long k) { // 0 < k <= m/2
+        const double ar = zr[k], ai = zi[k], cr = zr[m - k], ci = -zi[m - k];
         const double er = (ar + cr) * 0.5, ei = (ai + ci) * 0.5;
-        const double orr = (ai - ci) * 0.5, oi = -(ar - cr) * 0.5;
-        const double xr = er + wr[k] * orr - wi[k] * oi;
-        const double xi = ei + wr[k] * oi + wi[k] * orr;
-        return xr * xr + xi * xi;
+        const double orr = (ai - ci) * 0.5, oi = (cr - ar) * 0.5;
+        const double pr = wr[k] * orr - wi[k] * oi, pi = wr[k] * oi + wi[k] * orr;
+        if (k < count)
+            out[k] = (er + pr) * (er + pr) + (ei + pi) * (ei + pi);
+        if (m - k < count)
+            out[m - k] = (er - pr) * (er - pr) + (ei - pi) * (ei - pi);
     };
-    long k = 0;
-    if (count > 0) {
-        out[0] = one(0);
-        k = 1;
+    if (count <= 0)
+        return;
+    out[0] = (zr[0] + zi[0]) * (zr[0] + zi[0]); // E and O are real at bin 0
+    // The pairs any wanted bin belongs to: k < count, or m - k < count.
+    const long last = count > m / 2 ? m / 2 : count - 1;
+    const V half = V{} + 0.5;
+    long k = 1;
+    for (; k + W <= last; k += W) { // k .. k+W-1 < m/2: partners above m/2
+        const V ar = KVT_LOADW(zr + k), ai = KVT_LOADW(zi + k);
+        const V rr = KVT_LOADW(zr + m - k - (W - 1)), ri = KVT_LOADW(zi + m - k - (W - 1));
+        V cr, ci; // conj Z_(m-k) in the lanes of k
+        if constexpr (W == 4) {
+            cr = __builtin_shufflevector(rr, rr, 3, 2, 1, 0);
+            ci = -__builtin_shufflevector(ri, ri, 3, 2, 1, 0);
+        } else {
+            cr = __builtin_shufflevector(rr, rr, 7, 6, 5, 4, 3, 2, 1, 0);
+            ci = -__builtin_shufflevector(ri, ri, 7, 6, 5, 4, 3, 2, 1, 0);
+        }
+        const V er = (ar + cr) * half, ei = (ai + ci) * half;
+        const V orr = (ai - ci) * half, oi = (cr - ar) * half;
+        const V w_r = KVT_LOADW(wr + k), w_i = KVT_LOADW(wi + k);
+        const V pr = w_r * orr - w_i * oi, pi = w_r * oi + w_i * orr;
+        const V lo = (er + pr) * (er + pr) + (ei + pi) * (ei + pi);
+        V hi = (er - pr) * (er - pr) + (ei - pi) * (ei - pi); // bins m-k, falling over the lanes
+        if constexpr (W == 4)
+            hi = __builtin_shufflevector(hi, hi, 3, 2, 1, 0);
+        else
+            hi = __builtin_shufflevector(hi, hi, 7, 6, 5, 4, 3, 2, 1, 0);
+        if (k + W <= count && m - k < count) {
+            KVT_STOREW(out + k, lo);
+            KVT_STOREW(out + m - k - (W - 1), hi);
+        } else {
+            alignas(64) double l[W], h[W];
+            KVT_STOREW(l, lo);
+            KVT_STOREW(h, hi);
+            for (int i = 0; i < W; ++i) {
+                if (k + i < count)
+                    out[k + i] = l[i];
+                if (m - k - i < count)
+                    out[m - k - i] = h[W - 1 - i];
+            }
+        }
     }
-    const v4d half = KVT_SPLAT4(0.5);
-    for (; k + 4 <= count && k + 3 <= m - 1; k += 4) {
-        const v4d ar = KVT_LOAD4(zr + k), ai = KVT_LOAD4(zi + k);
-        const v4d rr = KVT_LOAD4(zr + m - k - 3), ri = KVT_LOAD4(zi + m - k - 3);
-        const v4d cr = __builtin_shufflevector(rr, rr, 3, 2, 1, 0);
-        const v4d ci = -__builtin_shufflevector(ri, ri, 3, 2, 1, 0);
-        const v4d er = (ar + cr) * half, ei = (ai + ci) * half;
-        const v4d orr = (ai - ci) * half, oi = (cr - ar) * half;
-        const v4d w_r = KVT_LOAD4(wr + k), w_i = KVT_LOAD4(wi + k);
-        const v4d xr = er + w_r * orr - w_i * oi;
-        const v4d xi = ei + w_r * oi + w_i * orr;
-        KVT_STORE4(out + k, xr * xr + xi * xi);
-    }
-    for (; k < count; ++k)
-        out[k] = one(k);
+    for (; k <= last; ++k)
+        pair(k);
 }
+KVT_BY_WIDTH(SplitPowers,
+             (long m, const double* zr, const double* zi, const double* wr, const double* wi, double* out,
+              long count),
+             (m, zr, zi, wr, wi, out, count))
 
-// Work buffers of one thread, kept between calls for the curve lengths the views use.
+// Work buffers of one thread, kept between calls for the curve lengths the views use. The four
+// arrays of the transform share one allocation, each a few cache lines further on than a
+// power-of-two step would put it: a stage reads and writes them at strides of thousands of
+// doubles, and arrays that all started at the same offset in a page would all fall on the same
+// cache sets.
 struct Work {
-    std::vector<double> x, er, ei, or_, oi, sparse;
+    std::vector<double> x, fft, sparse;
+    double *er = nullptr, *ei = nullptr, *or_ = nullptr, *oi = nullptr;
+    static constexpr long kStagger = 24; // doubles: three cache lines
     void Fit(long n)
     {
         const std::size_t size = static_cast<std::size_t>(n);
         if (x.size() < size) {
             x.resize(size);
-            er.resize(size / 2 + 1);
-            ei.resize(size / 2 + 1);
-            or_.resize(size / 2 + 1);
-            oi.resize(size / 2 + 1);
             sparse.resize(size / KVT_NOTCH_SPARSE_STEP + 1);
         }
+        const long m = std::max<long>(n / 2, 1);
+        const std::size_t need = static_cast<std::size_t>(4 * (m + kStagger));
+        if (fft.size() < need)
+            fft.resize(need);
+        er = fft.data();
+        ei = er + m + kStagger;
+        or_ = ei + m + kStagger;
+        oi = or_ + m + kStagger;
     }
     void Release(long n)
     {
@@ -713,18 +844,24 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
     std::unique_ptr<FftPlan> own;
     const FftPlan* plan = &PlanFor(n, own);
     const long m = plan->m;
-    w.er.resize(std::max<std::size_t>(w.er.size(), static_cast<std::size_t>(m)));
-    w.ei.resize(w.er.size());
-    w.or_.resize(w.er.size());
-    w.oi.resize(w.er.size());
-    double *ar = w.er.data(), *ai = w.ei.data(), *br = w.or_.data(), *bi = w.oi.data();
-    for (long i = 0; i < m; ++i) {
-        ar[i] = x[2 * i];
-        ai[i] = x[2 * i + 1];
-    }
+    w.Fit(n);
+    double *ar = w.er, *ai = w.ei, *br = w.or_, *bi = w.oi;
     long s = 1;
     std::size_t stage4 = 0;
-    for (const long len : plan->lengths) {
+    if (m >= 16) {
+        PackedFirstStage(m, x, br, bi, plan->twiddles.data() + plan->offsets[0]);
+        s = 4;
+        stage4 = 1;
+        std::swap(ar, br);
+        std::swap(ai, bi);
+    } else {
+        for (long i = 0; i < m; ++i) {
+            ar[i] = x[2 * i];
+            ai[i] = x[2 * i + 1];
+        }
+    }
+    for (; stage4 < plan->lengths.size(); ++stage4) {
+        const long len = plan->lengths[stage4];
         if (len >= 4) {
             Radix4Stage(len, s, ar, ai, br, bi, plan->twiddles.data() + plan->offsets[stage4]);
             s *= 4;
@@ -732,7 +869,6 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
             Radix2Stage(s, ar, ai, br, bi);
             s *= 2;
         }
-        ++stage4;
         std::swap(ar, br);
         std::swap(ai, bi);
     }
@@ -946,7 +1082,9 @@ bool KvtMonitorCurve(const KvtMonitorCurveFilters& filters, long n, double* out,
     Work& w = ThreadWork();
     w.Fit(n);
     double* x = w.x.data(); // x[i - 1] is sample i
-    std::fill(x, x + n, 0.0);
+    // Samples 1 .. 8193 are all written below; only the gaps between the notches' every-eleventh
+    // samples after them stay 0.
+    std::fill(x + std::min<long>(n, KVT_NOTCH_DENSE_SAMPLES), x + n, 0.0);
     // Samples 1 .. 1025 (or n): the impulse through shelves and notches together.
     const long shelfEnd = std::min<long>(n, KVT_SHELF_SAMPLES);
     x[0] = all.D;
