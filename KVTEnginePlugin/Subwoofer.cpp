@@ -192,14 +192,6 @@ bool ReadSubwooferNotch(int rid, uint8_t selector, int& hz, float& dB, float& q)
     return true;
 }
 
-// The subwoofer's test signal on `slot` stopped and its input for that slot chosen, by the level
-// calibration's operation once the engine has it.
-template <class K> void StopSubTestSignal(K& k, int rid, int slot)
-{
-    if constexpr (requires { k.SubTestSignalChange(rid, slot, 0); })
-        k.SubTestSignalChange(rid, slot, 0);
-}
-
 // ---- Placement ---------------------------------------------------------------------------------
 
 constexpr int kDesktopNotchHz = 160;
@@ -757,6 +749,8 @@ bool TKVT::AddTestSignalChannels(bool names, int& position, char* text, int& cou
 
 void TKVT::PhaseAdjustChannelSelect(int channel)
 {
+    if (channel < 0 || channel >= SUB_TEST_SIGNAL_SLOTS)
+        return; // no such test-signal slot: nothing is routed or sent
     const int node = CURRENT_ID;
     const sub* s = SubwooferOfRid(node);
     const bool onlineSub = s != nullptr && Online(node);
@@ -766,9 +760,7 @@ void TKVT::PhaseAdjustChannelSelect(int channel)
                 KVT_SEND_OK)
                 Wait_Answer();
         }
-    const bool validChannel = channel >= 0 && channel < SUB_TEST_SIGNAL_SLOTS;
-    if (validChannel)
-        StopSubTestSignal(*this, node, channel);
+    SubTestSignalChange(node, channel, 0); // the signal stopped, the slot's input switched on
     GroupMode(BROADC_ADDR, false, false, false);
     if (channel == 0) {
         Change_Volume(kMuteLevel);
@@ -778,7 +770,7 @@ void TKVT::PhaseAdjustChannelSelect(int channel)
     }
     const bool single = SingleWire();
     uint32_t x = 0;
-    if (onlineSub && validChannel) {
+    if (onlineSub) {
         const int slot = SUB_TEST_SIGNAL_INPUT[channel];
         const int input = (slot - 1) / 2;
         if (slot >= 1 && input < SUB_INPUTS) {

@@ -21,7 +21,13 @@
 // ACOUSTIC_SETUP_CHANGED = 1, unless ACOUSTIC_SETUP_LOAD is set.
 //
 // Read-back takes each value only from an acknowledged answer of the value's length; a value whose
-// answer failed, timed out or did not match stays as it was. Nothing is read in demo mode.
+// answer failed, timed out or did not match stays as it was. Nothing is read in demo mode. A notch
+// is read under the parameter type it is written with (NOTCH: [K][rate][gain][B]); the delay is
+// read without the phase, video-delay and cancel parts that SendDelay added to it.
+//
+// Test-signal channels: AddTestSignalChannels gives one channel (names) or one monitor on a channel
+// (monitors) per call; a channel's slot SUB_TEST_SIGNAL_INPUT[count] is written while count still
+// numbers that channel, in both modes, and count moves on when the channel is done.
 //
 // Texts are written with '.' as the decimal point whatever the locale, at most
 // KVT_ACOUSTIC_TEXT_SIZE bytes with the terminating zero (the channel texts of

@@ -827,6 +827,34 @@ TEST_F(SubwooferChannels, IndicesOutsideTheTablesAreSkipped)
     EXPECT_EQ(Slots(), (std::vector<int>(SUB_TEST_SIGNAL_SLOTS, 0)));
 }
 
+TEST_F(SubwooferChannels, TextsBoundedToTheirBuffers)
+{
+    // Name slots filled to their last byte, without a terminating zero.
+    Call([] {
+        std::memset(volume.channel_names_a[0], 'L', CHANNEL_NAME_SIZE);
+        std::memset(two_way[0].name, 'F', NAME_SIZE);
+        three_way[0].channel_mask = 0;
+    });
+    Call([] {
+        int position = 0, count = 1, rid = FIRST_NODE_RID;
+        char text[KVT_SUB_CHANNEL_TEXT_SIZE];
+        ASSERT_TRUE(KVT->AddTestSignalChannels(true, position, text, count, rid));
+        EXPECT_EQ(std::string(text), std::string(CHANNEL_NAME_SIZE, 'L'));
+        position = 0;
+        ASSERT_TRUE(KVT->AddTestSignalChannels(false, position, text, count, rid));
+        EXPECT_EQ(std::string(text), std::string(NAME_SIZE, 'F') + ", 2002");
+    });
+    // The editor's texts stay within KVT_ACOUSTIC_TEXT_SIZE whatever the value.
+    char text[KVT_ACOUSTIC_TEXT_SIZE + 8];
+    std::memset(text, 'x', sizeof text);
+    Call([&] {
+        s_acu.delay = 3.0e38f;
+        KVT->GetSubDelayStr(text);
+    });
+    EXPECT_LT(std::strlen(text), KVT_ACOUSTIC_TEXT_SIZE);
+    EXPECT_EQ(text[KVT_ACOUSTIC_TEXT_SIZE], 'x');
+}
+
 // ---- Phase adjustment -----------------------------------------------------------------------------
 
 TEST_F(SubwooferChannels, PhaseAdjustmentRoutesTheChannel)
@@ -851,6 +879,9 @@ TEST_F(SubwooferChannels, PhaseAdjustmentRoutesTheChannel)
     EXPECT_EQ(sim->GetGroupCode(h[kTwo]), kGroupOff);
     EXPECT_EQ(sim->GetGroupCode(h[kSub]), kGroupOn);
     EXPECT_EQ(sim->GetVolume(h[kTwo]), 83886); // -40 dB
+    // The subwoofer plays the channel on its input 1, channel B.
+    EXPECT_EQ(inputState(kSub, 1), A_MUTED_B_ON);
+    EXPECT_EQ(inputState(kSub, 2), A_MUTED_B_MUTED);
     // The subwoofer's four inputs were switched off first.
     int inputsOff = 0;
     for (const auto& f : Sent())
@@ -863,6 +894,8 @@ TEST_F(SubwooferChannels, PhaseAdjustmentRoutesTheChannel)
     Call([] { KVT->PhaseAdjustChannelSelect(1); });
     EXPECT_EQ(inputState(kTwo, 0), A_ON_B_MUTED);
     EXPECT_EQ(inputState(kThree, 0), A_MUTED_B_MUTED);
+    EXPECT_EQ(inputState(kSub, 1), A_MUTED_B_MUTED);
+    EXPECT_EQ(inputState(kSub, 2), A_ON_B_MUTED);
 
     // Channel 0: muted, the subwoofer under attention, the monitors left as they were.
     Call([] { KVT->PhaseAdjustChannelSelect(0); });
@@ -870,9 +903,22 @@ TEST_F(SubwooferChannels, PhaseAdjustmentRoutesTheChannel)
     EXPECT_EQ(sim->GetGroupCode(h[kSub]), kGroupAttention);
     EXPECT_EQ(inputState(kTwo, 0), A_ON_B_MUTED);
 
-    // A channel outside the slots routes nothing: every monitor muted.
-    Call([] { KVT->PhaseAdjustChannelSelect(9); });
+    // A channel outside the slots is refused: nothing is sent.
+    Sent();
+    Call([] {
+        KVT->PhaseAdjustChannelSelect(SUB_TEST_SIGNAL_SLOTS);
+        KVT->PhaseAdjustChannelSelect(-1);
+    });
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(inputState(kTwo, 0), A_ON_B_MUTED);
+
+    // A slot that names no input routes nothing: every monitor muted.
+    Call([] {
+        SUB_TEST_SIGNAL_INPUT[5] = 0;
+        KVT->PhaseAdjustChannelSelect(5);
+    });
     EXPECT_EQ(inputState(kTwo, 0), A_MUTED_B_MUTED);
+    EXPECT_EQ(sim->GetVolume(h[kTwo]), 83886);
 }
 
 // ---- Placement compensation -----------------------------------------------------------------------
