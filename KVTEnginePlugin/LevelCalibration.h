@@ -12,6 +12,12 @@
 // 1B (Send_Monitor_Test_Signal with PINK, 3); channels 0 stop it. Levels while calibrating go through
 // Change_Volume: -80 (-40 dB) while a signal plays, -140 (mute) when it is stopped.
 //
+// Every stop is of the loudspeaker's own kind: a monitor's test channels off, a subwoofer's test
+// signal ended with its inputs of the active group back (SubTestSignalChange(rid, 0, 0), which
+// never starts a channel). The SPL walk mutes the inputs of the monitor it measures and gives them
+// back (its channels of the active group) when it moves on or ends. The searches walk the running
+// IDs 2..124 only, whatever CURRENT_ID holds (125 after LowestToLocation, a record reference).
+//
 // Nothing goes to the bus in demo mode. Answers of the commands sent are not examined, and a
 // loudspeaker that went offline is skipped by the searches (they test Node_Array).
 //
