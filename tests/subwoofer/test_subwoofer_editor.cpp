@@ -170,6 +170,31 @@ protected:
     }
 };
 
+TEST(SubwooferHelpers, ChannelBitsSlotsAndBandIndices)
+{
+    struct Bit {
+        int cable;
+        bool b, single;
+        uint32_t want;
+    };
+    for (const Bit& c : {Bit{1, false, true, 0x1u}, Bit{2, true, true, 0x8u}, Bit{6, false, true, 1024u},
+                         Bit{16, true, true, 0x80000000u}, Bit{17, false, true, 0u}, Bit{0, false, true, 0u},
+                         Bit{3, false, false, 0x4u}, Bit{3, true, false, 0u}, Bit{32, false, false, 0x80000000u},
+                         Bit{33, false, false, 0u}}) {
+        SCOPED_TRACE(::testing::Message() << c.cable << c.b << c.single);
+        EXPECT_EQ(KvtCableChannelBit(c.cable, c.b, c.single), c.want);
+    }
+    EXPECT_EQ(KvtSubTestSlot(0, false), 1);
+    EXPECT_EQ(KvtSubTestSlot(3, true), 8);
+    EXPECT_EQ(KvtSubTestSlot(4, false), 0);
+    EXPECT_EQ(KvtSubTestSlot(-1, true), 0);
+    for (auto [hz, index] : {std::pair{50, 0}, {85, 7}, {150, 20}, {0, 0}, {155, 20}, {-2147483647 - 1, 0}, {2147483647, 20}})
+        EXPECT_EQ(KvtSubBandIndex(hz), index) << hz;
+    EXPECT_EQ(KvtSubCrossoverHz(0), 85);
+    EXPECT_EQ(KvtSubCrossoverHz(-5), 85);
+    EXPECT_EQ(KvtSubCrossoverHz(120), 120);
+}
+
 // ---- Controls -------------------------------------------------------------------------------------
 
 TEST_F(SubwooferEditor, PhaseStepsTextsAndDelays)
@@ -919,6 +944,27 @@ TEST_F(SubwooferChannels, PhaseAdjustmentRoutesTheChannel)
     });
     EXPECT_EQ(inputState(kTwo, 0), A_MUTED_B_MUTED);
     EXPECT_EQ(sim->GetVolume(h[kTwo]), 83886);
+}
+
+TEST_F(SubwooferChannels, PhaseAdjustmentInDualWireUsesOneBitPerCable)
+{
+    // Dual-wire: cable c is channel c, bit c - 1, and a monitor on it takes channel A. Slot 3 is
+    // input 2, here on cable 2: bit 1.
+    Call([] {
+        volume.dual_wire = true;
+        subi[0].input_cable[1] = 2;
+        SUB_TEST_SIGNAL_INPUT[1] = 3;
+        three_way[0].channel_mask = 0b010;
+        two_way[0].channel_mask = 0b100;
+        KVT->PhaseAdjustChannelSelect(1);
+    });
+    uint8_t out[2] = {};
+    ASSERT_EQ(sim->GetInput(h[kThree], 0, out), 1);
+    EXPECT_EQ(out[1], A_ON_B_MUTED);
+    ASSERT_EQ(sim->GetInput(h[kTwo], 0, out), 1);
+    EXPECT_EQ(out[1], A_MUTED_B_MUTED);
+    EXPECT_EQ(sim->GetGroupCode(h[kThree]), kGroupOn);
+    EXPECT_EQ(sim->GetGroupCode(h[kTwo]), kGroupOff);
 }
 
 // ---- Placement compensation -----------------------------------------------------------------------
