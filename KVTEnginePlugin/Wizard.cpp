@@ -755,6 +755,31 @@ void TKVT::DoSubwooferSettings()
         s->lfe_channel = static_cast<uint8_t>(d.lfeChannel);
 }
 
+namespace {
+
+// The current monitor's groups from the entry of its mask in `table`, the mask-32 monitor's from
+// `mask32`; a monitor whose mask is not one of 1, 2, 4 ... 128 keeps its groups.
+void ApplyCurrentMonitorGroups(const GroupEntry (&table)[kGroupMasks], const GroupEntry& mask32)
+{
+    two* m = CurrentMonitor();
+    if (m == nullptr)
+        return;
+    const int i = GroupMaskIndex(m->channel_mask);
+    if (i < 0)
+        return;
+    ApplyGroups(*m, m->channel_mask == 32u ? mask32 : table[i]);
+}
+
+// Mask 32 of the surround table: layout 7 has its own; else by the mode.
+GroupEntry SurroundEntry()
+{
+    if (RAPID_SYSTEM == 7)
+        return W(0, 1);
+    return volume.dual_wire ? W(11, 0) : W(0, 11);
+}
+
+} // namespace
+
 void TKVT::Stereo1()
 {
     if (two* m = CurrentMonitor())
@@ -764,33 +789,10 @@ void TKVT::Stereo1()
 
 void TKVT::Surround()
 {
-    two* m = CurrentMonitor();
-    if (m == nullptr)
-        return;
-    const int i = GroupMaskIndex(m->channel_mask);
-    if (i < 0)
-        return;
-    if (m->channel_mask == 32u) {
-        if (RAPID_SYSTEM == 7)
-            ApplyGroups(*m, W(0, 1));
-        else
-            ApplyGroups(*m, volume.dual_wire ? W(11, 0) : W(0, 11));
-        return;
-    }
-    ApplyGroups(*m, kSurround[i]);
+    ApplyCurrentMonitorGroups(kSurround, SurroundEntry());
 }
 
 void TKVT::XMONSurround()
 {
-    two* m = CurrentMonitor();
-    if (m == nullptr)
-        return;
-    const int i = GroupMaskIndex(m->channel_mask);
-    if (i < 0)
-        return;
-    if (m->channel_mask == 32u) {
-        ApplyGroups(*m, volume.dual_wire ? W(5, 0) : W(0, 5));
-        return;
-    }
-    ApplyGroups(*m, kXmonSurround[i]);
+    ApplyCurrentMonitorGroups(kXmonSurround, volume.dual_wire ? W(5, 0) : W(0, 5));
 }
