@@ -70,6 +70,42 @@ bool HungUp(int fd)
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
+// One turn of reads from a readable node (at most kMaxReadsPerTurn, until it has nothing more):
+// each read's bytes go to take(bytes), which returns the reports it queued. A node that hung up,
+// failed or whose descriptor is invalid goes to gone(why) and counts as one event handled; a
+// zero-length read that is no hang-up is logged as `zeroLength` and ends the turn. Returns the
+// events handled.
+template <class Gone, class Take>
+int ReadTurn(int fd, short revents, void* buf, size_t size, const char* zeroLength, Gone gone, Take take)
+{
+    if (!(revents & POLLIN)) {
+        gone((revents & POLLNVAL) ? "its descriptor is invalid" : "it hung up");
+        return 1;
+    }
+    int handled = 0;
+    for (int i = 0; i < kMaxReadsPerTurn; ++i) {
+        const ssize_t n = ::read(fd, buf, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            gone(std::strerror(errno));
+            return handled + 1;
+        }
+        if (n == 0) {
+            if (HungUp(fd)) {
+                gone("it hung up");
+                return handled + 1;
+            }
+            Log("%s", zeroLength);
+            break;
+        }
+        handled += take(static_cast<size_t>(n));
+    }
+    return handled;
+}
+
 int InstallHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidReportCallback callback,
                    void* target, void* refcon)
 {
@@ -434,94 +470,52 @@ void CQuECTRLDeviceInterface::queueReport(OpenDevice* dev, const uint8_t* bytes,
 
 int CQuECTRLDeviceInterface::handleInterfaceReadable(OpenDevice* dev, short revents, std::vector<Delivery>& out)
 {
-    if (!(revents & POLLIN)) {
-        nodeGone(dev, (revents & POLLNVAL) ? "its descriptor is invalid" : "it hung up");
-        return 1;
-    }
     // What the engine may be given: the header's limit, and the device's own when it declares one.
     size_t limit = KVT_HID_MAX_INPUT_REPORT_SIZE;
     if (dev->maxInputReportSize > 0 && dev->maxInputReportSize < limit)
         limit = dev->maxInputReportSize;
-    int handled = 0;
     uint8_t buf[kReadBufferSize];
-    for (int i = 0; i < kMaxReadsPerTurn; ++i) {
-        const ssize_t n = ::read(dev->fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                break;
-            nodeGone(dev, std::strerror(errno));
-            return handled + 1;
-        }
-        if (n == 0) {
-            if (HungUp(dev->fd)) {
-                nodeGone(dev, "it hung up");
-                return handled + 1;
+    return ReadTurn(
+        dev->fd, revents, buf, sizeof buf, "a zero-length input report from the interface device was ignored",
+        [&](const std::string& why) { nodeGone(dev, why); },
+        [&](size_t n) {
+            const uint8_t* payload = buf;
+            size_t size = n;
+            if (dev->usesReportIds) {
+                ++payload;
+                --size;
             }
-            Log("a zero-length input report from the interface device was ignored");
-            break;
-        }
-        const uint8_t* payload = buf;
-        size_t size = static_cast<size_t>(n);
-        if (dev->usesReportIds) {
-            ++payload;
-            --size;
-        }
-        if (size == 0) {
-            Log("an input report without bytes (report %u) was ignored", buf[0]);
-            continue;
-        }
-        if (static_cast<size_t>(n) == sizeof buf || size > limit) {
-            Log("an input report of %s%zu bytes, longer than the device's maximum of %zu, was dropped",
-                static_cast<size_t>(n) == sizeof buf ? "at least " : "", size, limit);
-            continue;
-        }
-        queueReport(dev, payload, size, out);
-        ++handled;
-    }
-    return handled;
+            if (size == 0) {
+                Log("an input report without bytes (report %u) was ignored", buf[0]);
+                return 0;
+            }
+            if (n == sizeof buf || size > limit) {
+                Log("an input report of %s%zu bytes, longer than the device's maximum of %zu, was dropped",
+                    n == sizeof buf ? "at least " : "", size, limit);
+                return 0;
+            }
+            queueReport(dev, payload, size, out);
+            return 1;
+        });
 }
 
 int CQuECTRLDeviceInterface::handleKnobReadable(OpenDevice* dev, short revents, std::vector<Delivery>& out)
 {
-    if (!(revents & POLLIN)) {
-        nodeGone(dev, (revents & POLLNVAL) ? "its descriptor is invalid" : "it hung up");
-        return 1;
-    }
-    int handled = 0;
     input_event events[64];
-    for (int i = 0; i < kMaxReadsPerTurn; ++i) {
-        const ssize_t n = ::read(dev->fd, events, sizeof events);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                break;
-            nodeGone(dev, std::strerror(errno));
-            return handled + 1;
-        }
-        if (n == 0) {
-            if (HungUp(dev->fd)) {
-                nodeGone(dev, "it hung up");
-                return handled + 1;
-            }
-            Log("a zero-length read from the knob was ignored");
-            break;
-        }
-        const size_t whole = static_cast<size_t>(n) / sizeof(input_event);
-        if (static_cast<size_t>(n) % sizeof(input_event) != 0)
-            Log("a partial input event (%zu bytes) from the knob was ignored",
-                static_cast<size_t>(n) % sizeof(input_event));
-        std::vector<KnobReport> reports;
-        for (size_t k = 0; k < whole; ++k)
-            dev->knob.feed(events[k], reports);
-        for (const KnobReport& r : reports) {
-            queueReport(dev, r.data(), r.size(), out);
-            ++handled;
-        }
-    }
-    return handled;
+    return ReadTurn(
+        dev->fd, revents, events, sizeof events, "a zero-length read from the knob was ignored",
+        [&](const std::string& why) { nodeGone(dev, why); },
+        [&](size_t n) {
+            const size_t whole = n / sizeof(input_event);
+            if (n % sizeof(input_event) != 0)
+                Log("a partial input event (%zu bytes) from the knob was ignored", n % sizeof(input_event));
+            std::vector<KnobReport> reports;
+            for (size_t k = 0; k < whole; ++k)
+                dev->knob.feed(events[k], reports);
+            for (const KnobReport& r : reports)
+                queueReport(dev, r.data(), r.size(), out);
+            return static_cast<int>(reports.size());
+        });
 }
 
 int CQuECTRLDeviceInterface::handleMonitor()
