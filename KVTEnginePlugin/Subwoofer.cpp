@@ -182,12 +182,13 @@ bool ReadSubwooferNotch(int rid, uint8_t selector, int& hz, float& dB, float& q)
     const double f = std::trunc(rate * 0.5 * (std::acos(std::clamp(k, -1.0, 1.0)) / -kPi + 1.0) + 1e-6);
     const double angle = 2.0 * std::atan(-(b - 1.0) / (1.0 + b));
     const double quality = (f * kPi / half) / angle;
-    if (rate == 0 || !std::isfinite(f) || !std::isfinite(quality) || quality <= 0.0 || f > std::numeric_limits<int>::max()) {
+    const float gain = KvtFilterGainFromWord(word(6));
+    if (rate == 0 || !std::isfinite(f) || !std::isfinite(quality) || quality <= 0.0 || !std::isfinite(gain)) {
         Acknowledged = false;
         return false;
     }
     hz = static_cast<int>(f);
-    dB = KvtFilterGainFromWord(word(6));
+    dB = gain;
     q = static_cast<float>(quality);
     return true;
 }

@@ -651,6 +651,18 @@ TEST_F(SubwooferEditor, ReadBackDecodesWhatWasWritten)
     });
     EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(Bytes{0x00, 0x02, 0x98}));
     EXPECT_NEAR(Call([] { return s_acu.delay; }), 5.0098f, 1e-3);
+
+    // Notch words that give no filter (a rate of 0; a B of 1, which gives no finite Q) are not taken.
+    const uint8_t noRate[12] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+    const uint8_t noQ[12] = {0x00, 0x00, 0x00, 0x00, 0x17, 0x70, 0x3F, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF};
+    ASSERT_EQ(sim->SetDspParam(h[kSub], NOTCH, NOTCH2, noRate, 12), SIMNET_OK);
+    ASSERT_EQ(sim->SetDspParam(h[kSub], NOTCH, NOTCH4, noQ, 12), SIMNET_OK);
+    Call([] { KVT->ReadSubwooferSettingsFromDSP(); });
+    const sub_acoustic again = Call([] { return s_acu; });
+    EXPECT_EQ(again.notch_freq[1], 40);
+    EXPECT_FLOAT_EQ(again.notch_gain[1], e.notch_gain[1]);
+    EXPECT_EQ(again.notch_freq[3], 125);
+    EXPECT_FLOAT_EQ(again.notch_q[3], e.notch_q[3]);
 }
 
 TEST_F(SubwooferEditor, FailedReadBackLeavesEveryValue)
