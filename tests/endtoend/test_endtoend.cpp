@@ -11,11 +11,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -58,6 +58,19 @@ constexpr int kLayout51 = 5;       // the rapid wizard's preset: three cables, f
 constexpr int kLevel = -60;        // the level the user sets (LevelStep units: -30 dB)
 constexpr char kSoloed[] = "Left"; // the channel the user solos
 
+// What the loudspeakers receive when the main window comes up on the first group, by running ID:
+// each monitor plays its side of its cable (input state 01 channel A, 02 channel B) and is told it
+// plays (group code 4); the subwoofer plays both channels of the cables on its inputs 1, 2 and 4
+// (state 03) and nothing on input 3, which no cable feeds.
+const std::vector<std::string> kMainWindow = {
+    "002001: 0D 01 01", "002001: 2B 04", // Left, cable 1 A
+    "002002: 0D 01 02", "002002: 2B 04", // Right, cable 1 B
+    "002003: 0D 01 01", "002003: 2B 04", // Centre, cable 3 A
+    "002004: 0D 01 01", "002004: 2B 04", // Left Surround, cable 2 A
+    "002005: 0D 01 02", "002005: 2B 04", // Right Surround, cable 2 B
+    "002006: 0D 11 03", "002006: 0D 21 03", "002006: 0D 31 00", "002006: 0D 41 03", "002006: 2B 04",
+};
+
 // What the loudspeakers receive when the level is set to -30 dB and Left is soloed: the level
 // (10^(-30/20) of 0x7FFFFF is 0x040C37) to all; then, by running ID, each monitor's input state
 // (Left's channel A on, every other monitor silent) and its group code (4 playing, 3 a member of
@@ -90,12 +103,16 @@ protected:
             << "KVT_ENGINE_PLUGIN names the engine in its bundle";
         engine_ = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(engine_, nullptr) << dlerror();
+        std::vector<std::string> missing;
 #define KVT_PLANNED(area, name)
-#define KVT_ENTRY(area, ret, name, method, params, args, fail) \
-    kvt.name = reinterpret_cast<decltype(kvt.name)>(dlsym(engine_, #name));
+#define KVT_ENTRY(area, ret, name, method, params, args, fail)                  \
+    kvt.name = reinterpret_cast<decltype(kvt.name)>(dlsym(engine_, #name)); \
+    if (!kvt.name)                                                          \
+        missing.push_back(#name);
 #include "KVTEntryPoints.def"
 #undef KVT_ENTRY
 #undef KVT_PLANNED
+        ASSERT_TRUE(missing.empty()) << "not exported: " << ::testing::PrintToString(missing);
 
         char folder[] = "/tmp/kvt-endtoend-XXXXXX";
         ASSERT_NE(::mkdtemp(folder), nullptr);
@@ -327,6 +344,7 @@ protected:
         }
         return lines;
     }
+
     SimNetHarness sim; // before the engine starts: it points the engine at the simulated network
     EngineApi kvt;
     std::map<uint32_t, int> handle_;
@@ -338,12 +356,6 @@ protected:
 
 TEST_F(EngineEndToEnd, ASetupMadeSavedAndLoadedAgainReachesTheLoudspeakersAlike)
 {
-    for (const char* name : {"Start_KVT", "LoadStartValues", "SetSystemDir", "Check_Interface", "CheckNewNodes",
-                             "CheckOldNodes", "GroupMode", "Set_Volume_New", "ClearStart", "PCIF_Online",
-                             "SetDemoMode", "StartNewWizard", "SetRapidSystem", "FindNextSpeakerForMark",
-                             "DoMonitorSettings", "NewSetupSave", "DefineNodes", "ReadBinaryFile", "SoloChannel",
-                             "UpdateLoudspeakerStates", "Update_Volume_Text", "Close_KVT"})
-        ASSERT_NE(dlsym(engine_, name), nullptr) << name;
     const std::filesystem::path file = root_ / "home" / "Documents" / "Studio.kvt";
 
     // The first day: the setup is made, the level set, Left soloed, the setup saved.
@@ -353,9 +365,11 @@ TEST_F(EngineEndToEnd, ASetupMadeSavedAndLoadedAgainReachesTheLoudspeakersAlike)
     ASSERT_EQ(std::vector<int>({twoWays, threeWays, subwoofers}), std::vector<int>({4, 1, 1})) << sim.dump();
     MakeSetupWithRapidWizard();
     SaveSetup(file);
-    ShowMainWindow(-100);
     const std::vector<std::string> setup1 = Received(handOver_, false);
     int mark = sim->FrameCount();
+    ShowMainWindow(-100);
+    EXPECT_EQ(Received(mark, false), kMainWindow);
+    mark = sim->FrameCount();
     ChangeLevel(kLevel);
     Solo(kSoloed);
     const std::vector<std::string> live1 = Received(mark);
@@ -368,15 +382,17 @@ TEST_F(EngineEndToEnd, ASetupMadeSavedAndLoadedAgainReachesTheLoudspeakersAlike)
     SwitchStudioOffAndOn();
     Launch();
     LoadSetup(file);
-    ShowMainWindow(-140);
     const std::vector<std::string> setup2 = Received(handOver_, false);
+    mark = sim->FrameCount();
+    ShowMainWindow(-140);
+    EXPECT_EQ(Received(mark, false), kMainWindow);
     mark = sim->FrameCount();
     ChangeLevel(kLevel);
     Solo(kSoloed);
     const std::vector<std::string> live2 = Received(mark);
     Quit();
 
-    EXPECT_GT(setup1.size(), 60u) << "every loudspeaker gets its inputs, filters and group state";
+    EXPECT_GT(setup1.size(), 60u) << "every loudspeaker gets its inputs and filters";
     EXPECT_EQ(setup2, setup1);
     EXPECT_EQ(live2, kLevelAndSolo);
 
