@@ -423,12 +423,24 @@ long FreeResponse(const Model& m, BlockPowers& p, double* S, long count, double*
 // A real FFT of n points: a complex FFT of m = n/2 points (radix-4 Stockham stages, a radix-2 stage
 // last when m is not a power of 4) on the even and odd samples, then the split into the n-point
 // spectrum.
+// A 64-byte aligned stretch of at least n doubles inside v, which is grown to hold it: vectors
+// loaded from there never straddle two cache lines.
+double* AlignedIn(std::vector<double>& v, std::size_t n)
+{
+    if (v.size() < n + 8)
+        v.resize(n + 8);
+    void* p = v.data();
+    std::size_t space = v.size() * sizeof(double);
+    return static_cast<double*>(std::align(64, n * sizeof(double), p, space));
+}
+
 struct FftPlan {
     long n = 0, m = 0;
     std::vector<long> lengths;   // sub-transform length of each stage (4-point stages, a last 2)
     std::vector<long> offsets;   // where each 4-point stage's twiddles start in `twiddles`
-    std::vector<double> twiddles; // per 4-point stage of length L: w^p, w^2p, w^3p (re, im arrays of L/4)
-    std::vector<double> splitR, splitI; // e^(-j 2 pi k / n), k <= m/2
+    double* twiddles = nullptr;  // per 4-point stage of length L: w^p, w^2p, w^3p (re, im arrays of L/4)
+    double *splitR = nullptr, *splitI = nullptr; // e^(-j 2 pi k / n), k <= m/2
+    std::vector<double> store;   // where those tables are, each on a 64-byte boundary
 };
 
 std::unique_ptr<FftPlan> MakePlan(long n)
@@ -436,29 +448,37 @@ std::unique_ptr<FftPlan> MakePlan(long n)
     auto plan = std::make_unique<FftPlan>();
     plan->n = n;
     plan->m = n / 2;
+    long size = 0;
     for (long len = plan->m; len >= 2;) {
         plan->lengths.push_back(len >= 4 ? len : 2);
         if (len >= 4) {
-            plan->offsets.push_back(static_cast<long>(plan->twiddles.size()));
-            const long q4 = len / 4;
-            std::vector<double> w(6 * q4);
-            for (long p = 0; p < q4; ++p) {
-                for (int r = 1; r <= 3; ++r) {
-                    const double angle = -2 * kPi * static_cast<double>(r * p) / static_cast<double>(len);
-                    w[(2 * (r - 1)) * q4 + p] = std::cos(angle);
-                    w[(2 * (r - 1) + 1) * q4 + p] = std::sin(angle);
-                }
-            }
-            plan->twiddles.insert(plan->twiddles.end(), w.begin(), w.end());
+            plan->offsets.push_back(size);
+            size += 6 * (len / 4);
             len /= 4;
         } else {
             plan->offsets.push_back(-1);
             len = 1;
         }
     }
-    plan->splitR.resize(plan->m / 2 + 1);
-    plan->splitI.resize(plan->m / 2 + 1);
-    for (long k = 0; k <= plan->m / 2; ++k) {
+    const long half = plan->m / 2 + 1, rounded = (size + 7) & ~7L, splitRow = (half + 7) & ~7L;
+    plan->twiddles = AlignedIn(plan->store, static_cast<std::size_t>(rounded + 2 * splitRow));
+    plan->splitR = plan->twiddles + rounded;
+    plan->splitI = plan->splitR + splitRow;
+    for (std::size_t stage = 0; stage < plan->lengths.size(); ++stage) {
+        const long len = plan->lengths[stage];
+        if (plan->offsets[stage] < 0)
+            continue;
+        double* w = plan->twiddles + plan->offsets[stage];
+        const long q4 = len / 4;
+        for (long p = 0; p < q4; ++p) {
+            for (int r = 1; r <= 3; ++r) {
+                const double angle = -2 * kPi * static_cast<double>(r * p) / static_cast<double>(len);
+                w[(2 * (r - 1)) * q4 + p] = std::cos(angle);
+                w[(2 * (r - 1) + 1) * q4 + p] = std::sin(angle);
+            }
+        }
+    }
+    for (long k = 0; k < half; ++k) {
         const double angle = -2 * kPi * static_cast<double>(k) / static_cast<double>(n);
         plan->splitR[k] = std::cos(angle);
         plan->splitI[k] = std::sin(angle);
@@ -799,27 +819,22 @@ KVT_BY_WIDTH(SplitPowers,
               long count),
              (m, zr, zi, wr, wi, out, count))
 
-// Work buffers of one thread, kept between calls for the curve lengths the views use. The four
-// arrays of the transform share one allocation, each a few cache lines further on than a
-// power-of-two step would put it: a stage reads and writes them at strides of thousands of
-// doubles, and arrays that all started at the same offset in a page would all fall on the same
-// cache sets.
+// Work buffers of one thread, kept between calls for the curve lengths the views use, each on a
+// 64-byte boundary. The four arrays of the transform share one allocation, each a few cache lines
+// further on than a power-of-two step would put it: a stage reads and writes them at strides of
+// thousands of doubles, and arrays that all started at the same offset in a page would all fall on
+// the same cache sets.
 struct Work {
-    std::vector<double> x, fft, sparse;
+    std::vector<double> xStore, fftStore, sparseStore;
+    double *x = nullptr, *sparse = nullptr;
     double *er = nullptr, *ei = nullptr, *or_ = nullptr, *oi = nullptr;
     static constexpr long kStagger = 24; // doubles: three cache lines
     void Fit(long n)
     {
-        const std::size_t size = static_cast<std::size_t>(n);
-        if (x.size() < size) {
-            x.resize(size);
-            sparse.resize(size / KVT_NOTCH_SPARSE_STEP + 1);
-        }
         const long m = std::max<long>(n / 2, 1);
-        const std::size_t need = static_cast<std::size_t>(4 * (m + kStagger));
-        if (fft.size() < need)
-            fft.resize(need);
-        er = fft.data();
+        x = AlignedIn(xStore, static_cast<std::size_t>(n));
+        sparse = AlignedIn(sparseStore, static_cast<std::size_t>(n / KVT_NOTCH_SPARSE_STEP + 1));
+        er = AlignedIn(fftStore, static_cast<std::size_t>(4 * (m + kStagger)));
         ei = er + m + kStagger;
         or_ = ei + m + kStagger;
         oi = or_ + m + kStagger;
@@ -849,7 +864,7 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
     long s = 1;
     std::size_t stage4 = 0;
     if (m >= 16) {
-        PackedFirstStage(m, x, br, bi, plan->twiddles.data() + plan->offsets[0]);
+        PackedFirstStage(m, x, br, bi, plan->twiddles + plan->offsets[0]);
         s = 4;
         stage4 = 1;
         std::swap(ar, br);
@@ -863,7 +878,7 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
     for (; stage4 < plan->lengths.size(); ++stage4) {
         const long len = plan->lengths[stage4];
         if (len >= 4) {
-            Radix4Stage(len, s, ar, ai, br, bi, plan->twiddles.data() + plan->offsets[stage4]);
+            Radix4Stage(len, s, ar, ai, br, bi, plan->twiddles + plan->offsets[stage4]);
             s *= 4;
         } else {
             Radix2Stage(s, ar, ai, br, bi);
@@ -872,7 +887,7 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
         std::swap(ar, br);
         std::swap(ai, bi);
     }
-    SplitPowers(m, ar, ai, plan->splitR.data(), plan->splitI.data(), out, count);
+    SplitPowers(m, ar, ai, plan->splitR, plan->splitI, out, count);
     SquareRoots(out, count);
     return true;
 }
@@ -1081,7 +1096,7 @@ bool KvtMonitorCurve(const KvtMonitorCurveFilters& filters, long n, double* out,
 
     Work& w = ThreadWork();
     w.Fit(n);
-    double* x = w.x.data(); // x[i - 1] is sample i
+    double* x = w.x; // x[i - 1] is sample i
     // Samples 1 .. 8193 are all written below; only the gaps between the notches' every-eleventh
     // samples after them stay 0.
     std::fill(x + std::min<long>(n, KVT_NOTCH_DENSE_SAMPLES), x + n, 0.0);
@@ -1101,7 +1116,7 @@ bool KvtMonitorCurve(const KvtMonitorCurveFilters& filters, long n, double* out,
         if (n >= kSparseFirst) {
             // Every eleventh sample from 8204 on continues the same response.
             const long sparse = (n - kSparseFirst) / KVT_NOTCH_SPARSE_STEP + 1;
-            FreeResponse(notch, notchPowers, Sn, sparse, w.sparse.data(), false);
+            FreeResponse(notch, notchPowers, Sn, sparse, w.sparse, false);
             for (long j = 0; j < sparse; ++j)
                 x[kSparseFirst - 1 + j * KVT_NOTCH_SPARSE_STEP] = w.sparse[j];
         }
@@ -1133,7 +1148,7 @@ bool KvtSubCurve(const KvtSubCurveFilters& filters, long n, double* out, long co
 
     Work& w = ThreadWork();
     w.Fit(n);
-    double* x = w.x.data();
+    double* x = w.x;
     // Samples 1 .. n-1 pass the notches and the roll-off; sample n the notches only.
     x[0] = all.D;
     alignas(32) double S[kMaxStates] = {};
