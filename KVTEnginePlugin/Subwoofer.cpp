@@ -255,7 +255,7 @@ uint32_t KvtCableChannelBit(int cable, bool channelB, bool singleWire)
 
 void TKVT::StartSubwooferSetup()
 {
-    RL = KVT_SUB_RESPONSE_POINTS;
+    RL = KVT_SUB_EDIT_RL;
     ACOUSTIC_SETUP_CHANGED = 0;
 }
 

@@ -40,7 +40,7 @@
 #include <cstdint>
 
 // ---- Constants ---------------------------------------------------------------------------------
-constexpr int32_t KVT_SUB_RESPONSE_POINTS = 65536; // RL while a subwoofer is edited
+constexpr int32_t KVT_SUB_EDIT_RL = 65536; // RL while a subwoofer is edited (the subwoofer curve has its own length)
 
 constexpr int SUB_PHASE_STEP_DEGREES = 15;
 constexpr int SUB_PHASE_MAX_STEPS = 24;   // 360 degrees

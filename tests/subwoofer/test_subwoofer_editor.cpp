@@ -9,6 +9,7 @@
 // distance / 344 s) x 48 samples, the phase as sign bit 0x010000 and degrees.
 #include "../acoustic/AcousticNet.h"
 
+#include "Curves.h"
 #include "LevelCalibration.h"
 #include "Subwoofer.h"
 
@@ -400,8 +401,10 @@ TEST_F(SubwooferEditor, ControlDataForTheWindow)
     Call([&] { KVT->GetSubSetupControlData(i, i, i, i, i, i, f, f, i, f, distance, cancelDistance, caption); });
     EXPECT_STREQ(distance, "98.43");
     EXPECT_STREQ(cancelDistance, "39.37");
-    // Filling the window sent nothing.
+    // Filling the window sent nothing; the editor was started afresh.
     EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Call([] { return RL; }), 65536);
+    EXPECT_EQ(Call([] { return ACOUSTIC_SETUP_CHANGED; }), 0);
 }
 
 TEST_F(SubwooferEditor, NotchesHeldToTheirLimits)
