@@ -14,6 +14,7 @@
 #include "Records.h"
 #include "SimNetEngine.h"
 #include "TKVT.h"
+#include "../common/EngineReset.h"
 #include "../common/FourLoudspeakerNet.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +99,7 @@ inline void ClearEngineState()
     acu = ClearedRecord<acoustic>();
     acu_3 = ClearedRecord<acoustic>();
     s_acu = ClearedRecord<sub_acoustic>();
-    two_way.clear();
-    three_way.clear();
-    subi.clear();
-    std::memset(Node_Array, 0, sizeof Node_Array);
-    std::memset(UID, 0, sizeof UID);
+    test_common::ClearRecordsAndNodeTables();
 }
 
 // The network, Give(), Call(), Sent(), TearDown() and the members sim, engine, h (the network's

@@ -12,6 +12,7 @@
 #include "Records.h"
 #include "SimNetEngine.h"
 #include "TKVT.h"
+#include "../common/EngineReset.h"
 #include "../common/FourLoudspeakerNet.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,7 @@ inline void ClearDspEngineState()
     Max_Tof = 0.0f;
     CURRENT_ID = 0;
     volume = ClearedRecord<vol>();
-    two_way.clear();
-    three_way.clear();
-    subi.clear();
-    std::memset(Node_Array, 0, sizeof Node_Array);
-    std::memset(UID, 0, sizeof UID);
+    test_common::ClearRecordsAndNodeTables();
 }
 
 // The network, Give(), Call(), Sent(), TearDown() and the members sim, engine, h (the network's
