@@ -8,29 +8,11 @@ in the bytes from offset 2 up to, not including, the end marker.
 Run it to print every frame the tests spell out by hand.
 """
 
+import os
+import sys
 
-def crc16_gsm(data):
-    reg = 0
-    for b in data:
-        reg ^= b << 8
-        for _ in range(8):
-            reg = ((reg << 1) ^ 0x1021) if reg & 0x8000 else (reg << 1)
-            reg &= 0xFFFF
-    return reg ^ 0xFFFF
-
-
-def close(body):
-    c = crc16_gsm(body)
-    return list(body) + [c >> 8, c & 0xFF, 0x7E]
-
-
-def stuff(frame):
-    if len(frame) < 4:
-        return list(frame)
-    out = frame[:2]
-    for b in frame[2:-1]:
-        out += [0x7D, b ^ 0x20] if b in (0x7D, 0x7E) else [b]
-    return out + [frame[-1]]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+from golden_rules import close, crc16_gsm, stuff  # noqa: E402
 
 
 def hexs(bs):
