@@ -3,8 +3,8 @@
 // Two ways to the same curve. The plain way runs each section over the samples one by one, as the
 // models are written. The fast way uses what the models are: every section is linear, so the
 // impulse response over a stretch without input is the free response of one state-space model of
-// the whole cascade. That response is produced 32 samples at a time (y = C A^m S for m < 32, then
-// S = A^32 S), which keeps the vector units busy instead of waiting on each sample's recursion;
+// the whole cascade. That response is produced 64 samples at a time (y = C A^m S for m < 64, then
+// S = A^64 S), which keeps the vector units busy instead of waiting on each sample's recursion;
 // the stretches where a section stops (after sample 1025 for the shelves, the every-eleventh
 // samples of the notches, the last sample for the roll-off) switch from one model to the other.
 // Both ways end in the same real FFT; they agree to rounding, and the tests hold them together.
@@ -49,6 +49,37 @@ typedef double v4du __attribute__((vector_size(32), aligned(8), may_alias));
 #define KVT_STORE4(p, v) (*reinterpret_cast<v4du*>(p) = (v))
 #define KVT_SPLAT4(d) (v4d{} + (d))
 
+// ---- Vector widths -----------------------------------------------------------------------------
+//
+// The transform's kernels are written once for W doubles a vector and built for each processor at
+// its widest: 8 with AVX-512, 4 otherwise (the compiler splits what the vector units cannot take).
+// KVT_BY_WIDTH defines name(params) for every processor, calling name##Of<W>(args).
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<4> {
+    typedef double V __attribute__((vector_size(32)));
+    typedef double U __attribute__((vector_size(32), aligned(8), may_alias)); // at any address
+};
+template <>
+struct Lanes<8> {
+    typedef double V __attribute__((vector_size(64)));
+    typedef double U __attribute__((vector_size(64), aligned(8), may_alias));
+};
+#define KVT_LOADW(p) (*reinterpret_cast<const typename Lanes<W>::U*>(p))
+#define KVT_STOREW(p, v) (*reinterpret_cast<typename Lanes<W>::U*>(p) = (v))
+#define KVT_KERNEL_OF inline __attribute__((always_inline))
+
+#if KVT_CURVE_X86
+#define KVT_BY_WIDTH(name, params, args)                                                               \
+    __attribute__((target("default"))) void name params { name##Of<4> args; }                         \
+    __attribute__((target("arch=x86-64-v3"))) void name params { name##Of<4> args; }                  \
+    __attribute__((target("arch=x86-64-v4"))) void name params { name##Of<8> args; }
+#else
+#define KVT_BY_WIDTH(name, params, args)                                                               \
+    void name params { name##Of<4> args; }
+#endif
+
 // ---- Parameters --------------------------------------------------------------------------------
 
 // 10^(dB/20), dB limited; `pass` set when the gain is not a number the model can take.
@@ -89,7 +120,7 @@ int RollOffPasses(int rollOff) { return std::clamp(rollOff / -2, 0, KVT_MAX_ROLL
 // ---- State-space models ----------------------------------------------------------------------------
 
 constexpr int kMaxStates = 24; // 4 notches + 7 roll-off passes of two states, rounded up to 4
-constexpr int kBlock = 32;     // samples of the free response produced at a time
+constexpr int kBlock = 64;     // samples of the free response produced at a time
 
 // One section: s' = A s + B v, y = C s + D v (order 1 or 2).
 struct Section {
@@ -183,16 +214,14 @@ void Cascade(Model& m, const Section* sections, int count)
     m.D = du;
 }
 
-int Padded(int n) { return (n + 3) & ~3; }
-
-// What a model's free response is produced with, 32 samples at a time: cpT holds (C A^m)_j at
-// [j * 32 + m] for m < 32, apc holds (A^32)_ij at [j * kMaxStates + i], and the rows of column j
-// before 4 first[j] are zero (the cascade's matrices are block lower triangular, so its powers are
-// too). Made once per model, when a stretch is long enough to use it.
+// What a model's free response is produced with, kBlock samples at a time: cpT holds (C A^m)_j at
+// [j * kBlock + m] for m < kBlock, apc holds (A^kBlock)_ij at [j * kMaxStates + i], and the rows of
+// column j before first[j] are zero (the cascade's matrices are block lower triangular, so its
+// powers are too). Made once per model, when a stretch is long enough to use it.
 struct BlockPowers {
     bool ready = false;
-    alignas(32) double cpT[kMaxStates * kBlock];
-    alignas(32) double apc[kMaxStates * kMaxStates];
+    alignas(64) double cpT[kMaxStates * kBlock];
+    alignas(64) double apc[kMaxStates * kMaxStates];
     int first[kMaxStates];
 };
 
@@ -225,7 +254,7 @@ KVT_CURVE_KERNEL void MatrixProduct(int n, const double* a, const double* b, dou
     }
 }
 
-// cpT's rows C A^m, m = 0 .. 31, of the model whose matrix is a (as in MatrixProduct).
+// cpT's rows C A^m, m = 0 .. kBlock-1, of the model whose matrix is a (as in MatrixProduct).
 KVT_CURVE_KERNEL void OutputPowers(int n, const double* c, const double* a, double* cpT)
 {
     alignas(32) double row[kMaxStates];
@@ -260,113 +289,134 @@ void PreparePowers(const Model& m, BlockPowers& p)
     OutputPowers(m.n, m.C, &m.A[0][0], p.cpT);
     alignas(32) double a[kMaxStates * kMaxStates], b[kMaxStates * kMaxStates];
     std::copy(&m.A[0][0], &m.A[0][0] + kMaxStates * kMaxStates, a);
-    for (int s = 0; s < 5; ++s) { // A^32 by five squarings
+    for (int s = 0; (1 << s) < kBlock; ++s) { // A^kBlock by squarings
         MatrixProduct(m.n, a, a, b);
         std::copy(b, b + kMaxStates * kMaxStates, a);
     }
     for (int j = 0; j < kMaxStates; ++j) {
-        p.first[j] = kMaxStates / 4;
+        p.first[j] = kMaxStates;
         for (int i = kMaxStates - 1; i >= 0; --i) {
             p.apc[j * kMaxStates + i] = a[i * kMaxStates + j];
             if (a[i * kMaxStates + j] != 0.0)
-                p.first[j] = i / 4;
+                p.first[j] = i;
         }
     }
     p.ready = true;
 }
 
-// y[0 .. 31] = cpT . S: one block of outputs, the eight accumulators in registers.
-inline __attribute__((always_inline)) void BlockOutputs(const double* cpT, int n, const double* S, double* y)
+// y[0 .. kBlock-1] = cpT . S: one block of outputs, eight vectors of them at a time, their
+// accumulators in registers.
+template <int W>
+KVT_KERNEL_OF void BlockOutputsOf(const double* cpT, int n, const double* S, double* y)
 {
-    v4d y0 = KVT_SPLAT4(0.0), y1 = y0, y2 = y0, y3 = y0, y4 = y0, y5 = y0, y6 = y0, y7 = y0;
-    for (int j = 0; j < n; ++j) {
-        const v4d sj = KVT_SPLAT4(S[j]);
-        const double* cp = cpT + j * kBlock;
-        y0 += KVT_LOAD4(cp) * sj;
-        y1 += KVT_LOAD4(cp + 4) * sj;
-        y2 += KVT_LOAD4(cp + 8) * sj;
-        y3 += KVT_LOAD4(cp + 12) * sj;
-        y4 += KVT_LOAD4(cp + 16) * sj;
-        y5 += KVT_LOAD4(cp + 20) * sj;
-        y6 += KVT_LOAD4(cp + 24) * sj;
-        y7 += KVT_LOAD4(cp + 28) * sj;
+    using V = typename Lanes<W>::V;
+    for (int part = 0; part < kBlock; part += 8 * W) {
+        V y0 = V{}, y1 = y0, y2 = y0, y3 = y0, y4 = y0, y5 = y0, y6 = y0, y7 = y0;
+        for (int j = 0; j < n; ++j) {
+            const V sj = V{} + S[j];
+            const double* cp = cpT + j * kBlock + part;
+            y0 += KVT_LOADW(cp) * sj;
+            y1 += KVT_LOADW(cp + W) * sj;
+            y2 += KVT_LOADW(cp + 2 * W) * sj;
+            y3 += KVT_LOADW(cp + 3 * W) * sj;
+            y4 += KVT_LOADW(cp + 4 * W) * sj;
+            y5 += KVT_LOADW(cp + 5 * W) * sj;
+            y6 += KVT_LOADW(cp + 6 * W) * sj;
+            y7 += KVT_LOADW(cp + 7 * W) * sj;
+        }
+        double* o = y + part;
+        KVT_STOREW(o, y0);
+        KVT_STOREW(o + W, y1);
+        KVT_STOREW(o + 2 * W, y2);
+        KVT_STOREW(o + 3 * W, y3);
+        KVT_STOREW(o + 4 * W, y4);
+        KVT_STOREW(o + 5 * W, y5);
+        KVT_STOREW(o + 6 * W, y6);
+        KVT_STOREW(o + 7 * W, y7);
     }
-    KVT_STORE4(y, y0);
-    KVT_STORE4(y + 4, y1);
-    KVT_STORE4(y + 8, y2);
-    KVT_STORE4(y + 12, y3);
-    KVT_STORE4(y + 16, y4);
-    KVT_STORE4(y + 20, y5);
-    KVT_STORE4(y + 24, y6);
-    KVT_STORE4(y + 28, y7);
 }
 
-// S = A^32 S for a model of up to 4 G states; columns whose rows are zero up to a group are not
-// added there.
-template <int G>
-inline __attribute__((always_inline)) void BlockStep(const BlockPowers& p, int n, double* S)
+// S = A^kBlock S for a model of up to G W states, in G vectors of rows; a column adds nothing to
+// the rows above its first non-zero one.
+template <int W, int G>
+KVT_KERNEL_OF void BlockStepOf(const BlockPowers& p, int n, double* S)
 {
-    v4d s0 = KVT_SPLAT4(0.0), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
+    using V = typename Lanes<W>::V;
+    V s0 = V{}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
     for (int j = 0; j < n; ++j) {
-        const v4d sj = KVT_SPLAT4(S[j]);
+        const V sj = V{} + S[j];
         const double* ap = p.apc + j * kMaxStates;
         const int f = p.first[j];
-        if (f <= 0)
-            s0 += KVT_LOAD4(ap) * sj;
-        if (G > 1 && f <= 1)
-            s1 += KVT_LOAD4(ap + 4) * sj;
-        if (G > 2 && f <= 2)
-            s2 += KVT_LOAD4(ap + 8) * sj;
-        if (G > 3 && f <= 3)
-            s3 += KVT_LOAD4(ap + 12) * sj;
-        if (G > 4 && f <= 4)
-            s4 += KVT_LOAD4(ap + 16) * sj;
-        if (G > 5 && f <= 5)
-            s5 += KVT_LOAD4(ap + 20) * sj;
+        if (f < W)
+            s0 += KVT_LOADW(ap) * sj;
+        if (G > 1 && f < 2 * W)
+            s1 += KVT_LOADW(ap + W) * sj;
+        if (G > 2 && f < 3 * W)
+            s2 += KVT_LOADW(ap + 2 * W) * sj;
+        if (G > 3 && f < 4 * W)
+            s3 += KVT_LOADW(ap + 3 * W) * sj;
+        if (G > 4 && f < 5 * W)
+            s4 += KVT_LOADW(ap + 4 * W) * sj;
+        if (G > 5 && f < 6 * W)
+            s5 += KVT_LOADW(ap + 5 * W) * sj;
     }
-    KVT_STORE4(S, s0);
+    KVT_STOREW(S, s0);
     if (G > 1)
-        KVT_STORE4(S + 4, s1);
+        KVT_STOREW(S + W, s1);
     if (G > 2)
-        KVT_STORE4(S + 8, s2);
+        KVT_STOREW(S + 2 * W, s2);
     if (G > 3)
-        KVT_STORE4(S + 12, s3);
+        KVT_STOREW(S + 3 * W, s3);
     if (G > 4)
-        KVT_STORE4(S + 16, s4);
+        KVT_STOREW(S + 4 * W, s4);
     if (G > 5)
-        KVT_STORE4(S + 20, s5);
+        KVT_STOREW(S + 5 * W, s5);
 }
 
-template <int G>
-inline __attribute__((always_inline)) void BlocksOf(const BlockPowers& p, int n, double* S, long blocks, double* out)
+template <int W, int G>
+KVT_KERNEL_OF void BlocksOf(const BlockPowers& p, int n, double* S, long blocks, double* out)
 {
     for (long b = 0; b < blocks; ++b) {
-        BlockOutputs(p.cpT, n, S, out + b * kBlock);
-        BlockStep<G>(p, n, S);
+        BlockOutputsOf<W>(p.cpT, n, S, out + b * kBlock);
+        BlockStepOf<W, G>(p, n, S);
     }
 }
 
-// The blocks of a free response: for each block, out[0 .. 31] = cpT . S and S = A^32 S (S holds
-// kMaxStates values, 32-byte aligned).
-KVT_CURVE_KERNEL void FreeBlocks(const BlockPowers& p, int n, double* S, long blocks, double* out)
+// The blocks of a free response: for each block, out[0 .. kBlock-1] = cpT . S and S = A^kBlock S
+// (S holds kMaxStates values).
+template <int W>
+KVT_KERNEL_OF void FreeBlocksOf(const BlockPowers& p, int n, double* S, long blocks, double* out)
 {
-    switch (Padded(n) / 4) {
-    case 1: BlocksOf<1>(p, n, S, blocks, out); break;
-    case 2: BlocksOf<2>(p, n, S, blocks, out); break;
-    case 3: BlocksOf<3>(p, n, S, blocks, out); break;
-    case 4: BlocksOf<4>(p, n, S, blocks, out); break;
-    case 5: BlocksOf<5>(p, n, S, blocks, out); break;
-    default: BlocksOf<6>(p, n, S, blocks, out); break;
+    static_assert(kMaxStates % W == 0 && kMaxStates / W <= 6 && kBlock % (8 * W) == 0);
+    const int groups = (n + W - 1) / W;
+    if (groups <= 1)
+        BlocksOf<W, 1>(p, n, S, blocks, out);
+    else if (groups == 2)
+        BlocksOf<W, 2>(p, n, S, blocks, out);
+    else if (groups == 3)
+        BlocksOf<W, 3>(p, n, S, blocks, out);
+    else if constexpr (kMaxStates / W > 3) {
+        if (groups == 4)
+            BlocksOf<W, 4>(p, n, S, blocks, out);
+        else if (groups == 5)
+            BlocksOf<W, 5>(p, n, S, blocks, out);
+        else
+            BlocksOf<W, 6>(p, n, S, blocks, out);
     }
 }
+KVT_BY_WIDTH(FreeBlocks, (const BlockPowers& p, int n, double* S, long blocks, double* out),
+             (p, n, S, blocks, out))
 
-// The first `count` (< 32) outputs of a block, S left as it is.
-KVT_CURVE_KERNEL void PartialBlock(const BlockPowers& p, int n, const double* S, long count, double* out)
+// The first `count` (< kBlock) outputs of a block, S left as it is.
+template <int W>
+KVT_KERNEL_OF void PartialBlockOf(const BlockPowers& p, int n, const double* S, long count, double* out)
 {
-    alignas(32) double y[kBlock];
-    BlockOutputs(p.cpT, n, S, y);
+    alignas(64) double y[kBlock];
+    BlockOutputsOf<W>(p.cpT, n, S, y);
     std::copy(y, y + count, out);
 }
+KVT_BY_WIDTH(PartialBlock, (const BlockPowers& p, int n, const double* S, long count, double* out),
+             (p, n, S, count, out))
 
 // One step of the free response: returns C . S, then S = A S.
 double FreeStep(const Model& m, double* S)
@@ -387,8 +437,8 @@ double FreeStep(const Model& m, double* S)
 
 // out[0 .. count-1] = the model's output from state S with no input (y_t = C A^t S). Returns how
 // many samples S has been moved on: count when `exact`, otherwise it may stop at the last whole
-// block (the outputs after it come straight from the powers). S holds kMaxStates values, 32-byte
-// aligned; p is made on first use and kept for the model's later stretches.
+// block (the outputs after it come straight from the powers). S holds kMaxStates values; p is made
+// on first use and kept for the model's later stretches.
 long FreeResponse(const Model& m, BlockPowers& p, double* S, long count, double* out, bool exact)
 {
     if (count <= 0)
@@ -505,37 +555,6 @@ const FftPlan& PlanFor(long n, std::unique_ptr<FftPlan>& own)
         cache[bits] = MakePlan(n);
     return *cache[bits];
 }
-
-// ---- Vector widths -----------------------------------------------------------------------------
-//
-// The transform's kernels are written once for W doubles a vector and built for each processor at
-// its widest: 8 with AVX-512, 4 otherwise (the compiler splits what the vector units cannot take).
-// KVT_BY_WIDTH defines name(params) for every processor, calling name##Of<W>(args).
-template <int W>
-struct Lanes;
-template <>
-struct Lanes<4> {
-    typedef double V __attribute__((vector_size(32)));
-    typedef double U __attribute__((vector_size(32), aligned(8), may_alias)); // at any address
-};
-template <>
-struct Lanes<8> {
-    typedef double V __attribute__((vector_size(64)));
-    typedef double U __attribute__((vector_size(64), aligned(8), may_alias));
-};
-#define KVT_LOADW(p) (*reinterpret_cast<const typename Lanes<W>::U*>(p))
-#define KVT_STOREW(p, v) (*reinterpret_cast<typename Lanes<W>::U*>(p) = (v))
-#define KVT_KERNEL_OF inline __attribute__((always_inline))
-
-#if KVT_CURVE_X86
-#define KVT_BY_WIDTH(name, params, args)                                                               \
-    __attribute__((target("default"))) void name params { name##Of<4> args; }                         \
-    __attribute__((target("arch=x86-64-v3"))) void name params { name##Of<4> args; }                  \
-    __attribute__((target("arch=x86-64-v4"))) void name params { name##Of<8> args; }
-#else
-#define KVT_BY_WIDTH(name, params, args)                                                               \
-    void name params { name##Of<4> args; }
-#endif
 
 // ---- Transform stages ----------------------------------------------------------------------------
 
