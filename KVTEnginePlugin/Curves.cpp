@@ -284,6 +284,20 @@ KVT_CURVE_KERNEL void OutputPowers(int n, const double* c, const double* a, doub
     }
 }
 
+// The columns of the row-major matrix a into columns[j * kMaxStates + i], and the first row at
+// which each has a value other than 0 (kMaxStates for none).
+void Columns(const double* a, double* columns, int* first)
+{
+    for (int j = 0; j < kMaxStates; ++j) {
+        first[j] = kMaxStates;
+        for (int i = kMaxStates - 1; i >= 0; --i) {
+            columns[j * kMaxStates + i] = a[i * kMaxStates + j];
+            if (a[i * kMaxStates + j] != 0.0)
+                first[j] = i;
+        }
+    }
+}
+
 void PreparePowers(const Model& m, BlockPowers& p)
 {
     OutputPowers(m.n, m.C, &m.A[0][0], p.cpT);
@@ -293,14 +307,7 @@ void PreparePowers(const Model& m, BlockPowers& p)
         MatrixProduct(m.n, a, a, b);
         std::copy(b, b + kMaxStates * kMaxStates, a);
     }
-    for (int j = 0; j < kMaxStates; ++j) {
-        p.first[j] = kMaxStates;
-        for (int i = kMaxStates - 1; i >= 0; --i) {
-            p.apc[j * kMaxStates + i] = a[i * kMaxStates + j];
-            if (a[i * kMaxStates + j] != 0.0)
-                p.first[j] = i;
-        }
-    }
+    Columns(a, p.apc, p.first);
     p.ready = true;
 }
 
@@ -336,17 +343,17 @@ KVT_KERNEL_OF void BlockOutputsOf(const double* cpT, int n, const double* S, dou
     }
 }
 
-// S = A^kBlock S for a model of up to G W states, in G vectors of rows; a column adds nothing to
-// the rows above its first non-zero one.
+// S = M S for a model of up to G W states, in G vectors of rows, with the columns of M and their
+// first rows as Columns gives them; a column adds nothing to the rows above its first non-zero one.
 template <int W, int G>
-KVT_KERNEL_OF void BlockStepOf(const BlockPowers& p, int n, double* S)
+KVT_KERNEL_OF void StepOf(const double* columns, const int* first, int n, double* S)
 {
     using V = typename Lanes<W>::V;
     V s0 = V{}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
     for (int j = 0; j < n; ++j) {
         const V sj = V{} + S[j];
-        const double* ap = p.apc + j * kMaxStates;
-        const int f = p.first[j];
+        const double* ap = columns + j * kMaxStates;
+        const int f = first[j];
         if (f < W)
             s0 += KVT_LOADW(ap) * sj;
         if (G > 1 && f < 2 * W)
@@ -378,7 +385,7 @@ KVT_KERNEL_OF void BlocksOf(const BlockPowers& p, int n, double* S, long blocks,
 {
     for (long b = 0; b < blocks; ++b) {
         BlockOutputsOf<W>(p.cpT, n, S, out + b * kBlock);
-        BlockStepOf<W, G>(p, n, S);
+        StepOf<W, G>(p.apc, p.first, n, S);
     }
 }
 
@@ -417,6 +424,38 @@ KVT_KERNEL_OF void PartialBlockOf(const BlockPowers& p, int n, const double* S, 
 }
 KVT_BY_WIDTH(PartialBlock, (const BlockPowers& p, int n, const double* S, long count, double* out),
              (p, n, S, count, out))
+
+template <int W, int G>
+KVT_KERNEL_OF void StepsOf(const double* columns, const int* first, int n, double* S, long steps)
+{
+    for (long t = 0; t < steps; ++t)
+        StepOf<W, G>(columns, first, n, S);
+}
+
+// S = A^steps S, one step at a time (S holds kMaxStates values).
+template <int W>
+KVT_KERNEL_OF void AdvanceOf(const Model& m, double* S, long steps)
+{
+    alignas(64) double columns[kMaxStates * kMaxStates];
+    int first[kMaxStates];
+    Columns(&m.A[0][0], columns, first);
+    const int groups = (m.n + W - 1) / W;
+    if (groups <= 1)
+        StepsOf<W, 1>(columns, first, m.n, S, steps);
+    else if (groups == 2)
+        StepsOf<W, 2>(columns, first, m.n, S, steps);
+    else if (groups == 3)
+        StepsOf<W, 3>(columns, first, m.n, S, steps);
+    else if constexpr (kMaxStates / W > 3) {
+        if (groups == 4)
+            StepsOf<W, 4>(columns, first, m.n, S, steps);
+        else if (groups == 5)
+            StepsOf<W, 5>(columns, first, m.n, S, steps);
+        else
+            StepsOf<W, 6>(columns, first, m.n, S, steps);
+    }
+}
+KVT_BY_WIDTH(Advance, (const Model& m, double* S, long steps), (m, S, steps))
 
 // One step of the free response: returns C . S, then S = A S.
 double FreeStep(const Model& m, double* S)
@@ -459,12 +498,10 @@ long FreeResponse(const Model& m, BlockPowers& p, double* S, long count, double*
     const long done = blocks * kBlock;
     if (done == count)
         return count;
-    if (!exact) {
-        PartialBlock(p, m.n, S, count - done, out + done);
+    PartialBlock(p, m.n, S, count - done, out + done);
+    if (!exact)
         return done;
-    }
-    for (long t = done; t < count; ++t)
-        out[t] = FreeStep(m, S);
+    Advance(m, S, count - done);
     return count;
 }
 
@@ -1176,8 +1213,7 @@ bool KvtSubCurve(const KvtSubCurveFilters& filters, long n, double* out, long co
     const long done = FreeResponse(all, allPowers, S, n - 2, x + 1, false);
     // The notches' states lead the cascade's and do not depend on the roll-off's: they alone are
     // moved on to sample n - 1.
-    for (long t = done; t < n - 2; ++t)
-        FreeStep(notch, S);
+    Advance(notch, S, n - 2 - done);
     double last = 0;
     for (int j = 0; j < notch.n; ++j)
         last += notch.C[j] * S[j];
