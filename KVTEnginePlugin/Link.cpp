@@ -354,9 +354,17 @@ void JoinReaderLocked()
     g_reader.finished = false;
 }
 
-void StopReaderAtExit()
+// Stops the reader when the process exits, or when this library is unloaded, whichever comes
+// first. A static object's destructor is registered together with this library, so it never runs
+// after the library's code is gone (a handler given to atexit can, under some runtimes).
+struct ReaderStopAtExit {
+    ~ReaderStopAtExit() { KvtStopReader(); }
+};
+
+void InstallReaderStopAtExit()
 {
-    KvtStopReader();
+    static ReaderStopAtExit stopAtExit;
+    (void)stopAtExit;
 }
 
 } // namespace
@@ -571,7 +579,8 @@ void KvtStartReader()
         if (!g_reader.exitHandlerInstalled) {
             // A process that exits without Close_KVT must not have the reader thread run in the
             // plug-in while the libraries are finalised.
-            g_reader.exitHandlerInstalled = std::atexit(StopReaderAtExit) == 0;
+            InstallReaderStopAtExit();
+            g_reader.exitHandlerInstalled = true;
         }
     }
     WaitForReader(lock, [attempt] { return g_reader.installDone >= attempt || g_reader.finished; },
