@@ -559,8 +559,13 @@ bool ReadSubwooferBack(int rid, sub& r)
     if (KVT->ReadPhase(rid, degrees))
         r.phase = degrees;
     // The phase is in place first: the delay read back is the loudspeaker's less the phase's part.
+    // Like a monitor's, it keeps the video delay the loudspeaker plays: the recall works the video
+    // delay out again from all of them, so it is not taken out here as the editor's read-back does.
     Acknowledged = false;
+    const int8_t videoDelay = volume.video_delay;
+    volume.video_delay = 0;
     const float delay = KVT->ReadTimeOfFlightDelay(rid, false);
+    volume.video_delay = videoDelay;
     if (Accepted())
         r.delay = delay;
     Acknowledged = false;

@@ -583,7 +583,8 @@ protected:
     struct Net {
         int a, b, s;
     };
-    Net AddRecallNet()
+    // With a video delay already set, the loudspeakers play it on top of their records' delays.
+    Net AddRecallNet(int8_t videoDelay = 0, float subDelay = 12.0f)
     {
         Net n{};
         n.a = sim.addTwoWay(kA, "D412X");
@@ -608,10 +609,10 @@ protected:
         b.notch_q[5] = 4.0f;
         sub& s = *SubOf(n.s);
         s.sensitivity = -1.0f;
-        s.delay = 12.0f;
+        s.delay = subDelay;
         s.crossover = 90;
         s.roll_off = -4;
-        volume.video_delay = 0;
+        volume.video_delay = videoDelay;
         KVT->BypassEQ(false); // the loudspeakers play these records
         KVT->SendSubwooferBand(Rid(n.s));
         KVT->SendSubwooferRollOff(Rid(n.s), -4);
@@ -707,6 +708,25 @@ TEST_F(SettingsRecall, EveryLoudspeakerIsReadBackLevelledAndItsCommonDelayBecome
     EXPECT_EQ(s.crossover, 90);
     EXPECT_EQ(s.roll_off, -4);
     EXPECT_EQ(s.lfe_band, 120) << "no LFE channel";
+}
+
+// A video delay of 10 ms is already set and the subwoofer's record holds 40 ms, so the loudspeakers
+// play A 40, B 35 and S 50 ms. The common delay is trunc(-5 + 40 + 0.01) = 35 ms: A keeps 5, B 0 and
+// S 15 ms, and with the new video delay of 35 ms every loudspeaker plays what it played before.
+TEST_F(SettingsRecall, AVideoDelayAlreadySetIsTakenOutOfEveryLoudspeakerOnce)
+{
+    const Net n = AddRecallNet(10, 40.0f);
+    float highest = 99;
+    int offset = -1;
+    KVT->RecallAllSettings(highest, offset, 0);
+    EXPECT_EQ(offset, 35);
+    EXPECT_EQ(volume.video_delay, 35);
+    EXPECT_NEAR(MonitorOf(n.a)->delay, 5.0, 0.01);
+    EXPECT_NEAR(ThreeWayOf(n.b)->delay, 0.0, 0.01);
+    EXPECT_NEAR(SubOf(n.s)->delay, 15.0, 0.01);
+    EXPECT_EQ(Param(n.a, DELAY, WHOLE_LS), std::vector<uint32_t>{DelayWord(40)});
+    EXPECT_EQ(Param(n.b, DELAY, WHOLE_LS), std::vector<uint32_t>{DelayWord(35)});
+    EXPECT_EQ(Param(n.s, DELAY, WHOLE_LS), std::vector<uint32_t>{DelayWord(50)});
 }
 
 TEST_F(SettingsRecall, WithoutMonitorsNoDelayIsTakenOutAndTheVideoDelayIs0)
