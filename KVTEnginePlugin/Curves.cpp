@@ -225,64 +225,60 @@ struct BlockPowers {
     int first[kMaxStates];
 };
 
-// out = a x b for row-major matrices of kMaxStates x kMaxStates whose rows and columns past n are
-// zero. The zeros of a are skipped; the six accumulators of a row stay in registers.
-KVT_CURVE_KERNEL void MatrixProduct(int n, const double* a, const double* b, double* out)
+// out = a x b for a of `rows` rows and b of kMaxStates, both kMaxStates wide and row-major, b's
+// rows and columns past n zero. The zeros of a are skipped, and so are the columns of each row of b
+// after its last value (the cascade's matrices are block lower triangular, so about half of them);
+// a row's accumulators stay in registers.
+template <int W>
+KVT_KERNEL_OF void MatrixProductOf(int rows, int n, const double* a, const double* b, double* out)
 {
-    for (int i = 0; i < kMaxStates; ++i) {
-        v4d c0 = KVT_SPLAT4(0.0), c1 = c0, c2 = c0, c3 = c0, c4 = c0, c5 = c0;
-        for (int k = 0; i < n && k < n; ++k) {
+    using V = typename Lanes<W>::V;
+    constexpr int G = kMaxStates / W;
+    static_assert(kMaxStates % W == 0 && G <= 6);
+    int last[kMaxStates]; // the vector of b's row k that holds its last value
+    for (int k = 0; k < n; ++k) {
+        int j = kMaxStates - 1;
+        while (j > 0 && b[k * kMaxStates + j] == 0.0)
+            --j;
+        last[k] = j / W;
+    }
+    for (int i = 0; i < rows; ++i) {
+        V c0 = V{}, c1 = c0, c2 = c0, c3 = c0, c4 = c0, c5 = c0;
+        for (int k = 0; k < n; ++k) {
             const double aik = a[i * kMaxStates + k];
             if (aik == 0.0)
                 continue;
-            const v4d s = KVT_SPLAT4(aik);
+            const V s = V{} + aik;
             const double* bk = b + k * kMaxStates;
-            c0 += s * KVT_LOAD4(bk);
-            c1 += s * KVT_LOAD4(bk + 4);
-            c2 += s * KVT_LOAD4(bk + 8);
-            c3 += s * KVT_LOAD4(bk + 12);
-            c4 += s * KVT_LOAD4(bk + 16);
-            c5 += s * KVT_LOAD4(bk + 20);
+            const int g = last[k];
+            c0 += s * KVT_LOADW(bk);
+            if (G > 1 && g >= 1)
+                c1 += s * KVT_LOADW(bk + W);
+            if (G > 2 && g >= 2)
+                c2 += s * KVT_LOADW(bk + 2 * W);
+            if (G > 3 && g >= 3)
+                c3 += s * KVT_LOADW(bk + 3 * W);
+            if (G > 4 && g >= 4)
+                c4 += s * KVT_LOADW(bk + 4 * W);
+            if (G > 5 && g >= 5)
+                c5 += s * KVT_LOADW(bk + 5 * W);
         }
         double* o = out + i * kMaxStates;
-        KVT_STORE4(o, c0);
-        KVT_STORE4(o + 4, c1);
-        KVT_STORE4(o + 8, c2);
-        KVT_STORE4(o + 12, c3);
-        KVT_STORE4(o + 16, c4);
-        KVT_STORE4(o + 20, c5);
+        KVT_STOREW(o, c0);
+        if (G > 1)
+            KVT_STOREW(o + W, c1);
+        if (G > 2)
+            KVT_STOREW(o + 2 * W, c2);
+        if (G > 3)
+            KVT_STOREW(o + 3 * W, c3);
+        if (G > 4)
+            KVT_STOREW(o + 4 * W, c4);
+        if (G > 5)
+            KVT_STOREW(o + 5 * W, c5);
     }
 }
-
-// cpT's rows C A^m, m = 0 .. kBlock-1, of the model whose matrix is a (as in MatrixProduct).
-KVT_CURVE_KERNEL void OutputPowers(int n, const double* c, const double* a, double* cpT)
-{
-    alignas(32) double row[kMaxStates];
-    std::copy(c, c + kMaxStates, row);
-    for (int m = 0; m < kBlock; ++m) {
-        for (int j = 0; j < kMaxStates; ++j)
-            cpT[j * kBlock + m] = row[j];
-        v4d c0 = KVT_SPLAT4(0.0), c1 = c0, c2 = c0, c3 = c0, c4 = c0, c5 = c0;
-        for (int i = 0; i < n; ++i) {
-            if (row[i] == 0.0)
-                continue;
-            const v4d s = KVT_SPLAT4(row[i]);
-            const double* ai = a + i * kMaxStates;
-            c0 += s * KVT_LOAD4(ai);
-            c1 += s * KVT_LOAD4(ai + 4);
-            c2 += s * KVT_LOAD4(ai + 8);
-            c3 += s * KVT_LOAD4(ai + 12);
-            c4 += s * KVT_LOAD4(ai + 16);
-            c5 += s * KVT_LOAD4(ai + 20);
-        }
-        KVT_STORE4(row, c0);
-        KVT_STORE4(row + 4, c1);
-        KVT_STORE4(row + 8, c2);
-        KVT_STORE4(row + 12, c3);
-        KVT_STORE4(row + 16, c4);
-        KVT_STORE4(row + 20, c5);
-    }
-}
+KVT_BY_WIDTH(MatrixProduct, (int rows, int n, const double* a, const double* b, double* out),
+             (rows, n, a, b, out))
 
 // The columns of the row-major matrix a into columns[j * kMaxStates + i], and the first row at
 // which each has a value other than 0 (kMaxStates for none).
@@ -300,14 +296,21 @@ void Columns(const double* a, double* columns, int* first)
 
 void PreparePowers(const Model& m, BlockPowers& p)
 {
-    OutputPowers(m.n, m.C, &m.A[0][0], p.cpT);
-    alignas(32) double a[kMaxStates * kMaxStates], b[kMaxStates * kMaxStates];
+    // Rows C A^t for t < kBlock by doubling: with the rows for t < 2^k and P = A^(2^k), those for
+    // 2^k <= t < 2^(k+1) are the same rows times P; then P is squared.
+    alignas(64) double rows[kBlock * kMaxStates];
+    alignas(64) double a[kMaxStates * kMaxStates], b[kMaxStates * kMaxStates] = {};
+    std::copy(m.C, m.C + kMaxStates, rows);
     std::copy(&m.A[0][0], &m.A[0][0] + kMaxStates * kMaxStates, a);
-    for (int s = 0; (1 << s) < kBlock; ++s) { // A^kBlock by squarings
-        MatrixProduct(m.n, a, a, b);
+    for (int half = 1; half < kBlock; half *= 2) {
+        MatrixProduct(half, m.n, rows, a, rows + half * kMaxStates);
+        MatrixProduct(m.n, m.n, a, a, b); // rows past n stay 0
         std::copy(b, b + kMaxStates * kMaxStates, a);
     }
-    Columns(a, p.apc, p.first);
+    for (int t = 0; t < kBlock; ++t)
+        for (int j = 0; j < kMaxStates; ++j)
+            p.cpT[j * kBlock + t] = rows[t * kMaxStates + j];
+    Columns(a, p.apc, p.first); // a = A^kBlock
     p.ready = true;
 }
 
@@ -888,7 +891,7 @@ struct Work {
     void Fit(long n)
     {
         const long m = std::max<long>(n / 2, 1);
-        x = AlignedIn(xStore, static_cast<std::size_t>(n));
+        x = AlignedIn(xStore, static_cast<std::size_t>(n + kStagger)); // room for two arrays of n/2
         sparse = AlignedIn(sparseStore, static_cast<std::size_t>(n / KVT_NOTCH_SPARSE_STEP + 1));
         er = AlignedIn(fftStore, static_cast<std::size_t>(4 * (m + kStagger)));
         ei = er + m + kStagger;
@@ -917,6 +920,12 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
     const long m = plan->m;
     w.Fit(n);
     double *ar = w.er, *ai = w.ei, *br = w.or_, *bi = w.oi;
+    if (x == w.x && m >= 16) {
+        // The samples are this thread's own work buffer: once the first stage has read them, their
+        // place serves as the first pair of arrays, and the transform touches a third less memory.
+        ar = w.x;
+        ai = w.x + m + Work::kStagger;
+    }
     long s = 1;
     std::size_t stage4 = 0;
     if (m >= 16) {
