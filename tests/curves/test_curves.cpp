@@ -595,6 +595,68 @@ TEST(CurveRanges, ValuesNoModelTakesAreMadeSafe)
     EXPECT_EQ(Monitor(left), Monitor(flat));
 }
 
+// |X(k)| of the n-point DFT of x, summed directly in long double over the n-th roots of unity.
+struct DirectDft {
+    const std::vector<double>& x;
+    std::vector<long double> c, s; // cos, sin of -2 pi j / n
+    explicit DirectDft(const std::vector<double>& samples) : x(samples)
+    {
+        const long n = static_cast<long>(x.size());
+        for (long j = 0; j < n; ++j) {
+            const long double angle = -2 * 3.141592653589793238462643383279502884L * j / n;
+            c.push_back(std::cos(angle));
+            s.push_back(std::sin(angle));
+        }
+    }
+    double operator()(long k) const
+    {
+        const long n = static_cast<long>(x.size());
+        long double re = 0, im = 0;
+        for (long t = 0; t < n; ++t) {
+            re += x[t] * c[(k * t) % n];
+            im += x[t] * s[(k * t) % n];
+        }
+        return static_cast<double>(std::sqrt(re * re + im * im));
+    }
+};
+
+TEST(CurveTransform, MagnitudesMatchADirectDftAtEveryLengthAndCount)
+{
+    // Every curve length up to 65536 (transforms of both a power of four and twice one, the shortest
+    // ones by other paths), a decaying random signal, all bins or a count that leaves some out; the
+    // bins near 0, n/4 and n/2 and a spread between them against the direct sum.
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise;
+    for (long n = 2; n <= 65536; n *= 2) {
+        std::vector<double> x(static_cast<std::size_t>(n));
+        for (long t = 0; t < n; ++t)
+            x[t] = noise(rng) * std::exp(-8.0 * static_cast<double>(t) / static_cast<double>(n));
+        const DirectDft dft(x);
+        std::map<long, double> direct;
+        for (const long count : {n / 2, n / 2 - 1, std::min<long>(n / 2, 3)}) {
+            std::vector<double> v(static_cast<std::size_t>(n / 2), -1.0);
+            ASSERT_TRUE(KvtRealSpectrumMagnitudes(x.data(), n, v.data(), count)) << n;
+            std::vector<long> bins;
+            for (long k = 0; k < std::min<long>(count, 6); ++k)
+                bins.push_back(k);
+            for (long k = std::max<long>(0, count - 6); k < count; ++k)
+                bins.push_back(k);
+            for (long k = std::max<long>(0, n / 4 - 3); k < std::min(count, n / 4 + 3); ++k)
+                bins.push_back(k);
+            for (long k = 7; k < count; k += std::max<long>(1, n / 64))
+                bins.push_back(k);
+            for (const long k : bins) {
+                if (!direct.count(k))
+                    direct[k] = dft(k);
+                ASSERT_NEAR(v[k], direct[k], 1e-9 * std::sqrt(static_cast<double>(n)))
+                    << "n " << n << " count " << count << " bin " << k;
+            }
+            for (long k = count; k < n / 2; ++k)
+                ASSERT_EQ(v[k], -1.0) << "n " << n << " count " << count << " bin " << k << " written";
+        }
+    }
+}
+
 TEST(CurveRequests, LengthsThatAreNotPowersOfTwoAreRefusedWritingNothing)
 {
     std::vector<double> v(40000, -7.0);
