@@ -809,5 +809,6 @@ TEST(EngineBundle, FindsItsHidPluginInsideItsOwnBundle)
     close();
     EXPECT_FALSE(connected());
     EXPECT_EQ(hid.Stats().deleteCalls, 1);
-    dlclose(engine);
+    // The copy stays loaded, as the application keeps its engine: the reader's control block is
+    // kept for the life of the process and must stay reachable.
 }
