@@ -26,10 +26,8 @@
 #if defined(__x86_64__) && !defined(__clang_analyzer__)
 #include <immintrin.h>
 #define KVT_CURVE_X86 1
-#define KVT_CURVE_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define KVT_CURVE_X86 0
-#define KVT_CURVE_KERNEL
 #endif
 
 namespace {
@@ -41,19 +39,13 @@ constexpr int kSparseFirst = KVT_NOTCH_DENSE_SAMPLES + KVT_NOTCH_SPARSE_STEP; //
 constexpr double kHighPass[4] = {0.90737595, -1.8147519, 1.806154, -0.82334959};
 constexpr double kSteepHighPass[4] = {0.86550472, -1.7310094, 1.7128379, -0.749181};
 
-// Four doubles in one vector; v4du is the same at any address. Loads and stores are macros so that
-// no function passes a vector by value (its calling convention differs with the vector units).
-typedef double v4d __attribute__((vector_size(32)));
-typedef double v4du __attribute__((vector_size(32), aligned(8), may_alias));
-#define KVT_LOAD4(p) (*reinterpret_cast<const v4du*>(p))
-#define KVT_STORE4(p, v) (*reinterpret_cast<v4du*>(p) = (v))
-#define KVT_SPLAT4(d) (v4d{} + (d))
-
 // ---- Vector widths -----------------------------------------------------------------------------
 //
-// The transform's kernels are written once for W doubles a vector and built for each processor at
-// its widest: 8 with AVX-512, 4 otherwise (the compiler splits what the vector units cannot take).
-// KVT_BY_WIDTH defines name(params) for every processor, calling name##Of<W>(args).
+// The vector kernels are written once for W doubles a vector and built for each processor at its
+// widest: 8 with AVX-512, 4 otherwise (the compiler splits what the vector units cannot take), with
+// fused multiply-adds where the processor has them. KVT_BY_WIDTH defines name(params) for every
+// processor, calling name##Of<W>(args). Loads and stores are macros and no kernel takes or returns
+// a vector, so that no calling convention depends on the vector units; U is V at any address.
 template <int W>
 struct Lanes;
 template <>
@@ -749,15 +741,17 @@ KVT_BY_WIDTH(Radix4Stage,
              (len, s, xr, xi, yr, yi, tw))
 
 // The last 2-point stage (stride s = m/2).
-KVT_CURVE_KERNEL void Radix2Stage(long s, const double* xr, const double* xi, double* yr, double* yi)
+template <int W>
+KVT_KERNEL_OF void Radix2StageOf(long s, const double* xr, const double* xi, double* yr, double* yi)
 {
+    using V = typename Lanes<W>::V;
     long q = 0;
-    for (; q + 4 <= s; q += 4) {
-        const v4d ar = KVT_LOAD4(xr + q), ai = KVT_LOAD4(xi + q), br = KVT_LOAD4(xr + s + q), bi = KVT_LOAD4(xi + s + q);
-        KVT_STORE4(yr + q, ar + br);
-        KVT_STORE4(yi + q, ai + bi);
-        KVT_STORE4(yr + s + q, ar - br);
-        KVT_STORE4(yi + s + q, ai - bi);
+    for (; q + W <= s; q += W) {
+        const V ar = KVT_LOADW(xr + q), ai = KVT_LOADW(xi + q), br = KVT_LOADW(xr + s + q), bi = KVT_LOADW(xi + s + q);
+        KVT_STOREW(yr + q, ar + br);
+        KVT_STOREW(yi + q, ai + bi);
+        KVT_STOREW(yr + s + q, ar - br);
+        KVT_STOREW(yi + s + q, ai - bi);
     }
     for (; q < s; ++q) {
         const double ar = xr[q], ai = xi[q], br = xr[s + q], bi = xi[s + q];
@@ -767,6 +761,7 @@ KVT_CURVE_KERNEL void Radix2Stage(long s, const double* xr, const double* xi, do
         yi[s + q] = ai - bi;
     }
 }
+KVT_BY_WIDTH(Radix2Stage, (long s, const double* xr, const double* xi, double* yr, double* yi), (s, xr, xi, yr, yi))
 
 // v[k] = sqrt(v[k]) for k < count. The square root is the slowest step of the magnitudes and takes
 // the same time per instruction at every vector width, so each processor gets its widest.
