@@ -520,7 +520,8 @@ struct FftPlan {
     long n = 0, m = 0;
     std::vector<long> lengths;   // sub-transform length of each stage (4-point stages, a last 2)
     std::vector<long> offsets;   // where each 4-point stage's twiddles start in `twiddles`
-    double* twiddles = nullptr;  // per 4-point stage of length L: w^p, w^2p, w^3p (re, im arrays of L/4)
+    double* twiddles = nullptr;  // per 4-point stage of length L: w^p = e^(-j 2 pi p / L), re and im
+                                 // arrays of L/4 (the stages make w^2p and w^3p from it)
     double *splitR = nullptr, *splitI = nullptr; // e^(-j 2 pi k / n), k <= m/2
     std::vector<double> store;   // where those tables are, each on a 64-byte boundary
 };
@@ -535,7 +536,7 @@ std::unique_ptr<FftPlan> MakePlan(long n)
         plan->lengths.push_back(len >= 4 ? len : 2);
         if (len >= 4) {
             plan->offsets.push_back(size);
-            size += 6 * (len / 4);
+            size += 2 * (len / 4);
             len /= 4;
         } else {
             plan->offsets.push_back(-1);
@@ -553,11 +554,9 @@ std::unique_ptr<FftPlan> MakePlan(long n)
         double* w = plan->twiddles + plan->offsets[stage];
         const long q4 = len / 4;
         for (long p = 0; p < q4; ++p) {
-            for (int r = 1; r <= 3; ++r) {
-                const double angle = -2 * kPi * static_cast<double>(r * p) / static_cast<double>(len);
-                w[(2 * (r - 1)) * q4 + p] = std::cos(angle);
-                w[(2 * (r - 1) + 1) * q4 + p] = std::sin(angle);
-            }
+            const double angle = -2 * kPi * static_cast<double>(p) / static_cast<double>(len);
+            w[p] = std::cos(angle);
+            w[q4 + p] = std::sin(angle);
         }
     }
     for (long k = 0; k < half; ++k) {
@@ -605,8 +604,7 @@ KVT_KERNEL_OF void PackedFirstStageOf(long m, const double* x, double* yr, doubl
             return;
         }
     }
-    const double *w1r = tw, *w1i = tw + q4, *w2r = tw + 2 * q4, *w2i = tw + 3 * q4, *w3r = tw + 4 * q4,
-                 *w3i = tw + 5 * q4;
+    const double *w1r = tw, *w1i = tw + q4;
     for (long p = 0; p < q4; p += W) {
         V in[2][4]; // real and imaginary parts of a, b, c, d at p .. p+W-1
 #pragma GCC unroll 4
@@ -623,8 +621,10 @@ KVT_KERNEL_OF void PackedFirstStageOf(long m, const double* x, double* yr, doubl
         }
         const V ar = in[0][0], ai = in[1][0], br = in[0][1], bi = in[1][1];
         const V cr = in[0][2], ci = in[1][2], dr = in[0][3], di = in[1][3];
-        const V c1r = KVT_LOADW(w1r + p), c1i = KVT_LOADW(w1i + p), c2r = KVT_LOADW(w2r + p),
-                c2i = KVT_LOADW(w2i + p), c3r = KVT_LOADW(w3r + p), c3i = KVT_LOADW(w3i + p);
+        // The twiddles w^p, w^2p and w^3p; only the first is in the table, to keep it small.
+        const V c1r = KVT_LOADW(w1r + p), c1i = KVT_LOADW(w1i + p);
+        const V c2r = c1r * c1r - c1i * c1i, c2i = 2 * c1r * c1i;
+        const V c3r = c1r * c2r - c1i * c2i, c3i = c1r * c2i + c1i * c2r;
         const V apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
         const V bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
         const V t1r = amcR + bmdI, t1i = amcI - bmdR;
@@ -677,8 +677,12 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
 {
     using V = typename Lanes<W>::V;
     const long q4 = len / 4;
-    const double *w1r = tw, *w1i = tw + q4, *w2r = tw + 2 * q4, *w2i = tw + 3 * q4, *w3r = tw + 4 * q4,
-                 *w3i = tw + 5 * q4;
+    const double *w1r = tw, *w1i = tw + q4;
+    auto twiddles = [&](long p, double* w) { // w^p, w^2p, w^3p: re, im
+        w[0] = w1r[p], w[1] = w1i[p];
+        w[2] = w[0] * w[0] - w[1] * w[1], w[3] = 2 * w[0] * w[1];
+        w[4] = w[0] * w[2] - w[1] * w[3], w[5] = w[0] * w[3] + w[1] * w[2];
+    };
     if constexpr (W > 4) {
         if (s < W) {
             Radix4StageOf<4>(len, s, xr, xi, yr, yi, tw);
@@ -687,8 +691,10 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
     }
     if (s >= W) {
         for (long p = 0; p < q4; ++p) {
-            const V c1r = V{} + w1r[p], c1i = V{} + w1i[p], c2r = V{} + w2r[p], c2i = V{} + w2i[p],
-                    c3r = V{} + w3r[p], c3i = V{} + w3i[p];
+            double w[6];
+            twiddles(p, w);
+            const V c1r = V{} + w[0], c1i = V{} + w[1], c2r = V{} + w[2], c2i = V{} + w[3], c3r = V{} + w[4],
+                    c3i = V{} + w[5];
             const long ia = s * p, ib = s * (p + q4), ic = s * (p + 2 * q4), id = s * (p + 3 * q4);
             const long o = s * 4 * p;
             for (long q = 0; q < s; q += W) {
@@ -714,6 +720,8 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
         return;
     }
     for (long p = 0; p < q4; ++p) {
+        double w[6];
+        twiddles(p, w);
         for (long q = 0; q < s; ++q) {
             const long ia = q + s * p, ib = q + s * (p + q4), ic = q + s * (p + 2 * q4), id = q + s * (p + 3 * q4);
             const double apcR = xr[ia] + xr[ic], apcI = xi[ia] + xi[ic];
@@ -726,12 +734,12 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
             const long o = q + s * 4 * p;
             yr[o] = apcR + bpdR;
             yi[o] = apcI + bpdI;
-            yr[o + s] = w1r[p] * t1r - w1i[p] * t1i;
-            yi[o + s] = w1r[p] * t1i + w1i[p] * t1r;
-            yr[o + 2 * s] = w2r[p] * t2r - w2i[p] * t2i;
-            yi[o + 2 * s] = w2r[p] * t2i + w2i[p] * t2r;
-            yr[o + 3 * s] = w3r[p] * t3r - w3i[p] * t3i;
-            yi[o + 3 * s] = w3r[p] * t3i + w3i[p] * t3r;
+            yr[o + s] = w[0] * t1r - w[1] * t1i;
+            yi[o + s] = w[0] * t1i + w[1] * t1r;
+            yr[o + 2 * s] = w[2] * t2r - w[3] * t2i;
+            yi[o + 2 * s] = w[2] * t2i + w[3] * t2r;
+            yr[o + 3 * s] = w[4] * t3r - w[5] * t3i;
+            yi[o + 3 * s] = w[4] * t3i + w[5] * t3r;
         }
     }
 }
