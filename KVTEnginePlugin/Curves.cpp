@@ -502,9 +502,6 @@ long FreeResponse(const Model& m, BlockPowers& p, double* S, long count, double*
 
 // ---- Transform -------------------------------------------------------------------------------------
 
-// A real FFT of n points: a complex FFT of m = n/2 points (radix-4 Stockham stages, a radix-2 stage
-// last when m is not a power of 4) on the even and odd samples, then the split into the n-point
-// spectrum.
 // A 64-byte aligned stretch of at least n doubles inside v, which is grown to hold it: vectors
 // loaded from there never straddle two cache lines.
 double* AlignedIn(std::vector<double>& v, std::size_t n)
@@ -516,6 +513,9 @@ double* AlignedIn(std::vector<double>& v, std::size_t n)
     return static_cast<double*>(std::align(64, n * sizeof(double), p, space));
 }
 
+// A real FFT of n points: a complex FFT of m = n/2 points (radix-4 Stockham stages, a radix-2 stage
+// last when m is not a power of 4) on the even and odd samples, then the split into the n-point
+// spectrum.
 struct FftPlan {
     long n = 0, m = 0;
     std::vector<long> lengths;   // sub-transform length of each stage (4-point stages, a last 2)
