@@ -684,6 +684,46 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
         w[4] = w[0] * w[2] - w[1] * w[3], w[5] = w[0] * w[3] + w[1] * w[2];
     };
     if constexpr (W > 4) {
+        if (s == W / 2 && q4 % 2 == 0) {
+            // Butterflies p and p + 1 in one vector: their inputs are neighbours, each half of an
+            // output goes to its own place.
+            using H = typename Lanes<W / 2>::U;
+            for (long p = 0; p < q4; p += 2) {
+                double u[6], w[6];
+                twiddles(p, u);
+                twiddles(p + 1, w);
+                const V c1r = {u[0], u[0], u[0], u[0], w[0], w[0], w[0], w[0]};
+                const V c1i = {u[1], u[1], u[1], u[1], w[1], w[1], w[1], w[1]};
+                const V c2r = {u[2], u[2], u[2], u[2], w[2], w[2], w[2], w[2]};
+                const V c2i = {u[3], u[3], u[3], u[3], w[3], w[3], w[3], w[3]};
+                const V c3r = {u[4], u[4], u[4], u[4], w[4], w[4], w[4], w[4]};
+                const V c3i = {u[5], u[5], u[5], u[5], w[5], w[5], w[5], w[5]};
+                const long ia = s * p, ib = s * (p + q4), ic = s * (p + 2 * q4), id = s * (p + 3 * q4);
+                const V ar = KVT_LOADW(xr + ia), ai = KVT_LOADW(xi + ia);
+                const V br = KVT_LOADW(xr + ib), bi = KVT_LOADW(xi + ib);
+                const V cr = KVT_LOADW(xr + ic), ci = KVT_LOADW(xi + ic);
+                const V dr = KVT_LOADW(xr + id), di = KVT_LOADW(xi + id);
+                const V apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+                const V bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+                const V t1r = amcR + bmdI, t1i = amcI - bmdR;
+                const V t2r = apcR - bpdR, t2i = apcI - bpdI;
+                const V t3r = amcR - bmdI, t3i = amcI + bmdR;
+                const V out[2][4] = {{apcR + bpdR, c1r * t1r - c1i * t1i, c2r * t2r - c2i * t2i, c3r * t3r - c3i * t3i},
+                                     {apcI + bpdI, c1r * t1i + c1i * t1r, c2r * t2i + c2i * t2r, c3r * t3i + c3i * t3r}};
+                const long o = s * 4 * p;
+#pragma GCC unroll 2
+                for (int part = 0; part < 2; ++part) {
+                    double* y = part == 0 ? yr : yi;
+#pragma GCC unroll 4
+                    for (int r = 0; r < 4; ++r) {
+                        *reinterpret_cast<H*>(y + o + r * s) = __builtin_shufflevector(out[part][r], out[part][r], 0, 1, 2, 3);
+                        *reinterpret_cast<H*>(y + o + 4 * s + r * s) =
+                            __builtin_shufflevector(out[part][r], out[part][r], 4, 5, 6, 7);
+                    }
+                }
+            }
+            return;
+        }
         if (s < W) {
             Radix4StageOf<4>(len, s, xr, xi, yr, yi, tw);
             return;
