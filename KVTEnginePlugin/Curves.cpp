@@ -23,7 +23,9 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__x86_64__) && !defined(__clang_analyzer__)
+// Built for several processors only with GCC: the clang this project builds its fuzz targets with
+// knows neither these processor levels nor multiversioned functions in an unnamed namespace.
+#if defined(__x86_64__) && !defined(__clang__)
 #include <immintrin.h>
 #define KVT_CURVE_X86 1
 #else
