@@ -177,6 +177,7 @@ Section HighPassSection(const double (&k)[4])
 struct Model {
     int n = 0;
     double A[kMaxStates][kMaxStates] = {};
+    int rowEnd[kMaxStates] = {}; // row i of A, and of its powers, has values only before column rowEnd[i]
     double B[kMaxStates] = {};
     double C[kMaxStates] = {};
     double D = 1;
@@ -196,6 +197,7 @@ void Cascade(Model& m, const Section* sections, int count)
             for (int c = 0; c < s.order; ++c)
                 m.A[base + r][base + c] = s.A[r][c];
             m.B[base + r] = s.B[r] * du;
+            m.rowEnd[base + r] = base + s.order;
         }
         for (int j = 0; j < base; ++j)
             cu[j] *= s.D;
@@ -220,31 +222,23 @@ struct BlockPowers {
 };
 
 // out = a x b for a of `rows` rows and b of kMaxStates, both kMaxStates wide and row-major, b's
-// rows and columns past n zero. The zeros of a are skipped, and so are the columns of each row of b
-// after its last value (the cascade's matrices are block lower triangular, so about half of them);
-// a row's accumulators stay in registers.
+// rows and columns past n zero and its row k zero from column ends[k] on (the cascade's matrices
+// and their powers are block lower triangular, so about half of them is skipped). aEnds, when
+// given, does the same for a's rows; a row's accumulators stay in registers.
 template <int W>
-KVT_KERNEL_OF void MatrixProductOf(int rows, int n, const double* a, const double* b, double* out)
+KVT_KERNEL_OF void MatrixProductOf(int rows, int n, const double* a, const int* aEnds, const double* b,
+                                   const int* ends, double* out)
 {
     using V = typename Lanes<W>::V;
     constexpr int G = kMaxStates / W;
     static_assert(kMaxStates % W == 0 && G <= 6);
-    int last[kMaxStates]; // the vector of b's row k that holds its last value
-    for (int k = 0; k < n; ++k) {
-        int j = kMaxStates - 1;
-        while (j > 0 && b[k * kMaxStates + j] == 0.0)
-            --j;
-        last[k] = j / W;
-    }
     for (int i = 0; i < rows; ++i) {
         V c0 = V{}, c1 = c0, c2 = c0, c3 = c0, c4 = c0, c5 = c0;
-        for (int k = 0; k < n; ++k) {
-            const double aik = a[i * kMaxStates + k];
-            if (aik == 0.0)
-                continue;
-            const V s = V{} + aik;
+        const int kEnd = aEnds != nullptr ? aEnds[i] : n;
+        for (int k = 0; k < kEnd; ++k) {
+            const V s = V{} + a[i * kMaxStates + k];
             const double* bk = b + k * kMaxStates;
-            const int g = last[k];
+            const int g = (ends[k] - 1) / W; // the last vector of row k with values
             c0 += s * KVT_LOADW(bk);
             if (G > 1 && g >= 1)
                 c1 += s * KVT_LOADW(bk + W);
@@ -271,8 +265,9 @@ KVT_KERNEL_OF void MatrixProductOf(int rows, int n, const double* a, const doubl
             KVT_STOREW(o + 5 * W, c5);
     }
 }
-KVT_BY_WIDTH(MatrixProduct, (int rows, int n, const double* a, const double* b, double* out),
-             (rows, n, a, b, out))
+KVT_BY_WIDTH(MatrixProduct,
+             (int rows, int n, const double* a, const int* aEnds, const double* b, const int* ends, double* out),
+             (rows, n, a, aEnds, b, ends, out))
 
 // The columns of the row-major matrix a into columns[j * kMaxStates + i], and the first row at
 // which each has a value other than 0 (kMaxStates for none).
@@ -297,8 +292,8 @@ void PreparePowers(const Model& m, BlockPowers& p)
     std::copy(m.C, m.C + kMaxStates, rows);
     std::copy(&m.A[0][0], &m.A[0][0] + kMaxStates * kMaxStates, a);
     for (int half = 1; half < kBlock; half *= 2) {
-        MatrixProduct(half, m.n, rows, a, rows + half * kMaxStates);
-        MatrixProduct(m.n, m.n, a, a, b); // rows past n stay 0
+        MatrixProduct(half, m.n, rows, nullptr, a, m.rowEnd, rows + half * kMaxStates);
+        MatrixProduct(m.n, m.n, a, m.rowEnd, a, m.rowEnd, b); // rows past n stay 0
         std::copy(b, b + kMaxStates * kMaxStates, a);
     }
     for (int t = 0; t < kBlock; ++t)
