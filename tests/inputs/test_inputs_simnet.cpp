@@ -20,6 +20,7 @@
 #include "NodeRecords.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
+#include "../common/EngineOnSimNet.h"
 
 #include <gtest/gtest.h>
 
@@ -32,28 +33,21 @@ using namespace cablemodel;
 
 namespace {
 
-class InputsOnSimNet : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        suiteSim_ = new SimNetHarness; // the engine's link goes to the simulated network
-        Reset(true);
-        KVT->Start_KVT();
-    }
-    static void TearDownTestSuite()
-    {
-        KVT->Close_KVT();
-        Reset(true);
-        delete suiteSim_;
-        suiteSim_ = nullptr;
-    }
+// The empty cable model with its sends going to the bus.
+void ResetOnBus()
+{
+    Reset(true);
+}
 
+// The suite's network and engine, `sim` and the empty setup of each test come from
+// EngineOnSimNetSuite.
+class InputsOnSimNet : public test_common::EngineOnSimNetSuite<ResetOnBus> {
+protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.loaded()) << sim.error();
-        ASSERT_EQ(sim->IsInterfaceAttached(), 1);
-        sim->WaitIdle(1000);
-        Reset(true);
+        EngineOnSimNetSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         ACTIVE_GROUP = 0;
         left_ = sim.addTwoWay(kLeft);
         right_ = sim.addTwoWay(kRight);
@@ -112,8 +106,6 @@ protected:
         return text;
     }
 
-    static inline SimNetHarness* suiteSim_ = nullptr;
-    SimNetHarness sim;
     int left_ = -1, right_ = -1, centre_ = -1, sub_ = -1;
 };
 
