@@ -9,6 +9,7 @@
 #include "Link.h"
 #include "SimNetHarness.h"
 #include "../common/EngineOnSimNet.h"
+#include "../common/SetupRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -56,23 +57,6 @@ protected:
         return h;
     }
     int RidOf(uint32_t uid) const { return sim->GetRid(handles_.at(uid)); }
-    two* MonitorBySerial(uint32_t serial)
-    {
-        for (auto& r : two_way)
-            if (r.serial == serial)
-                return &r;
-        for (auto& r : three_way)
-            if (r.serial == serial)
-                return &r;
-        return nullptr;
-    }
-    sub* SubBySerial(uint32_t serial)
-    {
-        for (auto& r : subi)
-            if (r.serial == serial)
-                return &r;
-        return nullptr;
-    }
     // The status poll stops an identification sound on its third call.
     static void StatusPolls()
     {
@@ -120,7 +104,7 @@ protected:
     {
         for (const MonitorExpect& e : table) {
             SCOPED_TRACE(e.serial);
-            const two* m = MonitorBySerial(e.serial);
+            const two* m = test_common::MonitorWithSerial(e.serial);
             ASSERT_NE(m, nullptr);
             EXPECT_STREQ(m->name, e.name);
             EXPECT_EQ(m->cable, e.cable);
@@ -245,7 +229,7 @@ TEST_F(WizardOnSimNet, RapidWizardBuildsLayoutFiveFromAScan)
         {kE, "Centre", 3, 16, 1, 1, 0},
     });
     // The subwoofer, passed after the last monitor, on the layout's connection.
-    const sub* s = SubBySerial(kSub);
+    const sub* s = test_common::SubwooferWithSerial(kSub);
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(s->name, "S931X [4102]");
     const int32_t cables[4] = {1, 2, 0, 3};
@@ -350,7 +334,7 @@ TEST_F(WizardOnSimNet, ManualWizardBuildsCablesConnectionsAndGroups)
         {kRight, "D412X [8194]", 1, 2, 2, 0, 1},
         {kCentre, "T103X [8195]", 2, 4, 1, 1, 0},
     });
-    const sub* s = SubBySerial(kBass);
+    const sub* s = test_common::SubwooferWithSerial(kBass);
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(s->name, "S931X [8196]");
     const int32_t cables[4] = {1, 0, 0, 2};
