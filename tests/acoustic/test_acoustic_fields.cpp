@@ -19,15 +19,9 @@ protected:
     {
         ClearEngineState();
         DEMO_MODE = true;
-        subi.push_back(NamedRecord<sub>("S931X", 1001));
-        UID[kSub] = MakeRecordRef(REF_SUBWOOFER, 0);
-        two_way.push_back(StoredTwoWay());
-        UID[kTwo] = MakeRecordRef(REF_TWO_WAY, 0);
-        three_way.push_back(NamedRecord<three>("T103X", 3003));
-        UID[kThree] = MakeRecordRef(REF_THREE_WAY, 0);
-        three_way.push_back(NamedRecord<three>("D612X", 3004));
-        UID[kCoaxial] = MakeRecordRef(REF_THREE_WAY, 1);
-        SyncRecordCounts();
+        // The records of the network fixture at their running IDs; no offline two-way.
+        PlaceRecords(NamedRecord<sub>("S931X", 1001), StoredTwoWay(), NamedRecord<three>("T103X", 3003),
+                     NamedRecord<three>("D612X", 3004));
     }
     void TearDown() override { ClearEngineState(); }
 

@@ -33,6 +33,26 @@ inline std::string Hex(const simnet::Bytes& b)
     return simnet::Hex(b);
 }
 
+// The records of the network at their running IDs: the subwoofer, the two-way, the three-way and
+// the coaxial three-way, and the offline two-way's record when one is given.
+inline void PlaceRecords(const sub& subwoofer, const two& twoWay, const three& threeWay, const three& coaxial,
+                         const two* offline = nullptr)
+{
+    subi.push_back(subwoofer);
+    UID[kSub] = MakeRecordRef(REF_SUBWOOFER, 0);
+    two_way.push_back(twoWay);
+    UID[kTwo] = MakeRecordRef(REF_TWO_WAY, 0);
+    three_way.push_back(threeWay);
+    UID[kThree] = MakeRecordRef(REF_THREE_WAY, 0);
+    three_way.push_back(coaxial);
+    UID[kCoaxial] = MakeRecordRef(REF_THREE_WAY, 1);
+    if (offline) {
+        two_way.push_back(*offline);
+        UID[kOffline] = MakeRecordRef(REF_TWO_WAY, 1);
+    }
+    SyncRecordCounts();
+}
+
 template <void (*ClearState)()>
 class FourLoudspeakerNet : public ::testing::Test {
 protected:
@@ -54,17 +74,7 @@ protected:
             Give(kTwo, 2002);
             Give(kThree, 3003);
             Give(kCoaxial, 3004);
-            subi.push_back(subwoofer);
-            UID[kSub] = MakeRecordRef(REF_SUBWOOFER, 0);
-            two_way.push_back(twoWay);
-            UID[kTwo] = MakeRecordRef(REF_TWO_WAY, 0);
-            three_way.push_back(threeWay);
-            UID[kThree] = MakeRecordRef(REF_THREE_WAY, 0);
-            three_way.push_back(coaxial);
-            UID[kCoaxial] = MakeRecordRef(REF_THREE_WAY, 1);
-            two_way.push_back(offline);
-            UID[kOffline] = MakeRecordRef(REF_TWO_WAY, 1);
-            SyncRecordCounts();
+            PlaceRecords(subwoofer, twoWay, threeWay, coaxial, &offline);
             subi[0].crossover = 85;
             Acknowledged = true;
         });
