@@ -8,12 +8,16 @@ RULE_DEST=/etc/udev/rules.d/70-kvt-devices.rules
 if [ -f "$RULE" ]; then
   if [ "$(id -u)" -eq 0 ]; then
     if ! cmp -s "$RULE" "$RULE_DEST" 2>/dev/null; then
-      install -m 0644 "$RULE" "$RULE_DEST"
-      if command -v udevadm >/dev/null 2>&1; then
-        udevadm control --reload-rules 2>/dev/null || true
-        udevadm trigger --subsystem-match=hidraw --subsystem-match=input 2>/dev/null || true
+      # A machine without udev has no rules folder yet: the rule waits there for it.
+      if install -D -m 0644 "$RULE" "$RULE_DEST"; then
+        if command -v udevadm >/dev/null 2>&1; then
+          udevadm control --reload-rules 2>/dev/null || true
+          udevadm trigger --subsystem-match=hidraw --subsystem-match=input 2>/dev/null || true
+        fi
+        echo "KVT: installed the device access rule $RULE_DEST" >&2
+      else
+        echo "KVT: could not install the device access rule $RULE_DEST; starting without it" >&2
       fi
-      echo "KVT: installed the device access rule $RULE_DEST" >&2
     fi
   elif ! cmp -s "$RULE" "$RULE_DEST" 2>/dev/null; then
     echo "KVT: to use the USB interface and the knob without root, install the access rule once:" >&2
