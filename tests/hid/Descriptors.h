@@ -26,7 +26,7 @@ inline std::vector<uint8_t> InterfaceDescriptor(uint8_t outBytes, uint8_t inByte
     };
 }
 
-// The boot keyboard of the HID specification (its appendix B.1): no report ids, an 8-byte input
+// A standard USB boot keyboard: no report ids, an 8-byte input
 // report (modifiers, reserved byte, six key codes) and a 1-byte output report (5 LEDs + 3 bits padding).
 inline std::vector<uint8_t> BootKeyboardDescriptor()
 {
