@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
+#include "EditorNodes.h"
 #include "Frames.h"
 #include "Inputs.h"
 #include "KVTProtocol.h"
@@ -45,6 +46,8 @@ const float sub_gain_limits[SUB_NOTCH_BANDS][2] = {{-15.0f, 0.0f}, {-15.0f, 0.0f
 const float sub_q_limits[SUB_NOTCH_BANDS][2] = {{1.0f, 20.0f}, {1.0f, 20.0f}, {1.0f, 20.0f}, {1.0f, 20.0f}};
 // clang-format on
 
+using namespace editor_nodes;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -59,44 +62,6 @@ constexpr float kInternalDelayUnknown = 0.00123f; // demo mode or offline
 
 // ---- Nodes ------------------------------------------------------------------------------------
 
-bool Demo()
-{
-    return DEMO_MODE.load();
-}
-bool Loading()
-{
-    return ACOUSTIC_SETUP_LOAD != 0;
-}
-bool Online(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
-
-two* CurrentTwo()
-{
-    return TwoWayOfRid(CURRENT_ID);
-}
-three* CurrentThree()
-{
-    return ThreeWayOfRid(CURRENT_ID);
-}
-sub* CurrentSub()
-{
-    return SubwooferOfRid(CURRENT_ID);
-}
-two* CurrentMonitor()
-{
-    return MonitorOfRid(CURRENT_ID);
-}
-// The edit record of the current monitor, or nullptr.
-acoustic* CurrentEdit()
-{
-    if (CurrentTwo() != nullptr)
-        return &acu;
-    if (CurrentThree() != nullptr)
-        return &acu_3;
-    return nullptr;
-}
 // Bands of the current monitor (0 for other nodes).
 int BandCount()
 {
@@ -109,12 +74,6 @@ int BandCount()
 int NotchCount(bool threeWay)
 {
     return threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
-}
-
-// A model text of a record (its slot need not hold a terminating zero).
-bool ModelIs(const char (&model)[MODEL_SIZE], const char* name)
-{
-    return strnlen(model, MODEL_SIZE) == std::strlen(name) && std::strncmp(model, name, MODEL_SIZE) == 0;
 }
 
 // Three-ways whose tweeter sits in the woofer: their acoustic axis is fixed.
@@ -404,7 +363,7 @@ void TKVT::ResetSetupLoad()
 }
 bool TKVT::GetSetupLoad()
 {
-    return ACOUSTIC_SETUP_LOAD != 0;
+    return Loading();
 }
 
 void TKVT::SetSetupChanged()
@@ -465,7 +424,7 @@ void TKVT::ReadMonData(int record, int& level10, int& axisHalf, int& placement)
 
 void TKVT::LoadMonFile(int& level10, int& axisHalf, int& placement)
 {
-    acoustic* e = CurrentEdit();
+    acoustic* e = CurrentMonitorEdit();
     if (e == nullptr)
         return;
     if (!Demo())
@@ -490,13 +449,13 @@ int TKVT::GetMonInput()
 
 int TKVT::GetAcuAxis()
 {
-    const acoustic* e = CurrentEdit();
+    const acoustic* e = CurrentMonitorEdit();
     return e != nullptr ? e->axis : 0;
 }
 
 int TKVT::GetAcuSensitivity()
 {
-    const acoustic* e = CurrentEdit();
+    const acoustic* e = CurrentMonitorEdit();
     return e != nullptr ? TruncInt(static_cast<double>(e->sensitivity) * 10.0) : 0;
 }
 
@@ -520,7 +479,7 @@ void TKVT::ChangeLevel(char* text, int tenths, bool& a, bool& b)
         s->sensitivity = level;
         s_acu.sensitivity = level;
         sent = level;
-    } else if (acoustic* e = CurrentEdit()) {
+    } else if (acoustic* e = CurrentMonitorEdit()) {
         e->sensitivity = level - 0.001f;
         sent = e->sensitivity;
     } else {
@@ -544,7 +503,7 @@ void TKVT::ChangeMonAxis(char* text, int steps, bool& a, bool& b)
         std::snprintf(buf, sizeof buf, "%+d", 4 * steps);
         PutText(text, buf);
     }
-    acoustic* e = CurrentEdit();
+    acoustic* e = CurrentMonitorEdit();
     if (e == nullptr)
         return;
     const bool hasAxis = CurrentHasAxis();
@@ -562,7 +521,7 @@ void TKVT::ChangeMonAxis(char* text, int steps, bool& a, bool& b)
 
 void TKVT::SetFilterValues(int band, int hz, double dB, double q)
 {
-    acoustic* e = CurrentEdit();
+    acoustic* e = CurrentMonitorEdit();
     if (e == nullptr || band < 0 || band >= BandCount())
         return;
     const bool notch = band >= 4;
@@ -589,10 +548,10 @@ void TKVT::SetFilterValues(int band, int hz, double dB, double q)
 
 void TKVT::SendNewCoefficientToDSP(int band)
 {
-    if (Demo() || CurrentEdit() == nullptr || band < 0 || band >= BandCount())
+    if (Demo() || CurrentMonitorEdit() == nullptr || band < 0 || band >= BandCount())
         return;
     Poll();
-    const acoustic* e = CurrentEdit();
+    const acoustic* e = CurrentMonitorEdit();
     const two* rec = CurrentMonitor();
     if (e == nullptr || rec == nullptr)
         return;
@@ -628,7 +587,7 @@ void TKVT::GetFilterStr(int band, char* hz, char* dB, char* q)
 
 bool TKVT::GetAllMonFilterValues(int band, int& hz, double& dB, double& q)
 {
-    const acoustic* e = CurrentEdit();
+    const acoustic* e = CurrentMonitorEdit();
     if (e == nullptr || band < 0 || band >= BandCount())
         return false;
     if (band < 2) {
@@ -780,7 +739,7 @@ int TKVT::DistanceEdited(char* text, char& key)
         s_acu.distance = d;
     } else if (two* m = CurrentMonitor()) {
         m->distance = d;
-        if (acoustic* e = CurrentEdit())
+        if (acoustic* e = CurrentMonitorEdit())
             e->distance = d;
     } else {
         return KEY_EDIT_REFUSED; // the node went while its internal delay was read
@@ -801,11 +760,11 @@ void TKVT::ChangeDistance(char* distanceText, char* delayText, bool& a, bool& b)
         s_acu.delay = s->delay;
         ReadWriteDistance(rid, false, s->distance);
         PutFixed(delayText, s->delay, 2);
-    } else if (CurrentEdit() != nullptr) {
-        CurrentEdit()->distance = CurrentMonitor()->distance;
+    } else if (CurrentMonitorEdit() != nullptr) {
+        CurrentMonitorEdit()->distance = CurrentMonitor()->distance;
         ReadWriteDistance(rid, false, CurrentMonitor()->distance);
         CalculateDelays();
-        acoustic* e = CurrentEdit();
+        acoustic* e = CurrentMonitorEdit();
         const two* m = CurrentMonitor();
         if (e == nullptr || m == nullptr)
             return;
@@ -947,7 +906,7 @@ void TKVT::GetDelay(char* text)
 
 void TKVT::GetMonDelay(char* text)
 {
-    if (const acoustic* e = CurrentEdit())
+    if (const acoustic* e = CurrentMonitorEdit())
         PutFixed(text, e->delay, 2);
 }
 
@@ -973,7 +932,7 @@ void TKVT::GetSensitivityStr(char* text)
 
 void TKVT::LoadNewSettings()
 {
-    acoustic* e = CurrentEdit();
+    acoustic* e = CurrentMonitorEdit();
     two* rec = CurrentMonitor();
     if (e == nullptr || rec == nullptr)
         return;
@@ -1010,7 +969,7 @@ void TKVT::ChangeThreeWaySetupData()
 
 void TKVT::ReadMonSettingsFromDSP()
 {
-    acoustic* e = CurrentEdit();
+    acoustic* e = CurrentMonitorEdit();
     if (e == nullptr)
         return;
     const bool threeWay = CurrentThree() != nullptr;

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
+#include "EditorNodes.h"
 #include "Files.h"
 #include "Frames.h"
 #include "KVTProtocol.h"
@@ -24,24 +25,11 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace editor_nodes;
+
 namespace {
 
 KvtTunevoImportStatus g_lastImport;
-
-bool Demo()
-{
-    return DEMO_MODE.load();
-}
-
-bool Online(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
-
-bool ModelIs(const char (&model)[MODEL_SIZE], const char* name)
-{
-    return strncmp(model, name, MODEL_SIZE) == 0;
-}
 
 // The last answer accepted the command: acknowledged, and not "cannot do".
 bool Accepted()

@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Discovery.h"
+#include "EditorNodes.h"
 #include "Frames.h"
 #include "KVTProtocol.h"
 #include "Level.h"
@@ -18,6 +19,8 @@
 
 uint8_t MASTER_LEVEL_INCLUDED = 0;
 
+using namespace editor_nodes;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -26,11 +29,6 @@ constexpr int kSubFilterRate = SAMPLE_RATE / 8; // 6000: the subwoofer filters' 
 constexpr int kSubFilterHalfRate = SAMPLE_RATE / 16; // 3000
 
 // ---- Nodes ------------------------------------------------------------------------------------
-
-bool Online(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
 
 sub* Sub(int rid)
 {
@@ -53,20 +51,9 @@ bool Known(int rid)
     return Sub(rid) != nullptr || Monitor(rid) != nullptr;
 }
 
-bool Demo()
-{
-    return DEMO_MODE.load();
-}
-
 void Sleep(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// A model text of a record (its slot need not hold a terminating zero).
-bool ModelIs(const char (&model)[MODEL_SIZE], const char* name)
-{
-    return strnlen(model, MODEL_SIZE) == std::strlen(name) && std::strncmp(model, name, MODEL_SIZE) == 0;
 }
 
 bool SupportsExtraGain(int rid)

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
+#include "EditorNodes.h"
 #include "Files.h"
 #include "Frames.h"
 #include "Groups.h"
@@ -39,21 +40,13 @@ int KvtLevelTrimTenths(double dB)
     return tenths < KVT_LEVEL_TRIM_MIN_TENTHS ? KVT_LEVEL_TRIM_MIN_TENTHS : static_cast<int>(tenths);
 }
 
+using namespace editor_nodes;
+
 namespace {
 
 constexpr char kTestChannelsOn = 3;  // channels 1A and 1B
 constexpr char kTestChannelsOff = 0;
 constexpr int kSplWalkLength = LAST_NODE_RID - FIRST_NODE_RID + 1; // every RID once
-
-bool Demo()
-{
-    return DEMO_MODE.load();
-}
-
-bool Online(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
 
 // An online two-way or three-way.
 bool OnlineMonitor(int rid)
@@ -325,7 +318,7 @@ void TKVT::ToggleLevelCalibrationMute(bool play)
 
 void TKVT::SubTestSignalChange(int rid, int slot, int play)
 {
-    if (ACOUSTIC_SETUP_LOAD != 0)
+    if (Loading())
         return;
     if (slot < 0 || slot >= SUB_TEST_SIGNAL_SLOTS || play < 0 || play > TEST_SIGNAL_OFF || !IsSubwoofer(rid))
         return;

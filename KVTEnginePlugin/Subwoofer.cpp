@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
+#include "EditorNodes.h"
 #include "Frames.h"
 #include "KVTProtocol.h"
 #include "LevelCalibration.h"
@@ -31,6 +32,8 @@ int32_t sub_old_LFEGain = 0;
 int32_t sub_old_redirect = 0;
 int32_t sub_old_rolloff = 0;
 
+using namespace editor_nodes;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -39,31 +42,6 @@ constexpr int kMuteLevel = -140; // mute
 
 // ---- Nodes ------------------------------------------------------------------------------------
 
-bool Demo()
-{
-    return DEMO_MODE.load();
-}
-bool Loading()
-{
-    return ACOUSTIC_SETUP_LOAD != 0;
-}
-bool Online(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
-sub* CurrentSub()
-{
-    return SubwooferOfRid(CURRENT_ID);
-}
-// The edit record of the current two-way or three-way, or nullptr.
-acoustic* CurrentMonitorEdit()
-{
-    if (TwoWayOfRid(CURRENT_ID) != nullptr)
-        return &acu;
-    if (ThreeWayOfRid(CURRENT_ID) != nullptr)
-        return &acu_3;
-    return nullptr;
-}
 bool SingleWire()
 {
     return volume.digital_signal && !volume.dual_wire;
@@ -117,12 +95,6 @@ int TruncInt(double v)
     v = std::trunc(v);
     return static_cast<int>(std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
                                        static_cast<double>(std::numeric_limits<int>::max())));
-}
-
-// A model text of a record (its slot need not hold a terminating zero).
-template <std::size_t N> bool TextIs(const char (&slot)[N], const char* text)
-{
-    return strnlen(slot, N) == std::strlen(text) && std::strncmp(slot, text, N) == 0;
 }
 
 // ---- A subwoofer's settings -------------------------------------------------------------------
