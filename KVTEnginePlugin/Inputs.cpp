@@ -35,9 +35,6 @@ bool Online(int rid) { return IsNodeRid(rid) && Node_Array[rid] != 0; }
 
 bool IsInput(int input) { return input >= 0 && input < SUB_INPUTS; }
 
-// The bit of the 1-based group g; 0 outside groups 1..32.
-uint32_t GroupBit(int g) { return g >= 1 && g <= KVT_MASK_BITS ? KvtMaskBit(g - 1) : 0u; }
-
 sub* CurrentSub() { return SubwooferOfRid(CURRENT_ID); }
 two* CurrentMonitor() { return MonitorOfRid(CURRENT_ID); }
 
@@ -340,7 +337,7 @@ void TKVT::SetMonitorInputs(int rid, int g)
     two* m = IsNodeRid(rid) ? MonitorOfRid(rid) : nullptr;
     if (m == nullptr)
         return;
-    const uint32_t bit = GroupBit(g);
+    const uint32_t bit = KvtGroupBit(g);
     int state = LS_SM_CHA[rid][0];
     if (m->input_select <= 3) {
         state = ((m->groups_a & bit) != 0 ? 1 : 0) + ((m->groups_b & bit) != 0 ? 2 : 0);
@@ -362,7 +359,7 @@ void TKVT::SetSubwooferInputs(int rid)
     if (s == nullptr)
         return;
     int states[SUB_INPUTS] = {};
-    const bool any = SendSubInputs(rid, *s, GroupBit(ACTIVE_GROUP), states);
+    const bool any = SendSubInputs(rid, *s, KvtGroupBit(ACTIVE_GROUP), states);
     std::copy(std::begin(states), std::end(states), LS_SM_CHA[rid]);
     GroupModeAfterInputs(rid, any);
 }
