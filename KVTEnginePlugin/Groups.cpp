@@ -97,22 +97,15 @@ struct Channel {
     bool b = false;
 };
 
-// The channel with number k (1-based) in the current mode.
-Channel ChannelOfNumber(int32_t k)
+// The channel with tag t (number - 1) in the current mode; none for a cable without a slot.
+Channel ChannelOfTag(int32_t t)
 {
-    Channel c;
-    if (k < 1)
-        return c;
-    const int32_t index = KvtSingleWire(volume) ? (k - 1) / 2 : k - 1;
-    if (index >= CABLE_SLOTS)
-        return c;
-    c.cable = index;
-    c.b = KvtSingleWire(volume) && k % 2 == 0;
-    return c;
+    const KvtChannelOfTag ch = KvtChannelFromTag(t, KvtSingleWire(volume));
+    return KvtIsCableSlot(ch.cable) ? Channel{ch.cable - 1, ch.b} : Channel{};
 }
 
-// The channel with tag t (number - 1).
-Channel ChannelOfTag(int32_t t) { return t < 0 || t == INT32_MAX ? Channel{} : ChannelOfNumber(t + 1); }
+// The channel with number k (1-based).
+Channel ChannelOfNumber(int32_t k) { return k < 1 ? Channel{} : ChannelOfTag(k - 1); }
 
 const char* ChannelName(const Channel& c)
 {
