@@ -50,6 +50,19 @@ const Bytes kDelayPhasePlus30At85{0x00, 0x02, 0x06};
 const Bytes kDelayPhaseMinus60At100{0x00, 0x00, 0x50};
 // cancel distance 3.44 m: 10 ms -> 480 samples
 const Bytes kDelayCancel344{0x00, 0x01, 0xE0};
+// Notch words at the subwoofer filter rate 6000 (h = 3000): K = cos((1 - Hz / h) pi), rate
+// 00 17 70, gain 10^(dB/20) x 0.5, B = (1 - t) / (1 + t) with t = tan(Hz pi / h / Q / 2), each
+// x 8388607 truncated to 24 bits.
+// 40 Hz -6 dB Q 4: K = -0.999123 -> 0x801CC0, gain 2102131, t = 0.0052360, B = 0.989582 -> 0x7EAAA2
+const Bytes kNotch40_m6_q4{0x80, 0x1C, 0xC0, 0x00, 0x17, 0x70, 0x20, 0x13, 0x73, 0x7E, 0xAA, 0xA2};
+// 60 Hz -3 dB Q 2: K = -0.998027 -> 0x8040AA, gain 2969339, t = 0.0157093, B = 0.969067 -> 0x7C0A65
+const Bytes kNotch60_m3_q2{0x80, 0x40, 0xAA, 0x00, 0x17, 0x70, 0x2D, 0x4E, 0xFB, 0x7C, 0x0A, 0x65};
+// 80 Hz 0 dB Q 1: K = -0.996493 -> 0x8072EE, gain 4194303, t = 0.0419124, B = 0.919547 -> 0x75B3B7
+const Bytes kNotch80_0_q1{0x80, 0x72, 0xEE, 0x00, 0x17, 0x70, 0x3F, 0xFF, 0xFF, 0x75, 0xB3, 0xB7};
+// 100 Hz -1 dB Q 8: K = -0.994522 -> 0x80B383, gain 3738176, t = 0.0065451, B = 0.986995 -> 0x7E55D8
+const Bytes kNotch100_m1_q8{0x80, 0xB3, 0x83, 0x00, 0x17, 0x70, 0x39, 0x0A, 0x40, 0x7E, 0x55, 0xD8};
+// the edit, 30 Hz -9 dB Q 3: K = -0.999507 -> 0x80102D, gain 1488195, t and B as for 40 Hz Q 4
+const Bytes kNotch30_m9_q3{0x80, 0x10, 0x2D, 0x00, 0x17, 0x70, 0x16, 0xB5, 0x43, 0x7E, 0xAA, 0xA2};
 
 std::string H(const Bytes& b)
 {
@@ -125,7 +138,7 @@ protected:
         return n;
     }
 
-    void ExpectSubHoldsStored(const std::map<int, std::string>& storedNotches)
+    void ExpectSubHoldsStored()
     {
         EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), H(kLevelMinus3));
         EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), H(kPhase0));
@@ -133,9 +146,11 @@ protected:
         EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), H(kXo85));
         EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), H(kLfe120));
         EXPECT_EQ(Param(kSub, ROLL_OFF, 0), H(kRollOff0));
-        EXPECT_EQ(Notches(), storedNotches);
+        const std::map<int, std::string> stored{
+            {1, H(kNotch40_m6_q4)}, {2, H(kNotch60_m3_q2)}, {3, H(kNotch80_0_q1)}, {4, H(kNotch100_m1_q8)}};
+        EXPECT_EQ(Notches(), stored);
     }
-    void ExpectSubHoldsEdited(const std::map<int, std::string>& storedNotches)
+    void ExpectSubHoldsEdited()
     {
         EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), H(kLevelMinus6));
         EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), H(kPhaseMinus60));
@@ -143,10 +158,10 @@ protected:
         EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), H(kXo100));
         EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), H(kLfe80));
         EXPECT_EQ(Param(kSub, ROLL_OFF, 0), H(kRollOff3));
-        const auto now = Notches();
-        EXPECT_NE(now.at(1), storedNotches.at(1));
-        for (int i = 2; i <= 4; ++i)
-            EXPECT_EQ(now.at(i), storedNotches.at(i)) << i;
+        // notch 1 edited, the others as stored
+        const std::map<int, std::string> edited{
+            {1, H(kNotch30_m9_q3)}, {2, H(kNotch60_m3_q2)}, {3, H(kNotch80_0_q1)}, {4, H(kNotch100_m1_q8)}};
+        EXPECT_EQ(Notches(), edited);
     }
     void ExpectRecordAsStored()
     {
@@ -459,12 +474,11 @@ TEST_F(SubwooferEditor, CompareCancelAndCommit)
 {
     OpenSub();
     Call([] { KVT->LoadOldSubSettings(const_cast<char*>(kSerialText)); });
-    const auto stored = Notches();
-    ExpectSubHoldsStored(stored);
+    ExpectSubHoldsStored();
     EXPECT_EQ(Writes(kSub, NOTCH, 1), 1);
 
     Edit();
-    ExpectSubHoldsEdited(stored);
+    ExpectSubHoldsEdited();
     EXPECT_EQ(Call([] { return ACOUSTIC_SETUP_CHANGED; }), 1);
     // The controls write the record as they go; the notches stay in the edit record.
     ExpectRecordAsEdited();
@@ -473,11 +487,11 @@ TEST_F(SubwooferEditor, CompareCancelAndCommit)
     // Hear the stored settings: the record and the loudspeaker as stored.
     Call([] { KVT->LoadOldSubSettings(const_cast<char*>(kSerialText)); });
     ExpectRecordAsStored();
-    ExpectSubHoldsStored(stored);
+    ExpectSubHoldsStored();
     // ... and the edited ones again.
     Call([] { KVT->LoadNewSubSettings(); });
     ExpectRecordAsEdited();
-    ExpectSubHoldsEdited(stored);
+    ExpectSubHoldsEdited();
     EXPECT_EQ(Call([] { return subi[0].notch_freq[0]; }), 40); // notches only on commit
 
     // Commit: the edit notches, delay, distance, level and roll-off into the record, the edit values
@@ -495,7 +509,7 @@ TEST_F(SubwooferEditor, CompareCancelAndCommit)
     EXPECT_EQ(Call([] { return sub_old_rolloff; }), -6);
     Call([] { KVT->LoadOldSubSettings(const_cast<char*>(kSerialText)); });
     ExpectRecordAsEdited();
-    ExpectSubHoldsEdited(stored);
+    ExpectSubHoldsEdited();
     EXPECT_EQ(Call([] { return subi[0].notch_freq[0]; }), 30);
 }
 
