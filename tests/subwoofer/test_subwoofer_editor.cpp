@@ -1114,6 +1114,9 @@ TEST_F(Placement, SetupRecordSendsTheDesktopNotchAndTheWordOnly)
         EXPECT_EQ(w, 77);
         KVT->SetCompensations(true, 1, a, b);
     });
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Call([] { return acu.placement; }), 1);
+    EXPECT_EQ(Call([] { return two_way[0].placement; }), 2);
 }
 
 } // namespace
