@@ -44,11 +44,6 @@ const Bytes kDelay40ms{0x00, 0x07, 0x80};
 const Bytes kDelay25ms{0x00, 0x04, 0xB0};
 const Bytes kDelay15ms{0x00, 0x02, 0xD0};
 
-std::string H(const Bytes& b)
-{
-    return Hex(b);
-}
-
 class AcousticEditor : public AcousticNet {
 protected:
     // Opens the two-way for editing as the window does.
@@ -88,26 +83,26 @@ protected:
 
     void ExpectLoudspeakerHoldsStored()
     {
-        EXPECT_EQ(Param(kTwo, SENSITIVITY, WHOLE_LS), H(kLevelMinus3));
-        EXPECT_EQ(Param(kTwo, DELAY, TWEETER), H(kTweeterAxis4));
-        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE1), H(kHf1_5000_m2));
-        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE2), H(kHf2_8000_p15));
-        EXPECT_EQ(Param(kTwo, SQR_SHELVE, LF_SHELVE1), H(kLf1_100_m3));
-        EXPECT_EQ(Param(kTwo, SQR_SHELVE, LF_SHELVE2), H(kLf2_300_m1));
-        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH1), H(kN1_200_m6_q2));
-        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH2), H(kN2_500_m3_q4));
-        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH3), H(kN3_1000_m2_q1));
-        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH4), H(kN4_80_m4_q3));
+        EXPECT_EQ(Param(kTwo, SENSITIVITY, WHOLE_LS), Hex(kLevelMinus3));
+        EXPECT_EQ(Param(kTwo, DELAY, TWEETER), Hex(kTweeterAxis4));
+        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE1), Hex(kHf1_5000_m2));
+        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE2), Hex(kHf2_8000_p15));
+        EXPECT_EQ(Param(kTwo, SQR_SHELVE, LF_SHELVE1), Hex(kLf1_100_m3));
+        EXPECT_EQ(Param(kTwo, SQR_SHELVE, LF_SHELVE2), Hex(kLf2_300_m1));
+        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH1), Hex(kN1_200_m6_q2));
+        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH2), Hex(kN2_500_m3_q4));
+        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH3), Hex(kN3_1000_m2_q1));
+        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH4), Hex(kN4_80_m4_q3));
     }
     void ExpectLoudspeakerHoldsEdited()
     {
-        EXPECT_EQ(Param(kTwo, SENSITIVITY, WHOLE_LS), H(kLevelMinus6001));
-        EXPECT_EQ(Param(kTwo, DELAY, TWEETER), H(kTweeterAxisMinus6));
-        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE1), H(kHf1_6000_m4));
-        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH1), H(kN1_250_m5_q3));
+        EXPECT_EQ(Param(kTwo, SENSITIVITY, WHOLE_LS), Hex(kLevelMinus6001));
+        EXPECT_EQ(Param(kTwo, DELAY, TWEETER), Hex(kTweeterAxisMinus6));
+        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE1), Hex(kHf1_6000_m4));
+        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH1), Hex(kN1_250_m5_q3));
         // the bands not edited are as stored
-        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE2), H(kHf2_8000_p15));
-        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH4), H(kN4_80_m4_q3));
+        EXPECT_EQ(Param(kTwo, SQR_SHELVE, HF_SHELVE2), Hex(kHf2_8000_p15));
+        EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH4), Hex(kN4_80_m4_q3));
     }
 };
 
@@ -123,7 +118,7 @@ TEST_F(AcousticEditor, EditCompareAndCommit)
     // Each edit is heard at once.
     Edit();
     ExpectLoudspeakerHoldsEdited();
-    EXPECT_EQ(Param(kTwo, DELAY, EXTR_INF_DISTANCE), H(kDistance3500mm));
+    EXPECT_EQ(Param(kTwo, DELAY, EXTR_INF_DISTANCE), Hex(kDistance3500mm));
     Call([] {
         EXPECT_TRUE(KVT->GetSetupChanged());
         const two& r = two_way[0];
@@ -291,7 +286,7 @@ TEST_F(AcousticEditor, FieldEditorsSendTheBand)
         char q[] = "3";
         EXPECT_EQ(KVT->QEdited(q, 4, key), 1);
     });
-    EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH1), H(kN1_250_m5_q3));
+    EXPECT_EQ(Param(kTwo, SQR_NOTCH, NOTCH1), Hex(kN1_250_m5_q3));
     // A notch takes two frames; the gain and Q editors send the band twice.
     EXPECT_EQ(Writes(kTwo, SQR_NOTCH, NOTCH1) - before, 2 + 4 + 4);
 
@@ -321,10 +316,10 @@ TEST_F(AcousticEditor, DelaysSentWithTheVideoDelay)
         EXPECT_FLOAT_EQ(KVT->CalculateDelays(), 6.44f);
         EXPECT_EQ(volume.video_delay, 30);
     });
-    EXPECT_EQ(Param(kTwo, DELAY, WHOLE_LS), H(kDelay40ms));
-    EXPECT_EQ(Param(kThree, DELAY, WHOLE_LS), H(kDelay30ms));
-    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(kDelay30ms));
-    EXPECT_EQ(Param(kCoaxial, DELAY, WHOLE_LS), H(kDelay30ms));
+    EXPECT_EQ(Param(kTwo, DELAY, WHOLE_LS), Hex(kDelay40ms));
+    EXPECT_EQ(Param(kThree, DELAY, WHOLE_LS), Hex(kDelay30ms));
+    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(kDelay30ms));
+    EXPECT_EQ(Param(kCoaxial, DELAY, WHOLE_LS), Hex(kDelay30ms));
 
     // 25 ms is the largest delay the loudspeakers take: 30 + 10 is lowered to 15 + 10.
     Call([] {
@@ -332,9 +327,9 @@ TEST_F(AcousticEditor, DelaysSentWithTheVideoDelay)
         KVT->CalculateDelays();
         EXPECT_EQ(volume.video_delay, 15);
     });
-    EXPECT_EQ(Param(kTwo, DELAY, WHOLE_LS), H(kDelay25ms));
-    EXPECT_EQ(Param(kThree, DELAY, WHOLE_LS), H(kDelay15ms));
-    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(kDelay15ms));
+    EXPECT_EQ(Param(kTwo, DELAY, WHOLE_LS), Hex(kDelay25ms));
+    EXPECT_EQ(Param(kThree, DELAY, WHOLE_LS), Hex(kDelay15ms));
+    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(kDelay15ms));
 
     // An offline record takes part in the alignment but gets nothing sent.
     Call([] {

@@ -64,11 +64,6 @@ const Bytes kNotch100_m1_q8{0x80, 0xB3, 0x83, 0x00, 0x17, 0x70, 0x39, 0x0A, 0x40
 // the edit, 30 Hz -9 dB Q 3: K = -0.999507 -> 0x80102D, gain 1488195, t and B as for 40 Hz Q 4
 const Bytes kNotch30_m9_q3{0x80, 0x10, 0x2D, 0x00, 0x17, 0x70, 0x16, 0xB5, 0x43, 0x7E, 0xAA, 0xA2};
 
-std::string H(const Bytes& b)
-{
-    return Hex(b);
-}
-
 class SubwooferEditor : public AcousticNet {
 protected:
     void SetUp() override
@@ -140,27 +135,27 @@ protected:
 
     void ExpectSubHoldsStored()
     {
-        EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), H(kLevelMinus3));
-        EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), H(kPhase0));
-        EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(kDelay0));
-        EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), H(kXo85));
-        EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), H(kLfe120));
-        EXPECT_EQ(Param(kSub, ROLL_OFF, 0), H(kRollOff0));
+        EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), Hex(kLevelMinus3));
+        EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), Hex(kPhase0));
+        EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(kDelay0));
+        EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), Hex(kXo85));
+        EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), Hex(kLfe120));
+        EXPECT_EQ(Param(kSub, ROLL_OFF, 0), Hex(kRollOff0));
         const std::map<int, std::string> stored{
-            {1, H(kNotch40_m6_q4)}, {2, H(kNotch60_m3_q2)}, {3, H(kNotch80_0_q1)}, {4, H(kNotch100_m1_q8)}};
+            {1, Hex(kNotch40_m6_q4)}, {2, Hex(kNotch60_m3_q2)}, {3, Hex(kNotch80_0_q1)}, {4, Hex(kNotch100_m1_q8)}};
         EXPECT_EQ(Notches(), stored);
     }
     void ExpectSubHoldsEdited()
     {
-        EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), H(kLevelMinus6));
-        EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), H(kPhaseMinus60));
-        EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(kDelayPhaseMinus60At100));
-        EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), H(kXo100));
-        EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), H(kLfe80));
-        EXPECT_EQ(Param(kSub, ROLL_OFF, 0), H(kRollOff3));
+        EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), Hex(kLevelMinus6));
+        EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), Hex(kPhaseMinus60));
+        EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(kDelayPhaseMinus60At100));
+        EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), Hex(kXo100));
+        EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), Hex(kLfe80));
+        EXPECT_EQ(Param(kSub, ROLL_OFF, 0), Hex(kRollOff3));
         // notch 1 edited, the others as stored
         const std::map<int, std::string> edited{
-            {1, H(kNotch30_m9_q3)}, {2, H(kNotch60_m3_q2)}, {3, H(kNotch80_0_q1)}, {4, H(kNotch100_m1_q8)}};
+            {1, Hex(kNotch30_m9_q3)}, {2, Hex(kNotch60_m3_q2)}, {3, Hex(kNotch80_0_q1)}, {4, Hex(kNotch100_m1_q8)}};
         EXPECT_EQ(Notches(), edited);
     }
     void ExpectRecordAsStored()
@@ -238,8 +233,8 @@ TEST_F(SubwooferEditor, PhaseStepsTextsAndDelays)
         EXPECT_EQ(Call([] { return subi[0].phase; }), c.degrees);
         EXPECT_EQ(Call([] { return s_acu.phase; }), c.degrees);
         EXPECT_EQ(Call([] { return KVT->GetSubPhase(); }), c.degrees);
-        EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), H(*c.phaseWord));
-        EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(*c.delayWord));
+        EXPECT_EQ(Param(kSub, DELAY, EXTR_INF_LOCATION), Hex(*c.phaseWord));
+        EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(*c.delayWord));
     }
     // Beyond a full period the phase is held at 360 degrees.
     char text[KVT_ACOUSTIC_TEXT_SIZE];
@@ -267,10 +262,10 @@ TEST_F(SubwooferEditor, BandsRollOffAndLfeHeldToTheirRanges)
         EXPECT_EQ(Call([] { return subi[0].crossover; }), c.hz);
         EXPECT_EQ(Call([] { return s_acu.crossover; }), c.hz);
         const uint8_t word[3] = {0, 0, static_cast<uint8_t>(c.hz)};
-        EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), H(Bytes(word, word + 3)));
+        EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), Hex(Bytes(word, word + 3)));
         EXPECT_EQ(Writes(kSub, DELAY, WHOLE_LS), delays + (c.delaySent ? 1 : 0));
     }
-    EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), H(kXo150));
+    EXPECT_EQ(Param(kSub, XOVER, SUB_BAND), Hex(kXo150));
 
     struct Step {
         int index;
@@ -283,14 +278,14 @@ TEST_F(SubwooferEditor, BandsRollOffAndLfeHeldToTheirRanges)
         Call([&] { KVT->ChangeSubRollOff(c.index, a, b); });
         EXPECT_EQ(Call([] { return subi[0].roll_off; }), c.value);
         EXPECT_EQ(Call([] { return s_acu.roll_off; }), c.value);
-        EXPECT_EQ(Param(kSub, ROLL_OFF, 0), H(Bytes{0, 0, c.word}));
+        EXPECT_EQ(Param(kSub, ROLL_OFF, 0), Hex(Bytes{0, 0, c.word}));
     }
     for (const Step& c : {Step{14, 120, 120}, Step{30, 150, 150}, Step{-2, 50, 50}}) {
         SCOPED_TRACE(c.index);
         bool a = false, b = false;
         Call([&] { KVT->ChangeLFEBandwidth(c.index, a, b); });
         EXPECT_EQ(Call([] { return subi[0].lfe_band; }), c.value);
-        EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), H(Bytes{0, 0, c.word}));
+        EXPECT_EQ(Param(kSub, XOVER, LFE_BAND), Hex(Bytes{0, 0, c.word}));
     }
 
     // LFE on with redirect: gain flag and redirect in the first byte, LFE channel 1 and redirect
@@ -317,8 +312,8 @@ TEST_F(SubwooferEditor, CancelModeDelayLevelAndDistanceUnits)
     Call([&] { KVT->ChangeSubCancelMode(true, 3.44f, a, b); });
     EXPECT_TRUE(a && b);
     EXPECT_TRUE(Call([] { return subi[0].cancel_mode && s_acu.cancel_mode; }));
-    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(kDelayCancel344));
-    EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), H(kLevelMinus3Negated));
+    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(kDelayCancel344));
+    EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), Hex(kLevelMinus3Negated));
     char text[KVT_ACOUSTIC_TEXT_SIZE];
     Call([&] { KVT->GetSubCancelModeDistance(text); });
     EXPECT_STREQ(text, "3.44");
@@ -338,8 +333,8 @@ TEST_F(SubwooferEditor, CancelModeDelayLevelAndDistanceUnits)
     });
     EXPECT_NEAR(Call([] { return subi[0].cancel_distance; }), 2.54f, 1e-5);
     EXPECT_STREQ(text, "100.00");
-    EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), H(kLevelMinus3));
-    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(kDelay0));
+    EXPECT_EQ(Param(kSub, SENSITIVITY, WHOLE_LS), Hex(kLevelMinus3));
+    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(kDelay0));
 }
 
 TEST_F(SubwooferEditor, ControlDataForTheWindow)
@@ -628,7 +623,7 @@ TEST_F(SubwooferEditor, ReadBackDecodesWhatWasWritten)
         s.cancel_mode = true;
         s.phase = -45;
     });
-    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(Bytes{0x00, 0x04, 0x74}));
+    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(Bytes{0x00, 0x04, 0x74}));
     Call([] {
         s_acu = ClearedRecord<sub_acoustic>();
         subi[0].distance = 0.0f;
@@ -666,7 +661,7 @@ TEST_F(SubwooferEditor, ReadBackDecodesWhatWasWritten)
         KVT->SendDelay(kSub, false);
         KVT->ReadSubwooferSettingsFromDSP();
     });
-    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), H(Bytes{0x00, 0x02, 0x98}));
+    EXPECT_EQ(Param(kSub, DELAY, WHOLE_LS), Hex(Bytes{0x00, 0x02, 0x98}));
     EXPECT_NEAR(Call([] { return s_acu.delay; }), 5.0098f, 1e-3);
 
     // Notch words that give no filter (a rate of 0; a B of 1, which gives no finite Q) are not taken.
@@ -1051,7 +1046,7 @@ TEST_F(Placement, EditRecordPresets)
         EXPECT_EQ(e.notch_freq[1], c.n2Hz);
         const uint8_t word[3] = {static_cast<uint8_t>(c.word >> 16), static_cast<uint8_t>(c.word >> 8),
                                  static_cast<uint8_t>(c.word)};
-        EXPECT_EQ(Param(kTwo, DELAY, EXTR_INF_LOCATION), H(Bytes(word, word + 3)));
+        EXPECT_EQ(Param(kTwo, DELAY, EXTR_INF_LOCATION), Hex(Bytes(word, word + 3)));
         int got = -1;
         Call([&] { KVT->GetCompensations(true, got); });
         EXPECT_EQ(got, c.word);
@@ -1093,7 +1088,7 @@ TEST_F(Placement, SetupRecordSendsTheDesktopNotchAndTheWordOnly)
     EXPECT_FLOAT_EQ(r.notch_gain[3], 0.0f);
     EXPECT_EQ(Writes(kTwo, SQR_NOTCH, NOTCH2), notches + 2); // silent, then with its gain
     EXPECT_EQ(Writes(kTwo, SQR_SHELVE, LF_SHELVE1), shelves);
-    EXPECT_EQ(Param(kTwo, DELAY, EXTR_INF_LOCATION), H(Bytes{0x01, 0x00, 0x01}));
+    EXPECT_EQ(Param(kTwo, DELAY, EXTR_INF_LOCATION), Hex(Bytes{0x01, 0x00, 0x01}));
 
     // In demo mode the records change and nothing is sent.
     Call([] { DEMO_MODE = true; });
