@@ -39,7 +39,7 @@ TEST(PasswordHash, PublishedTestVectors)
     const std::string two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
     KvtSha256(reinterpret_cast<const uint8_t*>(two.data()), two.size(), d);
     EXPECT_EQ(Hex(d, 32), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    // PBKDF2-HMAC-SHA-256 (RFC 7914, section 11).
+    // PBKDF2-HMAC-SHA-256: the published vectors for "passwd"/"salt" (1 round) and "Password"/"NaCl" (80000 rounds).
     EXPECT_EQ(Pbkdf2("passwd", "salt", 1, 64),
               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
               "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
