@@ -48,6 +48,16 @@ bool IsOnline(int rid) { return IsNodeRid(rid) && Node_Array[rid] != 0; }
 // The group bit of the active group (0 when no valid group is active).
 uint32_t ActiveGroupBit() { return KvtGroupBit(ACTIVE_GROUP); }
 
+// The loudspeaker belongs to the active group on one of its channels.
+bool InActiveGroup(const two& m) { return ((m.groups_a | m.groups_b) & ActiveGroupBit()) != 0; }
+bool InActiveGroup(const sub& s)
+{
+    for (const auto& input : s.input_groups)
+        if (((input[0] | input[1]) & ActiveGroupBit()) != 0)
+            return true;
+    return false;
+}
+
 // The bit of a state word set (on, or not a solo) or cleared.
 void ApplyStateBit(int32_t& state, int32_t bit, bool on, bool solo)
 {
@@ -88,14 +98,11 @@ void TKVT::ChangeAttentionState(int rid)
 {
     if (DEMO_MODE || !IsOnline(rid))
         return;
-    const uint32_t g = ActiveGroupBit();
     bool member = false;
-    if (const two* m = MonitorOfRid(rid)) {
-        member = ((m->groups_a | m->groups_b) & g) != 0;
-    } else if (const sub* s = SubwooferOfRid(rid)) {
-        for (const auto& input : s->input_groups)
-            member = member || ((input[0] | input[1]) & g) != 0;
-    }
+    if (const two* m = MonitorOfRid(rid))
+        member = InActiveGroup(*m);
+    else if (const sub* s = SubwooferOfRid(rid))
+        member = InActiveGroup(*s);
     GroupMode(unsigned(rid), member, false, true);
     NODE_UNDER_ATTENTION = rid;
 }
@@ -202,12 +209,9 @@ void TKVT::Monitor_Solo_Mute(int rid)
         return;
     const int32_t state = LS_SM_CHA[rid][0];
     SendMonitorInput(unsigned(rid), state);
-    if (state != 0)
-        GroupMode(unsigned(rid), true, false, false);
-    else if (((m->groups_a | m->groups_b) & ActiveGroupBit()) != 0)
-        GroupMode(unsigned(rid), false, true, false);
-    else
-        GroupMode(unsigned(rid), false, false, false);
+    // A loudspeaker that plays is on; one that does not shows whether it is a group member.
+    const bool playing = state != 0;
+    GroupMode(unsigned(rid), playing, !playing && InActiveGroup(*m), false);
 }
 
 void TKVT::Subwoofer_Solo_Mute(int rid)
@@ -215,21 +219,13 @@ void TKVT::Subwoofer_Solo_Mute(int rid)
     const sub* s = SubwooferOfRid(rid);
     if (s == nullptr || !IsOnline(rid) || DEMO_MODE)
         return;
-    bool any = false;
+    bool playing = false;
     for (int i = 0; i < SUB_INPUTS; ++i) {
         const int32_t state = LS_SM_CHA[rid][i];
         Exchange(Send_Set_Input(uint8_t(rid), DIGITAL, volume.dual_wire ? 1 : 0, uint8_t(INPUT_1 + i), uint8_t(state)));
-        any = any || state != 0;
+        playing = playing || state != 0;
     }
-    bool member = false;
-    for (const auto& input : s->input_groups)
-        member = member || ((input[0] | input[1]) & ActiveGroupBit()) != 0;
-    if (any)
-        GroupMode(unsigned(rid), true, false, false);
-    else if (member)
-        GroupMode(unsigned(rid), false, true, false);
-    else
-        GroupMode(unsigned(rid), false, false, false);
+    GroupMode(unsigned(rid), playing, !playing && InActiveGroup(*s), false);
 }
 
 void TKVT::UpdateLoudspeakerStates()
@@ -330,10 +326,8 @@ int TKVT::HandleIdTone()
         return 0;
     }
     if (ID_TONE_COUNT >= ID_TONE_POLLS) {
-        StopSound();
-        ID_TONE_ON = false;
-        ID_TONE_COUNT = 0;
-        return ID_TONE_COUNT;
+        StopSound(); // clears the flag and the count
+        return 0;
     }
     return ++ID_TONE_COUNT;
 }
