@@ -146,10 +146,16 @@ std::size_t AnswerDataLength()
     return Byte_Count >= KVT_FRAME_OVERHEAD ? Byte_Count - KVT_FRAME_OVERHEAD : 0;
 }
 
-// The last answer was acknowledged as a data answer (not a status answer) with exactly n data bytes.
+// The last answer was acknowledged as a data answer (not a status answer) with data bytes.
+bool IsDataAnswer()
+{
+    return Acknowledged && !Got_No_Can_Do && Byte_Count != KVT_STATUS_ANSWER_SIZE && AnswerDataLength() > 0;
+}
+
+// The same, with exactly n data bytes.
 bool IsDataAnswerOf(std::size_t n)
 {
-    return Acknowledged && !Got_No_Can_Do && Byte_Count != KVT_STATUS_ANSWER_SIZE && AnswerDataLength() == n;
+    return IsDataAnswer() && AnswerDataLength() == n;
 }
 
 // The online counter of the record type a `UID` word names (none for an unsupported node).
@@ -409,7 +415,7 @@ bool TKVT::GetSoftwareData(int rid, SoftwareData& data)
         return false;
     Send_Software_Query(static_cast<uint8_t>(rid));
     Wait_Answer();
-    if (!Acknowledged || Timed_Out || Got_No_Can_Do || Byte_Count == KVT_STATUS_ANSWER_SIZE || AnswerDataLength() == 0)
+    if (!IsDataAnswer())
         return false;
     ParseSoftwareData(RECEIVE_BUFFER + 2, AnswerDataLength(), data);
     return true;
