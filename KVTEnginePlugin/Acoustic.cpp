@@ -76,22 +76,13 @@ int NotchCount(bool threeWay)
     return threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
 }
 
-// Three-ways whose tweeter sits in the woofer: their acoustic axis is fixed.
-bool CoaxialRecord(const three& t)
-{
-    for (const char* model : {"T105KF", "T105QF", "D612X", "D612Y", "D513X", "D413X"})
-        if (ModelIs(t.model, model))
-            return true;
-    return false;
-}
-
 // The acoustic axis of the current node can be set (two-ways and non-coaxial three-ways).
 bool CurrentHasAxis()
 {
     if (CurrentTwo() != nullptr)
         return true;
     const three* t = CurrentThree();
-    return t != nullptr && !CoaxialRecord(*t);
+    return t != nullptr && !KvtCoaxialThreeWay(*t);
 }
 
 // ---- Numbers and texts ------------------------------------------------------------------------

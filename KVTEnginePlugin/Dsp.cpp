@@ -399,6 +399,14 @@ float KvtReadWriteDistance(int rid, bool read, float metres)
     return WriteWord(rid, DELAY, EXTR_INF_DISTANCE, mm) ? metres : -1.0f;
 }
 
+bool KvtCoaxialThreeWay(const three& t)
+{
+    for (const char* model : {"T105KF", "T105QF", "D612X", "D612Y", "D513X", "D413X"})
+        if (ModelIs(t.model, model))
+            return true;
+    return false;
+}
+
 int KvtReadExtraGain(int rid, int& dB)
 {
     if (Demo() || !SupportsExtraGain(rid))
@@ -786,12 +794,7 @@ bool TKVT::ReadNotchFilter(int rid, int selector, int& hz, float& dB, float& q, 
 bool TKVT::CoAxial(int rid)
 {
     const three* t = ThreeWay(rid);
-    if (t == nullptr)
-        return false;
-    for (const char* model : {"T105KF", "T105QF", "D612X", "D612Y", "D513X", "D413X"})
-        if (ModelIs(t->model, model))
-            return true;
-    return false;
+    return t != nullptr && KvtCoaxialThreeWay(*t);
 }
 
 // ---- Test signals and the sine sweep -----------------------------------------------------------

@@ -26,6 +26,8 @@
 
 #include <cstdint>
 
+struct three;
+
 // ---- CID_DSP_COEFF parameter types (low nibble of the type byte) --------------------------------
 constexpr uint8_t SENSITIVITY = 0x01; // level of the whole loudspeaker; with EXTRA_GAIN the extra-gain step
 constexpr uint8_t DELAY = 0x02;       // delays; with 0x80-0x85 the extra-information words
@@ -155,6 +157,9 @@ float KvtFilterGainFromWord(uint32_t word);     // trunc(20 log10(g/8388607 x 2)
 // answer / 10 (centimetres), -1 when the answer fails. Known, online nodes only (-1 otherwise, and
 // in demo mode -1 without sending). A distance that is negative or not finite is refused (-1).
 float KvtReadWriteDistance(int rid, bool read, float metres);
+// A three-way whose tweeter sits in its woofer (coaxial models): its acoustic axis is fixed, no
+// tweeter delay is sent to it or read from it.
+bool KvtCoaxialThreeWay(const three& t);
 // A three-way loudspeaker's extra gain, read back: 0 with dB set (6 x step, steps above 3 give 18),
 // -1 when the answer fails; 0 without reading for other nodes and models.
 int KvtReadExtraGain(int rid, int& dB);
