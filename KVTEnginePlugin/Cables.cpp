@@ -80,6 +80,29 @@ bool KvtCableInUse(int cable)
     return false;
 }
 
+// ---- Clearing the cable table -----------------------------------------------------------------------
+
+void KvtClearCableSlot(int index)
+{
+    if (index < 0 || index >= CABLE_SLOTS)
+        return;
+    std::memset(volume.channel_names_a[index], 0, CHANNEL_NAME_SIZE);
+    std::memset(volume.channel_names_b[index], 0, CHANNEL_NAME_SIZE);
+    volume.channel_type_a[index] = CHANNEL_UNUSED;
+    volume.channel_type_b[index] = CHANNEL_UNUSED;
+    volume.bass_managed_a[index] = false;
+    volume.bass_managed_b[index] = false;
+}
+
+void KvtClearCableTable()
+{
+    volume.cable_total = 0;
+    for (int i = 0; i < CABLE_CLEAR_SLOTS; ++i)
+        KvtClearCableSlot(i);
+    for (auto& name : volume.group_names)
+        name[0] = '\0';
+}
+
 // ---- Bounded texts ---------------------------------------------------------------------------------
 
 namespace {
@@ -148,18 +171,6 @@ int CurrentCable()
 {
     const int c = CurrentSlotCable();
     return c >= 1 && c <= KvtCableCount() ? c : 0;
-}
-
-void ClearCableSlot(int index)
-{
-    if (index < 0 || index >= CABLE_SLOTS)
-        return;
-    volume.channel_names_a[index][0] = '\0';
-    volume.channel_names_b[index][0] = '\0';
-    volume.channel_type_a[index] = CHANNEL_UNUSED;
-    volume.channel_type_b[index] = CHANNEL_UNUSED;
-    volume.bass_managed_a[index] = false;
-    volume.bass_managed_b[index] = false;
 }
 
 // Stores a name in a slot when it fits (at most CHANNEL_NAME_SIZE - 1 bytes); the rest of the
@@ -348,16 +359,6 @@ void ChannelWithMark(char* out, const char* name, bool bassManaged, int8_t type)
     KvtFormatText(out, KVT_TABLE_TEXT_SIZE, "%s [%s]", name, mark);
 }
 
-// Clears the cable table and the group names, as a change of the signal mode does.
-void ClearForModeChange()
-{
-    volume.cable_total = 0;
-    for (int i = 0; i < CABLE_CLEAR_SLOTS; ++i)
-        ClearCableSlot(i);
-    for (auto& name : volume.group_names)
-        name[0] = '\0';
-}
-
 } // namespace
 
 // ---- Cable pages -------------------------------------------------------------------------------------
@@ -440,7 +441,7 @@ void TKVT::AddNewCable()
     if (volume.cables_added < INT32_MAX)
         ++volume.cables_added;
     CURRENT_CABLE = c;
-    ClearCableSlot(c - 1);
+    KvtClearCableSlot(c - 1);
     if (SingleWire()) {
         PutInOrder(2 * n, 2 * c - 1);
         PutInOrder(2 * n + 1, 2 * c);
@@ -543,7 +544,7 @@ void TKVT::CancelCableDefinition()
         }
     } else if (c != 0 && c == volume.cable_total) {
         // The cable being added is the last one: it goes again.
-        ClearCableSlot(c - 1);
+        KvtClearCableSlot(c - 1);
         --volume.cable_total;
         CURRENT_CABLE = c - 1;
         if (volume.cables_added > 0)
@@ -574,7 +575,7 @@ void TKVT::GetCableCaptions(char* prefix, char* count, bool& more)
 
 // ---- Cable table and mode -------------------------------------------------------------------------------
 
-void TKVT::ClearChannel(int index) { ClearCableSlot(index); }
+void TKVT::ClearChannel(int index) { KvtClearCableSlot(index); }
 
 void TKVT::ReOrganizeCables(unsigned int cable)
 {
@@ -596,7 +597,7 @@ void TKVT::ReOrganizeCables(unsigned int cable)
         volume.bass_managed_a[i - 1] = volume.bass_managed_a[i];
         volume.bass_managed_b[i - 1] = volume.bass_managed_b[i];
     }
-    ClearCableSlot(total - 1);
+    KvtClearCableSlot(total - 1);
 
     const int monitorBits = KvtMonitorBitsPerCable(single);
     auto renumberMonitor = [&](two& m) {
@@ -642,7 +643,7 @@ void TKVT::ReOrganizeCables(unsigned int cable)
 void TKVT::ChangeSignalType(bool analog)
 {
     volume.digital_signal = !analog;
-    ClearForModeChange();
+    KvtClearCableTable();
 }
 
 void TKVT::AesMode(bool set, bool& on, bool& off)
@@ -656,7 +657,7 @@ void TKVT::AesMode(bool set, bool& on, bool& off)
         volume.dual_wire = true;
     else if (off && volume.dual_wire)
         volume.dual_wire = false;
-    ClearForModeChange();
+    KvtClearCableTable();
 }
 
 bool TKVT::CheckDigital() { return volume.digital_signal; }

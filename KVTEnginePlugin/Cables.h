@@ -82,6 +82,15 @@ const char* KvtChannelNameB(int cable);
 // or one of a subwoofer's `input_cable`.
 bool KvtCableInUse(int cable);
 
+// ---- Clearing the cable table ----------------------------------------------------------------------
+
+// Clears cable slot `index` (0-based): both names (every byte), types and bass-managed marks;
+// nothing for an index without a slot.
+void KvtClearCableSlot(int index);
+// Clears the cable table as a change of the signal mode does: no cables, the first
+// CABLE_CLEAR_SLOTS slots cleared, and the group names emptied.
+void KvtClearCableTable();
+
 // ---- Bounded texts -------------------------------------------------------------------------------
 
 // Copies src into dst (size bytes with the zero), cut at a character boundary; a null src gives "".

@@ -271,16 +271,6 @@ void WriteChannel(char (&name)[CHANNEL_NAME_SIZE], int8_t& type, bool& mark, con
     mark = ch.bassManaged;
 }
 
-void ClearCableSlot(int index)
-{
-    std::memset(volume.channel_names_a[index], 0, CHANNEL_NAME_SIZE);
-    std::memset(volume.channel_names_b[index], 0, CHANNEL_NAME_SIZE);
-    volume.channel_type_a[index] = CHANNEL_UNUSED;
-    volume.channel_type_b[index] = CHANNEL_UNUSED;
-    volume.bass_managed_a[index] = false;
-    volume.bass_managed_b[index] = false;
-}
-
 // The stored name of the channel on slot s (its monitor channel bit) in the present mode.
 const char* SlotChannelName(int s)
 {
@@ -339,20 +329,10 @@ void TKVT::StartWizard(bool rapid)
 {
     volume.digital_signal = true;
     volume.dual_wire = false;
-    volume.cable_total = 0;
+    KvtClearCableTable();
     volume.group_count = 0;
     CURRENT_CABLE = 0;
     volume.cables_added = 0;
-    for (int i = 0; i < CABLE_CLEAR_SLOTS; ++i) {
-        volume.channel_names_a[i][0] = '\0';
-        volume.channel_names_b[i][0] = '\0';
-        volume.channel_type_a[i] = CHANNEL_UNUSED;
-        volume.channel_type_b[i] = CHANNEL_UNUSED;
-        volume.bass_managed_a[i] = false;
-        volume.bass_managed_b[i] = false;
-    }
-    for (auto& name : volume.group_names)
-        name[0] = '\0';
     GroupMode(BROADC_ADDR, false, false, false);
     RAPID_WIZARD = rapid;
     TERMINATED = false;
@@ -649,7 +629,7 @@ void TKVT::SetRapidSystem(int n, char names[][50])
             WriteChannel(volume.channel_names_b[c], volume.channel_type_b[c], volume.bass_managed_b[c], layout.b[c],
                          names);
         } else {
-            ClearCableSlot(c);
+            KvtClearCableSlot(c);
         }
     }
     volume.cable_total = layout.cables;
