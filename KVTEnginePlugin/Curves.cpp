@@ -16,7 +16,6 @@
 #include "TKVT.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -809,41 +808,45 @@ KVT_KERNEL_OF void Radix2StageOf(long s, const double* xr, const double* xi, dou
 KVT_BY_WIDTH(Radix2Stage, (long s, const double* xr, const double* xi, double* yr, double* yi), (s, xr, xi, yr, yi))
 
 // v[k] = sqrt(v[k]) for k < count. The square root is the slowest step of the magnitudes and takes
-// the same time per instruction at every vector width, so each processor gets its widest.
+// the same time per instruction at every vector width, so each processor gets its widest: `root`
+// takes the square roots of W doubles in place with that processor's instruction, and the rest are
+// taken one at a time.
+template <int W, class Root>
+KVT_KERNEL_OF void SquareRootsBy(double* v, long count, Root root)
+{
+    long k = 0;
+    for (; k + W <= count; k += W)
+        root(v + k);
+    for (; k < count; ++k)
+        v[k] = std::sqrt(v[k]);
+}
+
 #if KVT_CURVE_X86
 __attribute__((target("default"))) void SquareRoots(double* v, long count)
 {
-    long k = 0;
-    for (; k + 2 <= count; k += 2)
-        _mm_storeu_pd(v + k, _mm_sqrt_pd(_mm_loadu_pd(v + k)));
-    for (; k < count; ++k)
-        v[k] = std::sqrt(v[k]);
+    SquareRootsBy<2>(v, count, [](double* p) { _mm_storeu_pd(p, _mm_sqrt_pd(_mm_loadu_pd(p))); });
 }
 
 __attribute__((target("arch=x86-64-v3"))) void SquareRoots(double* v, long count)
 {
-    long k = 0;
-    for (; k + 4 <= count; k += 4)
-        _mm256_storeu_pd(v + k, _mm256_sqrt_pd(_mm256_loadu_pd(v + k)));
-    for (; k < count; ++k)
-        v[k] = std::sqrt(v[k]);
+    SquareRootsBy<4>(v, count, [](double* p) __attribute__((target("arch=x86-64-v3"))) {
+        _mm256_storeu_pd(p, _mm256_sqrt_pd(_mm256_loadu_pd(p)));
+    });
 }
 
 __attribute__((target("arch=x86-64-v4"))) void SquareRoots(double* v, long count)
 {
-    long k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m512d x = _mm512_loadu_pd(v + k);
-        _mm512_storeu_pd(v + k, _mm512_mask_sqrt_pd(x, 0xFF, x));
-    }
-    for (; k < count; ++k)
-        v[k] = std::sqrt(v[k]);
+    // The masked form with every lane set: the plain one leaves GCC's header reading an undefined
+    // vector.
+    SquareRootsBy<8>(v, count, [](double* p) __attribute__((target("arch=x86-64-v4"))) {
+        const __m512d x = _mm512_loadu_pd(p);
+        _mm512_storeu_pd(p, _mm512_mask_sqrt_pd(x, 0xFF, x));
+    });
 }
 #else
 void SquareRoots(double* v, long count)
 {
-    for (long k = 0; k < count; ++k)
-        v[k] = std::sqrt(v[k]);
+    SquareRootsBy<1>(v, count, [](double* p) { *p = std::sqrt(*p); });
 }
 #endif
 
