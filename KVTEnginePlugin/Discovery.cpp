@@ -411,7 +411,7 @@ bool TKVT::CheckOldNodes(int& current)
 bool TKVT::GetSoftwareData(int rid, SoftwareData& data)
 {
     std::memset(&data, 0, sizeof data);
-    if (!IsNodeRid(rid) || Node_Array[rid] == 0 || DEMO_MODE.load())
+    if (!IsOnlineRid(rid) || DEMO_MODE.load())
         return false;
     Send_Software_Query(static_cast<uint8_t>(rid));
     Wait_Answer();

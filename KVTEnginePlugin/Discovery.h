@@ -6,6 +6,8 @@
 // its status thread and the wizards. Every command is sent once and its answer awaited once.
 #pragma once
 
+#include "Records.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +80,12 @@ void ParseSoftwareData(const uint8_t* data, std::size_t size, SoftwareData& out)
 // as a decimal serial: leading digits only; 0 when there are none, when the text is null, or when
 // the value is above 0xFFFFFF (serials are 24 bits).
 int ParseSerialText(const char* text);
+
+// A node holds `rid` on the bus: a RID 2..124 with a serial in Node_Array.
+inline bool IsOnlineRid(int rid)
+{
+    return IsNodeRid(rid) && Node_Array[rid] != 0;
+}
 
 // The RID 2..124 that holds `serial` on the bus, 0 when none does (serial 0 never matches).
 int RidOfSerial(uint32_t serial);

@@ -611,7 +611,7 @@ template <class R> bool RemoveRecord(std::vector<R>& records, uint32_t serial, i
         const int32_t ref = UID[e];
         if ((ref & bit) == 0 || (ref & REF_NOT_SUPPORTED) != 0)
             continue;
-        if (IsNodeRid(e) && Node_Array[e] != 0) {
+        if (IsOnlineRid(e)) {
             // An online node: the record of its serial (none left: it is classified again).
             const int k = FindBySerial(records, static_cast<uint32_t>(Node_Array[e]));
             if (k >= 0)

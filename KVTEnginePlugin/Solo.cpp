@@ -43,8 +43,6 @@ const bool g_soloHooks = [] {
     return true;
 }();
 
-bool IsOnline(int rid) { return IsNodeRid(rid) && Node_Array[rid] != 0; }
-
 // The group bit of the active group (0 when no valid group is active).
 uint32_t ActiveGroupBit() { return KvtGroupBit(ACTIVE_GROUP); }
 
@@ -82,7 +80,7 @@ bool TKVT::GroupMode(unsigned int rid, bool on, bool member, bool attention)
     if (rid == BROADC_ADDR)
         return Send_Group(BROADC_ADDR, code) == KVT_SEND_OK; // no node answers a broadcast
     // Only a running ID of a node on the bus is addressed: any other number sends nothing.
-    if (rid > unsigned(LAST_NODE_RID) || !IsOnline(int(rid)))
+    if (rid > unsigned(LAST_NODE_RID) || !IsOnlineRid(int(rid)))
         return false;
     Send_Group(uint8_t(rid), code);
     return Wait_Answer();
@@ -96,7 +94,7 @@ bool TKVT::SoloCurrent()
 
 void TKVT::ChangeAttentionState(int rid)
 {
-    if (DEMO_MODE || !IsOnline(rid))
+    if (DEMO_MODE || !IsOnlineRid(rid))
         return;
     bool member = false;
     if (const two* m = MonitorOfRid(rid))
@@ -181,7 +179,7 @@ bool TKVT::CheckSubRight(int rid, int cable, bool solo, int /*ignored*/, bool on
 bool TKVT::SearchNodesForSolo(int& rid)
 {
     for (int r = std::max(rid, FIRST_NODE_RID); r <= LAST_NODE_RID; ++r)
-        if (IsOnline(r)) {
+        if (IsOnlineRid(r)) {
             rid = r;
             return true;
         }
@@ -191,7 +189,7 @@ bool TKVT::SearchNodesForSolo(int& rid)
 void TKVT::SoloChannel(bool on, int position, bool solo)
 {
     for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
-        if (!IsOnline(rid))
+        if (!IsOnlineRid(rid))
             continue;
         if (SubwooferOfRid(rid))
             CheckSubForSolo(rid, position, on, solo);
@@ -205,7 +203,7 @@ void TKVT::MuteChannel(bool mute, int position) { SoloChannel(!mute, position, t
 void TKVT::Monitor_Solo_Mute(int rid)
 {
     const two* m = MonitorOfRid(rid);
-    if (m == nullptr || !IsOnline(rid))
+    if (m == nullptr || !IsOnlineRid(rid))
         return;
     const int32_t state = LS_SM_CHA[rid][0];
     SendMonitorInput(unsigned(rid), state);
@@ -217,7 +215,7 @@ void TKVT::Monitor_Solo_Mute(int rid)
 void TKVT::Subwoofer_Solo_Mute(int rid)
 {
     const sub* s = SubwooferOfRid(rid);
-    if (s == nullptr || !IsOnline(rid) || DEMO_MODE)
+    if (s == nullptr || !IsOnlineRid(rid) || DEMO_MODE)
         return;
     bool playing = false;
     for (int i = 0; i < SUB_INPUTS; ++i) {
@@ -231,7 +229,7 @@ void TKVT::Subwoofer_Solo_Mute(int rid)
 void TKVT::UpdateLoudspeakerStates()
 {
     for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
-        if (!IsOnline(rid))
+        if (!IsOnlineRid(rid))
             continue;
         if (SubwooferOfRid(rid))
             Subwoofer_Solo_Mute(rid);
@@ -243,7 +241,7 @@ void TKVT::UpdateLoudspeakerStates()
 bool TKVT::ChangeLoudspeakerStates()
 {
     for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
-        if (!IsOnline(rid))
+        if (!IsOnlineRid(rid))
             continue;
         if (SubwooferOfRid(rid))
             SetSubwooferInputs(rid);
@@ -262,7 +260,7 @@ void TKVT::MonSound()
 {
     // Nothing plays in demo mode (an interface may be plugged in, with real loudspeakers behind
     // it), nor for a node that is not an online monitor: the level would drop for nothing.
-    if (DEMO_MODE || !IsOnline(CURRENT_ID) || MonitorOfRid(CURRENT_ID) == nullptr)
+    if (DEMO_MODE || !IsOnlineRid(CURRENT_ID) || MonitorOfRid(CURRENT_ID) == nullptr)
         return;
     GroupMode(unsigned(CURRENT_ID), true, false, true);
     Send_Monitor_Test_Signal(CURRENT_ID, char(PINK), char(TEST_CH1A_ON | TEST_CH1B_ON));
@@ -274,7 +272,7 @@ void TKVT::MonSound()
 void TKVT::SubSound()
 {
     const sub* s = SubwooferOfRid(CURRENT_ID);
-    if (DEMO_MODE || !IsOnline(CURRENT_ID) || s == nullptr)
+    if (DEMO_MODE || !IsOnlineRid(CURRENT_ID) || s == nullptr)
         return;
     const uint8_t rid = uint8_t(CURRENT_ID);
     Exchange(Send_Set_Input(rid, DIGITAL, DUAL_WIRE_OFF, INPUT_1, A_ON_B_ON));
@@ -304,7 +302,7 @@ void TKVT::StopSound()
     if (DEMO_MODE)
         return;
     Change_Volume(ID_TONE_SILENCE);
-    if (!IsOnline(CURRENT_ID))
+    if (!IsOnlineRid(CURRENT_ID))
         return;
     GroupMode(unsigned(CURRENT_ID), false, false, true);
     if (MonitorOfRid(CURRENT_ID)) {
