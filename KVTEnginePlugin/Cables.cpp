@@ -217,6 +217,17 @@ void PutInOrder(int position, int32_t k)
         volume.channel_order[position] = k;
 }
 
+// Puts the channels of cable c at their own positions of the order: channel k at position k - 1.
+void PutCableInOwnPlaces(int c)
+{
+    if (SingleWire()) {
+        PutInOrder(2 * c - 2, 2 * c - 1);
+        PutInOrder(2 * c - 1, 2 * c);
+    } else {
+        PutInOrder(c - 1, c);
+    }
+}
+
 // ---- Loudspeakers on a channel -----------------------------------------------------------------------
 
 // The channel of one side of a cable.
@@ -442,12 +453,7 @@ void TKVT::AddNewCable()
         ++volume.cables_added;
     CURRENT_CABLE = c;
     KvtClearCableSlot(c - 1);
-    if (SingleWire()) {
-        PutInOrder(2 * n, 2 * c - 1);
-        PutInOrder(2 * n + 1, 2 * c);
-    } else {
-        PutInOrder(n, c);
-    }
+    PutCableInOwnPlaces(c);
 }
 
 bool TKVT::DefineAudioCable(char* a, char* b)
@@ -675,14 +681,8 @@ void TKVT::GetAudioStatusStr(char* out)
 void TKVT::DefineDefaultChannelOrder()
 {
     const int cables = KvtCableCount();
-    for (int c = 1; c <= cables; ++c) {
-        if (SingleWire()) {
-            PutInOrder(2 * c - 2, 2 * c - 1);
-            PutInOrder(2 * c - 1, 2 * c);
-        } else {
-            PutInOrder(c - 1, c);
-        }
-    }
+    for (int c = 1; c <= cables; ++c)
+        PutCableInOwnPlaces(c);
 }
 
 // ---- Texts for tables ------------------------------------------------------------------------------------
