@@ -112,6 +112,10 @@ const Layout kLayouts[RAPID_LAYOUTS] = {
      {1, 5, 2, 4, 3, 6}, Slots({0, 1, 2, 3, 4})},
 };
 
+// The stereo layouts: their monitors take the stereo group defaults and their groups the stereo
+// names.
+constexpr bool IsStereoLayout(int n) { return n == 0 || n == 2 || n == 3 || n == 10 || n == 11; }
+
 // Default connection of a subwoofer per layout.
 struct SubwooferDefaults {
     int layout;
@@ -653,10 +657,9 @@ void TKVT::AddGroupData(char** names)
         name[0] = '\0';
     const int n = RAPID_SYSTEM;
     if (KvtIsRapidLayout(n) && names != nullptr) {
-        const bool stereo = n == 0 || n == 2 || n == 3 || n == 10 || n == 11;
         static constexpr int kStereoNames[RAPID_GROUP_COUNT] = {0, 1, 2};
         static constexpr int kSurroundNames[RAPID_GROUP_COUNT] = {3, 0, 4};
-        const int* pick = stereo ? kStereoNames : kSurroundNames;
+        const int* pick = IsStereoLayout(n) ? kStereoNames : kSurroundNames;
         for (int g = 0; g < RAPID_GROUP_COUNT; ++g)
             KvtCopyText(volume.group_names[g], GROUP_NAME_SIZE, names[pick[g]]);
     }
@@ -709,7 +712,7 @@ void TKVT::DoMonitorSettings(char* channelName)
     m->input_select = !volume.digital_signal ? 4u : channelB ? 2u : 1u;
     KvtCopyText(m->name, NAME_SIZE, channelName);
     const int n = RAPID_SYSTEM;
-    if (n == 0 || n == 2 || n == 3 || n == 10 || n == 11)
+    if (IsStereoLayout(n))
         Stereo1();
     else if (n >= 0 && n <= 7)
         Surround();
