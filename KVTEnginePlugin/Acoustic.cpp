@@ -169,27 +169,6 @@ float PlainGain(double dB)
     return g == 0.0f ? 0.0f : g;
 }
 
-// ---- The internal-delay word ------------------------------------------------------------------
-
-// Reads the three-way's internal-delay word; false (word untouched) without an acknowledged
-// answer of exactly one 24-bit word.
-bool ReadInternalDelayWord(int rid, uint32_t& word)
-{
-    const uint8_t p[1] = {EXTR_INF_INTERNAL_DELAY};
-    if (Send_DSP_Coefficients(static_cast<uint8_t>(rid), static_cast<uint8_t>(DELAY | READ_COEFF), p) != KVT_SEND_OK) {
-        Acknowledged = false;
-        return false;
-    }
-    Wait_Answer();
-    if (!Acknowledged || Got_No_Can_Do || Byte_Count != 3 + KVT_FRAME_OVERHEAD || RECEIVE_BUFFER[0] != MY_ADDR ||
-        RECEIVE_BUFFER[1] != ACK) {
-        Acknowledged = false;
-        return false;
-    }
-    word = (uint32_t{RECEIVE_BUFFER[2]} << 16) | (uint32_t{RECEIVE_BUFFER[3]} << 8) | RECEIVE_BUFFER[4];
-    return true;
-}
-
 // ---- Settings of a monitor --------------------------------------------------------------------
 
 // Sends the shelves, notches, level, axis and (three-way) extra gain held by `v` (an edit record
@@ -784,7 +763,7 @@ float TKVT::GetInternalDelayFix(int rid)
     if (Demo() || !Online(rid))
         return kInternalDelayUnknown;
     uint32_t v = 0;
-    if (!ReadInternalDelayWord(rid, v))
+    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, v))
         return 0.0f;
     const double s = v / -1e6 + 0.02 - 0.00356;
     return s < 0.0 ? 0.0f : static_cast<float>(s);

@@ -37,12 +37,6 @@ bool Accepted()
     return Acknowledged && !Got_No_Can_Do;
 }
 
-// The last answer was accepted and carried exactly n data bytes after its address and status.
-bool DataAnswerOf(std::size_t n)
-{
-    return Accepted() && Byte_Count != KVT_STATUS_ANSWER_SIZE && Byte_Count == n + KVT_FRAME_OVERHEAD;
-}
-
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -399,14 +393,9 @@ float TKVT::GetBaseDelayForTestSignal(int rid)
         return 0.0001f;
     if (Demo() || !Online(rid))
         return 0.0f;
-    // The loudspeaker's internal delay, in microseconds.
-    const uint8_t selector = EXTR_INF_INTERNAL_DELAY;
-    Send_DSP_Coefficients(static_cast<uint8_t>(rid), static_cast<uint8_t>(DELAY | READ_COEFF), &selector);
-    Wait_Answer();
-    if (!DataAnswerOf(3))
+    uint32_t us = 0; // the loudspeaker's internal delay, in microseconds
+    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, us))
         return 0.0f;
-    const uint32_t us = static_cast<uint32_t>(RECEIVE_BUFFER[2]) << 16 | static_cast<uint32_t>(RECEIVE_BUFFER[3]) << 8 |
-                        RECEIVE_BUFFER[4];
     return static_cast<float>(us / 1e6);
 }
 

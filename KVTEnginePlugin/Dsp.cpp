@@ -399,6 +399,15 @@ float KvtReadWriteDistance(int rid, bool read, float metres)
     return WriteWord(rid, DELAY, EXTR_INF_DISTANCE, mm) ? metres : -1.0f;
 }
 
+bool KvtReadDspValue(int rid, uint8_t typeAndFlags, uint8_t selector, std::size_t length)
+{
+    return ReadValue(rid, typeAndFlags, selector, length);
+}
+bool KvtReadDspWord(int rid, uint8_t typeAndFlags, uint8_t selector, uint32_t& word)
+{
+    return ReadWord(rid, typeAndFlags, selector, word);
+}
+
 bool KvtCoaxialThreeWay(const three& t)
 {
     for (const char* model : {"T105KF", "T105QF", "D612X", "D612Y", "D513X", "D413X"})

@@ -24,6 +24,7 @@
 // Every operation runs on the caller's thread; callers serialise the ones that talk to the bus.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct three;
@@ -157,6 +158,11 @@ float KvtFilterGainFromWord(uint32_t word);     // trunc(20 log10(g/8388607 x 2)
 // answer / 10 (centimetres), -1 when the answer fails. Known, online nodes only (-1 otherwise, and
 // in demo mode -1 without sending). A distance that is negative or not finite is refused (-1).
 float KvtReadWriteDistance(int rid, bool read, float metres);
+// One CID_DSP_COEFF read of `selector` (READ_COEFF is added to `typeAndFlags`); waits. True when
+// the answer carries exactly `length` value bytes (from RECEIVE_BUFFER + 2); otherwise Acknowledged
+// is left false. KvtReadDspWord reads one 24-bit word and sets `word` only on success.
+bool KvtReadDspValue(int rid, uint8_t typeAndFlags, uint8_t selector, std::size_t length);
+bool KvtReadDspWord(int rid, uint8_t typeAndFlags, uint8_t selector, uint32_t& word);
 // A three-way whose tweeter sits in its woofer (coaxial models): its acoustic axis is fixed, no
 // tweeter delay is sent to it or read from it.
 bool KvtCoaxialThreeWay(const three& t);

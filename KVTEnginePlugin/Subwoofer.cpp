@@ -132,17 +132,8 @@ template <class Notches> void SendSubwooferValues(TKVT& k, int rid, const Notche
 // notch was written; false (outputs untouched) for any other answer.
 bool ReadSubwooferNotch(int rid, uint8_t selector, int& hz, float& dB, float& q)
 {
-    const uint8_t p[1] = {selector};
-    if (Send_DSP_Coefficients(static_cast<uint8_t>(rid), static_cast<uint8_t>(NOTCH | READ_COEFF), p) != KVT_SEND_OK) {
-        Acknowledged = false;
+    if (!KvtReadDspValue(rid, NOTCH, selector, 12))
         return false;
-    }
-    Wait_Answer();
-    if (!Acknowledged || Got_No_Can_Do || Byte_Count != 12 + KVT_FRAME_OVERHEAD || RECEIVE_BUFFER[0] != MY_ADDR ||
-        RECEIVE_BUFFER[1] != ACK) {
-        Acknowledged = false;
-        return false;
-    }
     auto word = [](int at) {
         const uint8_t* b = RECEIVE_BUFFER + 2 + at;
         return (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
