@@ -244,21 +244,14 @@ int SlotOfMask(uint32_t mask)
     return -1;
 }
 
-// A name of the caller's table, read at most RAPID_NAME_SIZE bytes far.
-struct TableName {
-    char text[RAPID_NAME_SIZE + 1];
-};
-TableName NameOf(const char (*names)[RAPID_NAME_SIZE], int k)
+// The name a layout channel takes: "Spare", or an entry of the caller's table (a channel slot's
+// copy reads it at most CHANNEL_NAME_SIZE bytes far, within its RAPID_NAME_SIZE bytes).
+const char* NameOf(const char (*names)[RAPID_NAME_SIZE], int k)
 {
-    TableName n{};
-    if (k == kSpare) {
-        KvtCopyText(n.text, sizeof n.text, kSpareName);
-    } else if (k >= 0 && k < RAPID_NAME_COUNT) {
-        const std::size_t len = strnlen(names[k], RAPID_NAME_SIZE);
-        std::memcpy(n.text, names[k], len);
-        n.text[len] = '\0';
-    }
-    return n;
+    static_assert(CHANNEL_NAME_SIZE <= RAPID_NAME_SIZE);
+    if (k == kSpare)
+        return kSpareName;
+    return k >= 0 && k < RAPID_NAME_COUNT ? names[k] : "";
 }
 
 void WriteChannel(char (&name)[CHANNEL_NAME_SIZE], int8_t& type, bool& mark, const LayoutChannel& ch,
@@ -270,7 +263,7 @@ void WriteChannel(char (&name)[CHANNEL_NAME_SIZE], int8_t& type, bool& mark, con
         mark = false;
         return;
     }
-    KvtCopyText(name, sizeof name, NameOf(names, ch.name).text);
+    KvtCopyText(name, sizeof name, NameOf(names, ch.name));
     type = ch.type;
     mark = ch.bassManaged;
 }
