@@ -25,6 +25,11 @@ namespace {
 struct Mixed {
     int twoWay, dbm1, dbm2, plain3, sub;
 };
+// Three three-ways with the standby timer: the first has left the bus since it was found, the
+// second is still on it (a test makes it fail), the third answers everything.
+struct OneGone {
+    int offline, silent, good;
+};
 
 class SystemSettings : public EngineOnSimNet {
 protected:
@@ -37,6 +42,21 @@ protected:
         m.plain3 = sim.addThreeWay(0x1203, "D612X");
         m.sub = sim.addSubwoofer(0x1301, "S931X");
         return m;
+    }
+    // The OneGone network, found and then told the first one is offline; the frame log afresh.
+    OneGone AddOneGone()
+    {
+        OneGone n{};
+        n.offline = sim.addThreeWay(0x1201, "T103X");
+        n.silent = sim.addThreeWay(0x1202, "H31X");
+        n.good = sim.addThreeWay(0x1203, "H32X");
+        Discover();
+        sim->RemoveLoudspeaker(n.offline);
+        int current = 0;
+        KVT->CheckOldNodes(current);
+        EXPECT_EQ(RidOfSerial(0x1201), 0);
+        sim->ClearFrames();
+        return n;
     }
     // Stored acoustic settings that differ from neutral ones.
     static void GiveSettings(two& r, float level, float delay, int axis)
@@ -342,15 +362,8 @@ TEST_F(SystemSettings, StandbyTimerReportsModelsWithoutTheFeatureAndSendsThemNot
 
 TEST_F(SystemSettings, StandbyTimerGoesOnAfterALoudspeakerFailsAndAlwaysUnmutes)
 {
-    const int offline = sim.addThreeWay(0x1201, "T103X");
-    const int silent = sim.addThreeWay(0x1202, "H31X");
-    const int good = sim.addThreeWay(0x1203, "H32X");
-    Discover();
-    sim->RemoveLoudspeaker(offline);
-    int current = 0;
-    KVT->CheckOldNodes(current);
-    ASSERT_EQ(RidOfSerial(0x1201), 0);
-    sim->ClearFrames();
+    const auto [offline, silent, good] = AddOneGone();
+    ASSERT_FALSE(HasFailure());
     // The second loudspeaker refuses its recall.
     sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, Rid(silent));
 
@@ -429,14 +442,8 @@ TEST_F(SystemSettings, ExtraGainTakesOnly0To18InSixDecibelSteps)
 
 TEST_F(SystemSettings, ExtraGainGoesOnAfterALoudspeakerFails)
 {
-    const int offline = sim.addThreeWay(0x1201, "T103X");
-    const int silent = sim.addThreeWay(0x1202, "H31X");
-    const int good = sim.addThreeWay(0x1203, "H32X");
-    Discover();
-    sim->RemoveLoudspeaker(offline);
-    int current = 0;
-    KVT->CheckOldNodes(current);
-    sim->ClearFrames();
+    const auto [offline, silent, good] = AddOneGone();
+    ASSERT_FALSE(HasFailure());
     sim->InjectFaultAt(SIMNET_FAULT_NO_ANSWER, 1, Rid(silent));
 
     EXPECT_EQ(KVT->setExtraGainForSystem(18), KVT_SYSTEM_SETTING_FAILED);
