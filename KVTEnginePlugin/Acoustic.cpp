@@ -92,28 +92,6 @@ bool IsReturn(char key)
     return key == '\r' || key == '\n' || key == 3; // Return, line feed, Enter
 }
 
-// trunc(v) as an int, 0 for a value that is not finite, clamped to the int range.
-int TruncInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    v = std::trunc(v);
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-void PutText(char* out, const char* text, std::size_t size = KVT_ACOUSTIC_TEXT_SIZE)
-{
-    if (out == nullptr || size == 0)
-        return;
-    const std::size_t n = std::min(std::strlen(text), size - 1);
-    std::memcpy(out, text, n);
-    out[n] = '\0';
-}
-
 void PutInt(char* out, long long v, const char* suffix = "")
 {
     char buf[48];
@@ -121,30 +99,10 @@ void PutInt(char* out, long long v, const char* suffix = "")
     PutText(out, buf);
 }
 
-void PutFixed(char* out, double v, int precision, const char* suffix = "")
-{
-    if (out == nullptr)
-        return;
-    char buf[KVT_ACOUSTIC_TEXT_SIZE];
-    KvtFormatFixed(v, precision, buf, sizeof buf);
-    const std::size_t n = std::strlen(buf);
-    std::snprintf(buf + n, sizeof buf - n, "%s", suffix);
-    PutText(out, buf);
-}
-
 // A distance in metres as the user sees it: in metres, or in inches when the unit says so.
 double InUnit(double metres)
 {
     return volume.distance_unit == METER ? metres : metres / kMetresPerInch;
-}
-
-// A distance the loudspeakers and the alignment can use: finite, 0 .. MAX_DISTANCE.
-bool UsableDistance(float& d)
-{
-    if (!std::isfinite(d))
-        return false;
-    d = std::clamp(d, 0.0f, MAX_DISTANCE);
-    return true;
 }
 
 // The first decimal of a typed frequency rounds it: .5 and above to the next whole Hz.

@@ -1,15 +1,19 @@
 // Look-ups of the engine's nodes shared by the acoustic editors and the DSP, level-calibration and
 // calibration-import sources: demo mode, whether a RID is online, a record's model text, and the
-// record and edit record of the current node (CURRENT_ID). Each source takes them with
-// `using namespace editor_nodes;`.
+// record and edit record of the current node (CURRENT_ID); and the text and value helpers of the
+// monitor and subwoofer editor windows. Each source takes them with `using namespace editor_nodes;`.
 #pragma once
 
 #include "Acoustic.h"
 #include "Discovery.h"
 #include "Records.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace editor_nodes {
 
@@ -65,6 +69,52 @@ inline acoustic* CurrentMonitorEdit()
     if (CurrentThree() != nullptr)
         return &acu_3;
     return nullptr;
+}
+
+// ---- Texts and values of the editor windows ----------------------------------------------------
+
+// `text` into `out` (at most size - 1 bytes and the terminating zero); nothing for a null `out`.
+inline void PutText(char* out, const char* text, std::size_t size = KVT_ACOUSTIC_TEXT_SIZE)
+{
+    if (out == nullptr || size == 0)
+        return;
+    const std::size_t n = std::min(std::strlen(text), size - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+// `v` with `precision` decimals and `suffix`, as a window text.
+inline void PutFixed(char* out, double v, int precision, const char* suffix = "")
+{
+    if (out == nullptr)
+        return;
+    char buf[KVT_ACOUSTIC_TEXT_SIZE];
+    KvtFormatFixed(v, precision, buf, sizeof buf);
+    const std::size_t n = std::strlen(buf);
+    std::snprintf(buf + n, sizeof buf - n, "%s", suffix);
+    PutText(out, buf);
+}
+
+// trunc(v) as an int, 0 for a value that is not finite, clamped to the int range.
+inline int TruncInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    v = std::trunc(v);
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// A distance a record and the alignment can use: finite, clamped to 0 .. MAX_DISTANCE.
+inline bool UsableDistance(float& d)
+{
+    if (!std::isfinite(d))
+        return false;
+    d = std::clamp(d, 0.0f, MAX_DISTANCE);
+    return true;
 }
 
 } // namespace editor_nodes

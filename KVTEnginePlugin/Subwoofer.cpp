@@ -58,43 +58,10 @@ void MarkChanged(bool& a, bool& b)
 
 // ---- Texts ------------------------------------------------------------------------------------
 
-void PutText(char* out, const char* text, std::size_t size = KVT_ACOUSTIC_TEXT_SIZE)
-{
-    if (out == nullptr || size == 0)
-        return;
-    const std::size_t n = std::min(std::strlen(text), size - 1);
-    std::memcpy(out, text, n);
-    out[n] = '\0';
-}
-
-void PutFixed(char* out, double v, int precision)
-{
-    if (out != nullptr)
-        KvtFormatFixed(v, precision, out, KVT_ACOUSTIC_TEXT_SIZE);
-}
-
 // A distance in metres as the user sees it: in metres, or in inches when the unit says so.
 double InUnit(double metres)
 {
     return volume.distance_unit == INCH ? metres / KVT_METRES_PER_INCH : metres;
-}
-
-// A distance a record can hold: finite, 0 .. MAX_DISTANCE.
-bool UsableDistance(float& d)
-{
-    if (!std::isfinite(d))
-        return false;
-    d = std::clamp(d, 0.0f, MAX_DISTANCE);
-    return true;
-}
-
-int TruncInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    v = std::trunc(v);
-    return static_cast<int>(std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
-                                       static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 // ---- A subwoofer's settings -------------------------------------------------------------------
