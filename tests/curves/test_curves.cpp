@@ -810,7 +810,14 @@ TEST_F(CurveEntryPoints, GetFilteredRoomResponseByNodeKindAndRefusedLengths)
             ASSERT_EQ(v[i + 1], static_cast<float>(expect[i])) << rid << " bin " << i;
     };
     check(kTwo, Monitor(KvtMonitorCurveFiltersOf(acu, 4), n));
+    // The two-way's edit record: its HF shelf's -3 dB at half the sample rate, where its notches
+    // (500 Hz, 2000 Hz) leave nothing.
+    EXPECT_NEAR(Db(v[n / 2]), -3.0, 0.05);
     check(kThree, Monitor(KvtMonitorCurveFiltersOf(acu_3, 6), n));
+    // The three-way's edit record has no shelf gain: flat at the far end, 10 dB down at its
+    // 2000 Hz notch (bin 2000 / 46.875 = 42.67: the centre falls between bins 42 and 43).
+    EXPECT_NEAR(Db(v[n / 2]), 0.0, 0.05);
+    EXPECT_LT(Db(v[1 + 43]), -8.0);
     check(kSubRid, Sub(KvtSubCurveFiltersOf(s_acu), n));
     check(kNone, std::vector<double>(n / 2, 1.0)); // no filters: flat
 
