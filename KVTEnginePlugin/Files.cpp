@@ -5,15 +5,12 @@
 #include "SafeFile.h"
 #include "TKVT.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -77,50 +74,6 @@ bool ProbeSystemFolder()
     return converter.CheckCurrentPlatform(System_Dir) == 0;
 }
 
-enum class OpenResult { Ok, CannotOpen, NotAFile, TooLarge, ReadError };
-
-// Reads a regular file of at most `limit` bytes (TooLarge when it holds more), or with `prefix`
-// only its first `limit` bytes.
-OpenResult ReadRegularFile(const char* path, std::size_t limit, std::vector<uint8_t>& out, bool prefix = false)
-{
-    out.clear();
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return OpenResult::CannotOpen;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return OpenResult::ReadError;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return OpenResult::NotAFile;
-    }
-    const std::size_t want = std::min<std::size_t>(std::size_t(st.st_size), prefix ? limit : limit + 1);
-    out.resize(want);
-    std::size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::read(fd, out.data() + got, want - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            out.clear();
-            return OpenResult::ReadError;
-        }
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    if (got > limit) {
-        out.clear();
-        return OpenResult::TooLarge;
-    }
-    return OpenResult::Ok;
-}
-
 void StampMarkers(vol& v)
 {
     // "KVT_1001" and its NUL; the rest of the 21 bytes stay as they are.
@@ -160,10 +113,10 @@ template <class R> AcousticFileResult ReadAcousticRecord(const char* path, R& ta
 {
     std::vector<uint8_t> data;
     // Only the record's size is read of a longer file.
-    switch (ReadRegularFile(path, sizeof(R), data, true)) {
-    case OpenResult::Ok:
+    switch (KvtReadRegularFile(path, sizeof(R), data, true)) {
+    case KvtReadResult::Ok:
         break;
-    case OpenResult::NotAFile:
+    case KvtReadResult::NotAFile:
         return AcousticFileResult::NotAFile;
     default:
         return AcousticFileResult::CannotOpen;
@@ -219,12 +172,12 @@ SetupFileResult ReadSetupFile(const char* path, SetupImage& out)
     if (!path || !path[0])
         return SetupFileResult::NoPath;
     std::vector<uint8_t> data;
-    switch (ReadRegularFile(path, MAX_SETUP_FILE_SIZE, data)) {
-    case OpenResult::Ok: break;
-    case OpenResult::CannotOpen: return SetupFileResult::CannotOpen;
-    case OpenResult::NotAFile: return SetupFileResult::NotAFile;
-    case OpenResult::TooLarge: return SetupFileResult::TrailingData;
-    case OpenResult::ReadError: return SetupFileResult::ReadError;
+    switch (KvtReadRegularFile(path, MAX_SETUP_FILE_SIZE, data)) {
+    case KvtReadResult::Ok: break;
+    case KvtReadResult::CannotOpen: return SetupFileResult::CannotOpen;
+    case KvtReadResult::NotAFile: return SetupFileResult::NotAFile;
+    case KvtReadResult::TooLarge: return SetupFileResult::TrailingData;
+    case KvtReadResult::ReadError: return SetupFileResult::ReadError;
     }
     return ParseSetupFile(data.data(), data.size(), out);
 }
@@ -417,7 +370,7 @@ bool TKVT::CheckSetupFormat(char* path)
     if (!path || !path[0])
         return false;
     std::vector<uint8_t> data;
-    if (ReadRegularFile(path, 20, data, true) != OpenResult::Ok || data.size() < 20)
+    if (KvtReadRegularFile(path, 20, data, true) != KvtReadResult::Ok || data.size() < 20)
         return false;
     const std::string marker(reinterpret_cast<const char*>(data.data()), strnlen(reinterpret_cast<const char*>(data.data()), 20));
     return marker == "KVT_0001" || marker == "KVT_0001_2";
@@ -435,7 +388,7 @@ bool TKVT::RW_History_List(bool read)
     if (read) {
         std::vector<uint8_t> data;
         // A missing or damaged list leaves the list in memory as it is.
-        if (ReadRegularFile(path.c_str(), RECENT_BLOCK_SIZE, data) != OpenResult::Ok || data.size() != RECENT_BLOCK_SIZE)
+        if (KvtReadRegularFile(path.c_str(), RECENT_BLOCK_SIZE, data) != KvtReadResult::Ok || data.size() != RECENT_BLOCK_SIZE)
             return false;
         std::memcpy(Recent_Files, data.data(), RECENT_BLOCK_SIZE);
         TerminateRecentEntries();
@@ -490,7 +443,7 @@ bool TKVT::CheckWizardDone()
     if (!HaveSystemDir())
         return false;
     std::vector<uint8_t> data;
-    if (ReadRegularFile(SystemFile(WIZARD_DONE_FILE).c_str(), 4096, data) != OpenResult::Ok || data.empty())
+    if (KvtReadRegularFile(SystemFile(WIZARD_DONE_FILE).c_str(), 4096, data) != KvtReadResult::Ok || data.empty())
         return false;
     return data[0] != 0;
 }
@@ -522,10 +475,10 @@ bool TKVT::CheckPassWord2(char* out, char* path)
         g_lastResult = SetupFileResult::NoPath;
         return false;
     }
-    switch (ReadRegularFile(path, VOL_SIZE, data, true)) {
-    case OpenResult::Ok: break;
-    case OpenResult::NotAFile: g_lastResult = SetupFileResult::NotAFile; return false;
-    case OpenResult::CannotOpen: g_lastResult = SetupFileResult::CannotOpen; return false;
+    switch (KvtReadRegularFile(path, VOL_SIZE, data, true)) {
+    case KvtReadResult::Ok: break;
+    case KvtReadResult::NotAFile: g_lastResult = SetupFileResult::NotAFile; return false;
+    case KvtReadResult::CannotOpen: g_lastResult = SetupFileResult::CannotOpen; return false;
     default: g_lastResult = SetupFileResult::ReadError; return false;
     }
     vol system = ClearedRecord<vol>();

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -111,34 +113,59 @@ bool KvtSafeWriteFile(const std::string& requested, const void* data, std::size_
     return SyncFolder(folder);
 }
 
-bool KvtSafePutFileInPlace(const std::string& source, const std::string& destination)
+KvtReadResult KvtReadRegularFile(const char* path, std::size_t limit, std::vector<uint8_t>& out, bool prefix)
 {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    out.clear();
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return KvtReadResult::CannotOpen;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        errno = EINVAL;
-        return false;
+        return KvtReadResult::ReadError;
     }
-    std::vector<char> content;
-    content.reserve(std::size_t(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return KvtReadResult::NotAFile;
+    }
+    // One byte past the limit tells a file that holds more.
+    const std::size_t want = std::min<std::size_t>(std::size_t(st.st_size), prefix || limit == SIZE_MAX ? limit : limit + 1);
+    out.resize(want);
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, out.data() + got, want - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             const int saved = errno;
             ::close(fd);
+            out.clear();
             errno = saved;
-            return false;
+            return KvtReadResult::ReadError;
         }
         if (n == 0)
             break;
-        content.insert(content.end(), buf, buf + n);
+        got += std::size_t(n);
     }
     ::close(fd);
-    return KvtSafeWriteFile(destination, content.data(), content.size());
+    out.resize(got);
+    if (got > limit) {
+        out.clear();
+        return KvtReadResult::TooLarge;
+    }
+    return KvtReadResult::Ok;
+}
+
+bool KvtSafePutFileInPlace(const std::string& source, const std::string& destination)
+{
+    std::vector<uint8_t> content;
+    switch (KvtReadRegularFile(source.c_str(), SIZE_MAX, content, true)) {
+    case KvtReadResult::Ok:
+        return KvtSafeWriteFile(destination, content.data(), content.size());
+    case KvtReadResult::NotAFile:
+        errno = EINVAL;
+        return false;
+    default:
+        return false;
+    }
 }

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Writes `size` bytes as the new content of `path`. The file keeps the permission bits of the
 // file it replaces (new files: 0666 less the umask); a symbolic link is followed. False, with `path` untouched and no temporary
@@ -18,3 +20,9 @@ bool KvtSafeWriteFile(const std::string& path, const void* data, std::size_t siz
 // Puts a copy of the file `source` in place at `destination`, the same way. False on any failure
 // (an unreadable source, a source that is not a regular file, a failed write, flush or rename).
 bool KvtSafePutFileInPlace(const std::string& source, const std::string& destination);
+
+// Reads the regular file `path` into `out`: the whole file when it holds at most `limit` bytes
+// (TooLarge, `out` empty, when it holds more), or with `prefix` only its first `limit` bytes. The
+// file is opened without blocking, so a FIFO or device is refused (NotAFile), never waited on.
+enum class KvtReadResult { Ok, CannotOpen, NotAFile, TooLarge, ReadError };
+KvtReadResult KvtReadRegularFile(const char* path, std::size_t limit, std::vector<uint8_t>& out, bool prefix = false);

@@ -5,7 +5,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -79,4 +82,29 @@ TEST_F(FilesTest, AFailedSafeWriteLeavesTheOldFileAsItWas)
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadBytes(dest), old);
     EXPECT_EQ(FolderNames(Root()), (std::vector<std::string>{"a-folder", "setup.kvt", "src", "sys"}));
+}
+
+TEST_F(FilesTest, AFifoAsSourceIsRefusedAtOnce)
+{
+    const std::string dest = Path("setup.kvt");
+    const std::vector<uint8_t> old = {4, 3, 2, 1};
+    WriteBytes(dest, old);
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    // An open that waited for a writer would be broken off by the alarm after 2 s.
+    struct sigaction quiet{}, saved{};
+    quiet.sa_handler = [](int) {};
+    sigemptyset(&quiet.sa_mask);
+    ASSERT_EQ(::sigaction(SIGALRM, &quiet, &saved), 0);
+    ::alarm(2);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = KvtSafePutFileInPlace(fifo, dest);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::alarm(0);
+    ::sigaction(SIGALRM, &saved, nullptr);
+
+    EXPECT_FALSE(ok);
+    EXPECT_LT(waited, std::chrono::seconds(1));
+    EXPECT_EQ(ReadBytes(dest), old);
 }
