@@ -3,6 +3,7 @@
 
 #include "Cables.h"
 #include "Files.h"
+#include "Inputs.h"
 #include "TKVT.h"
 
 #include <algorithm>
@@ -139,15 +140,6 @@ int32_t OrderEntry(int p)
 }
 
 bool TextEquals(const char* a, const char* b) { return std::strncmp(a, b, KVT_CHANNEL_TEXT_SIZE) == 0; }
-
-// The text of a loudspeaker in the group editor: "name, model, serial".
-template <class R> void SpeakerText(const R& r, char* out)
-{
-    if (out == nullptr)
-        return;
-    std::snprintf(out, KVT_GROUP_SPEAKER_TEXT_SIZE, "%.*s, %.*s, %u", static_cast<int>(strnlen(r.name, NAME_SIZE - 1)),
-                  r.name, static_cast<int>(strnlen(r.model, MODEL_SIZE - 1)), r.model, r.serial);
-}
 
 // The membership word of a monitor's channel for a tag: B in single-wire mode for an odd tag.
 uint32_t& MonitorWord(two& r, int tag) { return KvtSingleWire(volume) && (tag & 1) ? r.groups_b : r.groups_a; }
@@ -320,7 +312,7 @@ bool TKVT::SearchMonFromGroup(int position, char* text, bool& member, bool set, 
             two* m = MonitorOfRid(r);
             if (m == nullptr || (m->channel_mask & channelBit) == 0)
                 continue;
-            SpeakerText(*m, text);
+            KvtSpeakerText(text, KVT_GROUP_SPEAKER_TEXT_SIZE, *m);
             uint32_t& word = c.b ? m->groups_b : m->groups_a;
             if (set)
                 word |= groupBit;
@@ -346,7 +338,7 @@ bool TKVT::SearchSubsFromGroup(int position, char* text, bool& member, bool set,
             sub* s = SubwooferOfRid(r);
             if (s == nullptr || (s->channel_mask & channelBit) == 0)
                 continue;
-            SpeakerText(*s, text);
+            KvtSpeakerText(text, KVT_GROUP_SPEAKER_TEXT_SIZE, *s);
             // The input on the channel's cable is the one meant; none (a mask that disagrees with
             // the inputs): listed, but never a member.
             uint32_t* word = nullptr;

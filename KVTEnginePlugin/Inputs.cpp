@@ -45,10 +45,9 @@ void GroupModeAfterInputs(int rid, bool on)
         g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), on, false, false);
 }
 
-// "%s, %s, %s" of a record: name, model and serial in decimal.
-template <class R> void SpeakerText(char* out, const R& r)
+template <class R> void SpeakerTextOf(char* out, std::size_t size, const R& r)
 {
-    KvtFormatText(out, KVT_TABLE_TEXT_SIZE, "%.*s, %.*s, %u", static_cast<int>(strnlen(r.name, NAME_SIZE)), r.name,
+    KvtFormatText(out, size, "%.*s, %.*s, %u", static_cast<int>(strnlen(r.name, NAME_SIZE)), r.name,
                   static_cast<int>(strnlen(r.model, MODEL_SIZE)), r.model, static_cast<unsigned>(r.serial));
 }
 
@@ -120,6 +119,9 @@ const bool g_inputHooks = [] {
 }();
 
 } // namespace
+
+void KvtSpeakerText(char* out, std::size_t size, const two& r) { SpeakerTextOf(out, size, r); }
+void KvtSpeakerText(char* out, std::size_t size, const sub& r) { SpeakerTextOf(out, size, r); }
 
 // ---- Record-level assignment -------------------------------------------------------------------------
 
@@ -441,7 +443,7 @@ bool TKVT::SearchSubwoofers(int& rid, char* text, char* channels)
         if (s == nullptr)
             continue;
         CURRENT_ID = r;
-        SpeakerText(text, *s);
+        KvtSpeakerText(text, KVT_TABLE_TEXT_SIZE, *s);
         GetSubwooferChannelData(r, channels);
         rid = r;
         return true;
@@ -471,12 +473,12 @@ bool TKVT::SearchLoudspeakersWithChannel(int& rid, int bit, char* text)
                 const sub* s = SubwooferOfRid(r);
                 hit = s != nullptr && (s->channel_mask & subBit) != 0;
                 if (hit)
-                    SpeakerText(text, *s);
+                    KvtSpeakerText(text, KVT_TABLE_TEXT_SIZE, *s);
             } else {
                 const two* m = stage == REF_TWO_WAY ? TwoWayOfRid(r) : ThreeWayOfRid(r);
                 hit = m != nullptr && (m->channel_mask & monitorBit) != 0;
                 if (hit)
-                    SpeakerText(text, *m);
+                    KvtSpeakerText(text, KVT_TABLE_TEXT_SIZE, *m);
             }
             if (hit) {
                 CURRENT_ID = r;
@@ -509,7 +511,7 @@ bool TKVT::SearchMains(int& rid, int& pos, char* text, char* channels)
             if (m == nullptr || added[r] || (m->channel_mask & bit) == 0)
                 continue;
             CURRENT_ID = r;
-            SpeakerText(text, *m);
+            KvtSpeakerText(text, KVT_TABLE_TEXT_SIZE, *m);
             GetMonitorChannelData(r, channels);
             added[r] = true;
             rid = r;
@@ -523,7 +525,7 @@ bool TKVT::SearchMains(int& rid, int& pos, char* text, char* channels)
         if (m == nullptr || added[r])
             continue;
         CURRENT_ID = r;
-        SpeakerText(text, *m);
+        KvtSpeakerText(text, KVT_TABLE_TEXT_SIZE, *m);
         added[r] = true;
         rid = r;
         return true;

@@ -43,3 +43,11 @@ void KvtSubClearInput(sub& s, int input);
 // A monitor's selection of channels A and B of its cable (a side switched off loses its group
 // word); its mask and input selection follow and the selection is sent.
 void KvtMonitorSetChannels(two& m, int rid, bool a, bool b);
+
+// ---- Texts ------------------------------------------------------------------------------------------
+
+// The text of a loudspeaker in the listings and the group editor: "name, model, serial" (the serial
+// in decimal), written into `size` bytes with the zero, cut at a character boundary; nothing for a
+// null `out`.
+void KvtSpeakerText(char* out, std::size_t size, const two& r);
+void KvtSpeakerText(char* out, std::size_t size, const sub& r);
