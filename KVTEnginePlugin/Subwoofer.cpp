@@ -2,6 +2,7 @@
 #include "Subwoofer.h"
 
 #include "Acoustic.h"
+#include "ChannelBits.h"
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
@@ -41,11 +42,6 @@ constexpr int kPlayLevel = -80;  // -40 dB while the phase is adjusted
 constexpr int kMuteLevel = -140; // mute
 
 // ---- Nodes ------------------------------------------------------------------------------------
-
-bool SingleWire()
-{
-    return volume.digital_signal && !volume.dual_wire;
-}
 
 // The caller's flags and the editor's changed state, unless the window is being filled.
 void MarkChanged(bool& a, bool& b)
@@ -614,7 +610,7 @@ bool TKVT::AddTestSignalChannels(bool names, int& position, char* text, int& cou
     const sub* s = CurrentSub();
     if (s == nullptr)
         return false;
-    const bool single = SingleWire();
+    const bool single = KvtSingleWire(volume);
     const int cables = std::clamp(volume.cable_total, 0, CABLE_SLOTS);
     const int end = std::min((single ? 2 : 1) * cables, CHANNEL_ORDER_SLOTS);
     for (int pos = std::max(position, 0); pos < end; ++pos) {
@@ -699,7 +695,7 @@ void TKVT::PhaseAdjustChannelSelect(int channel)
             GroupMode(static_cast<unsigned>(node), false, false, true);
         return;
     }
-    const bool single = SingleWire();
+    const bool single = KvtSingleWire(volume);
     uint32_t x = 0;
     if (onlineSub) {
         const int slot = SUB_TEST_SIGNAL_INPUT[channel];
