@@ -169,12 +169,9 @@ int KvtSubTestSlot(int input, bool channelB)
 
 uint32_t KvtCableChannelBit(int cable, bool channelB, bool singleWire)
 {
-    if (cable < 1)
-        return 0;
-    const int bit = singleWire ? 2 * (cable - 1) + (channelB ? 1 : 0) : cable - 1;
-    if (bit >= 32 || (!singleWire && channelB))
-        return 0;
-    return 1u << bit;
+    if (channelB)
+        return singleWire ? KvtMonitorBitB(cable) : 0;
+    return KvtMonitorBitA(cable, singleWire);
 }
 
 // ---- Editor state -----------------------------------------------------------------------------
