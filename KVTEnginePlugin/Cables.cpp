@@ -798,7 +798,7 @@ void TKVT::SetInputEdited() { INPUT_EDITED = true; }
 bool TKVT::InputSaveNeeded()
 {
     const int rid = CURRENT_ID;
-    if (IsNodeRid(rid) && Node_Array[rid] != 0 && SubwooferOfRid(rid) != nullptr)
+    if (IsOnlineRid(rid) && SubwooferOfRid(rid) != nullptr)
         SendSubwooferLFEParameters(rid);
     return INPUT_EDITED;
 }

@@ -30,9 +30,6 @@ constexpr int kMonitorAnalog = 4;         // a monitor's input selection when it
 
 bool Demo() { return DEMO_MODE.load(); }
 
-// A running ID that frames may go to: 2..124 and online.
-bool Online(int rid) { return IsNodeRid(rid) && Node_Array[rid] != 0; }
-
 bool IsInput(int input) { return input >= 0 && input < SUB_INPUTS; }
 
 sub* CurrentSub() { return SubwooferOfRid(CURRENT_ID); }
@@ -93,7 +90,7 @@ bool SendSubInputs(int rid, const sub& s, uint32_t bits, int (&states)[SUB_INPUT
     for (int i = 0; i < SUB_INPUTS; ++i) {
         states[i] = SubInputState(s, i, bits);
         any = any || states[i] != 0;
-        if (!Demo() && Online(rid)) {
+        if (!Demo() && IsOnlineRid(rid)) {
             if (Send_Set_Input(static_cast<uint8_t>(rid), DIGITAL, volume.dual_wire ? 1 : 0,
                                static_cast<uint8_t>(INPUT_1 + i), static_cast<uint8_t>(states[i])) == KVT_SEND_OK)
                 Wait_Answer();
@@ -147,7 +144,7 @@ void KvtSubSetChannel(sub& s, int rid, int input, bool channelB, bool on)
         if (type == CHANNEL_LFE)
             s.lfe_channel = 0;
     }
-    if (!Demo() && Online(rid)) {
+    if (!Demo() && IsOnlineRid(rid)) {
         KVT->SendSubBassmanagement(rid);
         KVT->SendSubwooferLFEParameters(rid);
     }
@@ -191,7 +188,7 @@ void KvtMonitorSetChannels(two& m, int rid, bool a, bool b)
     }
     m.channel_mask = mask;
     m.input_select = selection;
-    if (!Demo() && Online(rid))
+    if (!Demo() && IsOnlineRid(rid))
         KVT->SendMonitorInput(static_cast<unsigned>(rid), static_cast<int>(selection));
 }
 
@@ -243,7 +240,7 @@ void TKVT::DefineMainDualAnalog()
         return;
     m->channel_mask = KvtMonitorBitA(m->cable, KvtSingleWire(volume));
     m->input_select = volume.digital_signal ? 1u : static_cast<uint32_t>(kMonitorAnalog);
-    if (!Demo() && Online(CURRENT_ID))
+    if (!Demo() && IsOnlineRid(CURRENT_ID))
         SendMonitorInput(static_cast<unsigned>(CURRENT_ID), static_cast<int>(m->input_select));
 }
 
@@ -322,7 +319,7 @@ void TKVT::Set_Daisy(bool on)
     if (s == nullptr)
         return;
     s->daisy_chain = on;
-    if (!Demo() && Online(CURRENT_ID))
+    if (!Demo() && IsOnlineRid(CURRENT_ID))
         SendSubwooferDaisyChain(CURRENT_ID);
 }
 
@@ -355,7 +352,7 @@ void TKVT::SetMonitorInputs(int rid, int g)
 
 void TKVT::SetSubwooferInputs(int rid)
 {
-    if (!IsNodeRid(rid) || Node_Array[rid] == 0)
+    if (!IsOnlineRid(rid))
         return;
     const sub* s = SubwooferOfRid(rid);
     if (s == nullptr)

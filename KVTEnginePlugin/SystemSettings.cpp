@@ -29,11 +29,6 @@ bool Demo()
     return DEMO_MODE.load();
 }
 
-bool Online(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
-
 bool ModelIs(const char (&model)[MODEL_SIZE], const char* name)
 {
     return strncmp(model, name, MODEL_SIZE) == 0;
@@ -153,7 +148,7 @@ char TKVT::VideoDelay(bool write, int& ms)
         volume.video_delay = static_cast<int8_t>(ms >= 0 && ms <= KVT_VIDEO_DELAY_MAX_MS ? ms : 0);
         if (!Demo())
             for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid)
-                if (Online(rid) && (MonitorOfRid(rid) != nullptr || SubwooferOfRid(rid) != nullptr))
+                if (IsOnlineRid(rid) && (MonitorOfRid(rid) != nullptr || SubwooferOfRid(rid) != nullptr))
                     SendDelay(rid, false); // may lower the video delay to what the loudspeaker takes
         SETUPS_CHANGEDED = true;
     }
@@ -168,7 +163,7 @@ void TKVT::BypassEQ(bool on)
     if (Demo())
         return;
     for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
-        if (!Online(rid))
+        if (!IsOnlineRid(rid))
             continue;
         if (const sub* s = SubwooferOfRid(rid)) {
             const sub copy = *s;
@@ -194,7 +189,7 @@ void TKVT::SetRoomProfile(bool on, int /*unused*/, int& f1, float& g1, int& f2, 
     const int freqs[MONITOR_SHELVES] = {f1, f2};
     const float gains[MONITOR_SHELVES] = {gain1, gain2};
     for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
-        if (!Online(rid))
+        if (!IsOnlineRid(rid))
             continue;
         two* m = MonitorOfRid(rid);
         if (m == nullptr)

@@ -200,22 +200,19 @@ void ApplyGroups(two& m, const GroupEntry& e)
 
 bool Demo() { return DEMO_MODE.load(); }
 
-// A running ID that frames may go to: 2..124 and online.
-bool Online(int rid) { return IsNodeRid(rid) && Node_Array[rid] != 0; }
-
 int CurrentSlot() { return KvtWizardNodeSlot(CURRENT_ID); }
 two* CurrentMonitor() { return MonitorOfRid(CurrentSlot()); }
 sub* CurrentSub() { return SubwooferOfRid(CurrentSlot()); }
 
 // An online node with a record of the kind the walk looks for.
-bool OnlineSub(int rid) { return Online(rid) && SubwooferOfRid(rid) != nullptr; }
-bool OnlineMonitor(int rid) { return Online(rid) && MonitorOfRid(rid) != nullptr; }
+bool OnlineSub(int rid) { return IsOnlineRid(rid) && SubwooferOfRid(rid) != nullptr; }
+bool OnlineMonitor(int rid) { return IsOnlineRid(rid) && MonitorOfRid(rid) != nullptr; }
 
 // The node back in its group's normal state (no attention); only a running ID of a node on the
 // bus, never in demo mode.
 void Release(TKVT& kvt, int rid)
 {
-    if (!Demo() && Online(rid))
+    if (!Demo() && IsOnlineRid(rid))
         kvt.GroupMode(static_cast<unsigned>(rid), false, false, false);
 }
 
@@ -450,7 +447,7 @@ bool TKVT::FindPrevSpeakerForMark(char* text)
 
 void TKVT::MakeSound()
 {
-    if (Demo() || !Online(CURRENT_ID) || ID_TONE_ON)
+    if (Demo() || !IsOnlineRid(CURRENT_ID) || ID_TONE_ON)
         return;
     if (SubwooferOfRid(CURRENT_ID) != nullptr)
         SubSound();
@@ -508,7 +505,7 @@ bool TKVT::CheckNodesLeft(int typeBits)
 {
     const int32_t bits = typeBits & (REF_SUBWOOFER | REF_TWO_WAY | REF_THREE_WAY | REF_NOT_SUPPORTED);
     for (int rid = DownwardStart(); rid >= FIRST_NODE_RID; --rid)
-        if (Online(rid) && (UID[rid] & bits) != 0)
+        if (IsOnlineRid(rid) && (UID[rid] & bits) != 0)
             return true;
     return false;
 }
