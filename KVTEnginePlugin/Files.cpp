@@ -39,12 +39,9 @@ bool g_setupDirSet = false;
 // cut path would name another file, and an empty one makes every use of it fail.
 template <std::size_t N> void StorePath(char (&slot)[N], const char* text)
 {
-    if (!text || std::strlen(text) >= N) {
-        std::memset(slot, 0, N);
-        return;
-    }
     std::memset(slot, 0, N);
-    std::memcpy(slot, text, std::strlen(text));
+    if (text && std::strlen(text) < N)
+        std::memcpy(slot, text, std::strlen(text));
 }
 
 // Copies a slot's text into a caller's buffer of `size` bytes; an empty text when it does not fit.
