@@ -446,8 +446,8 @@ void TKVT::GetLoudspeakerString(char* name, char* model, char* serial, char* har
     auto write = [&](const auto& r) {
         auto copy = [](char* out, const auto& slot) {
             if (out != nullptr) {
-                const int n = SlotLength(slot) < static_cast<int>(sizeof slot) ? SlotLength(slot) : static_cast<int>(sizeof slot) - 1;
-                std::memcpy(out, slot, static_cast<std::size_t>(n));
+                const std::size_t n = strnlen(slot, sizeof slot - 1); // a slot may lack its NUL
+                std::memcpy(out, slot, n);
                 out[n] = 0;
             }
         };
