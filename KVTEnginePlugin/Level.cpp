@@ -48,11 +48,12 @@ bool IsReturn(char key)
     return key == '\r' || key == '\n' || key == 3; // Return, line feed, Enter
 }
 
-void CopyText(char* out, const char* text)
+// Copies `text` into `out`, at most `size` bytes with the terminating zero.
+void CopyText(char* out, const char* text, std::size_t size = KVT_LEVEL_TEXT_SIZE)
 {
-    if (out == nullptr)
+    if (out == nullptr || size == 0)
         return;
-    const std::size_t n = std::min(std::strlen(text), KVT_LEVEL_TEXT_SIZE - 1);
+    const std::size_t n = std::min(std::strlen(text), size - 1);
     std::memcpy(out, text, n);
     out[n] = '\0';
 }
@@ -167,9 +168,7 @@ void KvtFormatLevel(float v, char* out, std::size_t size)
             *end = '\0';
         }
     }
-    const std::size_t n = std::min(std::strlen(buf), size - 1);
-    std::memcpy(out, buf, n);
-    out[n] = '\0';
+    CopyText(out, buf, size);
 }
 
 // ---- Entry points ------------------------------------------------------------------------------
