@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 // Built for several processors only with GCC: the clang this project builds its fuzz targets with
@@ -371,6 +372,29 @@ KVT_KERNEL_OF void StepOf(const double* columns, const int* first, int n, double
         KVT_STOREW(S + 5 * W, s5);
 }
 
+// body(std::integral_constant<int, G>{}) with G the number of W-double vectors that hold n states,
+// so that the kernels it calls are built for that many vectors of states, each kept in a register.
+template <int W, class Body>
+KVT_KERNEL_OF void ByStateVectors(int n, Body body)
+{
+    static_assert(kMaxStates % W == 0 && kMaxStates / W <= 6);
+    const int groups = (n + W - 1) / W;
+    if (groups <= 1)
+        body(std::integral_constant<int, 1>{});
+    else if (groups == 2)
+        body(std::integral_constant<int, 2>{});
+    else if (groups == 3)
+        body(std::integral_constant<int, 3>{});
+    else if constexpr (kMaxStates / W > 3) {
+        if (groups == 4)
+            body(std::integral_constant<int, 4>{});
+        else if (groups == 5)
+            body(std::integral_constant<int, 5>{});
+        else
+            body(std::integral_constant<int, 6>{});
+    }
+}
+
 template <int W, int G>
 KVT_KERNEL_OF void BlocksOf(const BlockPowers& p, int n, double* S, long blocks, double* out)
 {
@@ -385,22 +409,10 @@ KVT_KERNEL_OF void BlocksOf(const BlockPowers& p, int n, double* S, long blocks,
 template <int W>
 KVT_KERNEL_OF void FreeBlocksOf(const BlockPowers& p, int n, double* S, long blocks, double* out)
 {
-    static_assert(kMaxStates % W == 0 && kMaxStates / W <= 6 && kBlock % (8 * W) == 0);
-    const int groups = (n + W - 1) / W;
-    if (groups <= 1)
-        BlocksOf<W, 1>(p, n, S, blocks, out);
-    else if (groups == 2)
-        BlocksOf<W, 2>(p, n, S, blocks, out);
-    else if (groups == 3)
-        BlocksOf<W, 3>(p, n, S, blocks, out);
-    else if constexpr (kMaxStates / W > 3) {
-        if (groups == 4)
-            BlocksOf<W, 4>(p, n, S, blocks, out);
-        else if (groups == 5)
-            BlocksOf<W, 5>(p, n, S, blocks, out);
-        else
-            BlocksOf<W, 6>(p, n, S, blocks, out);
-    }
+    static_assert(kBlock % (8 * W) == 0);
+    ByStateVectors<W>(n, [&](auto g) __attribute__((always_inline)) {
+        BlocksOf<W, decltype(g)::value>(p, n, S, blocks, out);
+    });
 }
 KVT_BY_WIDTH(FreeBlocks, (const BlockPowers& p, int n, double* S, long blocks, double* out),
              (p, n, S, blocks, out))
@@ -430,21 +442,9 @@ KVT_KERNEL_OF void AdvanceOf(const Model& m, double* S, long steps)
     alignas(64) double columns[kMaxStates * kMaxStates];
     int first[kMaxStates];
     Columns(&m.A[0][0], columns, first);
-    const int groups = (m.n + W - 1) / W;
-    if (groups <= 1)
-        StepsOf<W, 1>(columns, first, m.n, S, steps);
-    else if (groups == 2)
-        StepsOf<W, 2>(columns, first, m.n, S, steps);
-    else if (groups == 3)
-        StepsOf<W, 3>(columns, first, m.n, S, steps);
-    else if constexpr (kMaxStates / W > 3) {
-        if (groups == 4)
-            StepsOf<W, 4>(columns, first, m.n, S, steps);
-        else if (groups == 5)
-            StepsOf<W, 5>(columns, first, m.n, S, steps);
-        else
-            StepsOf<W, 6>(columns, first, m.n, S, steps);
-    }
+    ByStateVectors<W>(m.n, [&](auto g) __attribute__((always_inline)) {
+        StepsOf<W, decltype(g)::value>(columns, first, m.n, S, steps);
+    });
 }
 KVT_BY_WIDTH(Advance, (const Model& m, double* S, long steps), (m, S, steps))
 
