@@ -345,6 +345,27 @@ protected:
         return lines;
     }
 
+    // What the hand-over of a new setup gives every loudspeaker: the level 0 dB (7F FF FF), no
+    // time of flight and the distance 2 m (07 D0 mm); each monitor the side of its cable it plays
+    // (as in kMainWindow); the subwoofer its crossover 85 Hz (55) and LFE band 120 Hz (78).
+    static void ExpectNewSetupSent(const std::vector<std::string>& sent)
+    {
+        auto expectSent = [&](const std::string& line) {
+            EXPECT_NE(std::find(sent.begin(), sent.end(), line), sent.end()) << line << " was not sent";
+        };
+        for (const Loudspeaker& l : kStudio) {
+            char who[16];
+            std::snprintf(who, sizeof who, "%06X: ", l.uid);
+            for (const char* bytes : {"10 01 00 7F FF FF", "10 02 00 00 00 00", "10 02 80 00 07 D0"})
+                expectSent(who + std::string(bytes));
+        }
+        for (const std::string& line : kMainWindow)
+            if (line.find(": 0D 01 ") != std::string::npos)
+                expectSent(line);
+        expectSent("002006: 10 03 00 00 00 55");
+        expectSent("002006: 10 03 04 00 00 78");
+    }
+
     SimNetHarness sim; // before the engine starts: it points the engine at the simulated network
     EngineApi kvt;
     std::map<uint32_t, int> handle_;
@@ -366,6 +387,7 @@ TEST_F(EngineEndToEnd, ASetupMadeSavedAndLoadedAgainReachesTheLoudspeakersAlike)
     MakeSetupWithRapidWizard();
     SaveSetup(file);
     const std::vector<std::string> setup1 = Received(handOver_, false);
+    ExpectNewSetupSent(setup1);
     int mark = sim->FrameCount();
     ShowMainWindow(-100);
     EXPECT_EQ(Received(mark, false), kMainWindow);
