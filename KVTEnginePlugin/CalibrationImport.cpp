@@ -37,16 +37,6 @@ bool Accepted()
     return Acknowledged && !Got_No_Can_Do;
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-struct Token {
-    const char* text;
-    std::size_t length;
-};
-
 enum class FileRead { Ok, Missing, CannotRead, NotAFile, TooLarge };
 
 // Reads a whole regular file of at most `max` bytes.
@@ -354,18 +344,10 @@ void TKVT::GetTunevoLevel(int serial, float& level, float& reference)
     const std::string wanted = "[" + std::to_string(serial) + "]";
     // Records of three words (the serial in brackets, the level, the reference level) to the end.
     std::size_t i = 0;
-    Token record[3];
+    KvtTextWord record[3];
     int have = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsSpace(text[i]))
-            ++i;
-        if (i >= text.size())
-            break;
-        const std::size_t start = i;
-        while (i < text.size() && !IsSpace(text[i]))
-            ++i;
-        record[have++] = {text.data() + start, i - start};
-        if (have < 3)
+    while (KvtNextWord(text.data(), text.size(), i, record[have])) {
+        if (++have < 3)
             continue;
         have = 0;
         double l = 0, r = 0;

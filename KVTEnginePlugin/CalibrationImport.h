@@ -116,6 +116,15 @@ struct KvtCalibrationResult {
 // Ok.
 TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out);
 
+// The words of the result and levels files: runs of characters other than white space.
+struct KvtTextWord {
+    const char* text;
+    std::size_t length;
+};
+// The next word of `text` (`size` bytes) from `at` on; false when only white space is left. `at`
+// is moved past the word.
+bool KvtNextWord(const char* text, std::size_t size, std::size_t& at, KvtTextWord& word);
+
 // A plain decimal number: optional sign, digits with an optional decimal point, an optional
 // exponent; the whole token; finite. Locale-independent.
 bool KvtParseResultNumber(const char* token, std::size_t length, double& value);

@@ -16,37 +16,40 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Splits a text into tokens; false (with the reason) when one is longer than `maxToken` or there
-// are more than `maxTokens`.
-struct Token {
-    const char* text;
-    std::size_t length;
-};
-bool Tokenize(const char* text, std::size_t size, std::size_t maxTokens, std::vector<Token>& out, bool& tooLong)
+// Splits a text into words; false (with the reason) when one is longer than KVT_RESULT_TOKEN_MAX
+// or there are more than `maxTokens`.
+bool Tokenize(const char* text, std::size_t size, std::size_t maxTokens, std::vector<KvtTextWord>& out, bool& tooLong)
 {
     tooLong = false;
     out.clear();
     std::size_t i = 0;
-    while (i < size) {
-        while (i < size && IsSpace(text[i]))
-            ++i;
-        if (i >= size)
-            break;
-        const std::size_t start = i;
-        while (i < size && !IsSpace(text[i]))
-            ++i;
-        if (i - start > KVT_RESULT_TOKEN_MAX) {
+    KvtTextWord word{};
+    while (KvtNextWord(text, size, i, word)) {
+        if (word.length > KVT_RESULT_TOKEN_MAX) {
             tooLong = true;
             return false;
         }
         if (out.size() >= maxTokens)
             return false;
-        out.push_back({text + start, i - start});
+        out.push_back(word);
     }
     return true;
 }
 
 } // namespace
+
+bool KvtNextWord(const char* text, std::size_t size, std::size_t& at, KvtTextWord& word)
+{
+    while (at < size && IsSpace(text[at]))
+        ++at;
+    if (at >= size)
+        return false;
+    const std::size_t start = at;
+    while (at < size && !IsSpace(text[at]))
+        ++at;
+    word = {text + start, at - start};
+    return true;
+}
 
 // ---- The result-file reader -----------------------------------------------------------------
 
@@ -120,7 +123,7 @@ TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtRes
                       kind == KvtResultKind::ThreeWay ? KVT_RESULT_THREE_WAY_PAIRS :
                                                         KVT_RESULT_SUBWOOFER_PAIRS;
     const std::size_t wanted = 2 * static_cast<std::size_t>(pairs);
-    std::vector<Token> tokens;
+    std::vector<KvtTextWord> tokens;
     tokens.reserve(wanted);
     bool tooLong = false;
     if (!Tokenize(text, size, wanted, tokens, tooLong))
@@ -134,7 +137,7 @@ TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtRes
     std::size_t item = 0; // the value of pair `item` is tokens[2 * item + 1]
     TunevoImportResult failure = TunevoImportResult::Ok;
     auto value = [&](double lo, double hi) {
-        const Token& t = tokens[2 * item + 1];
+        const KvtTextWord& t = tokens[2 * item + 1];
         ++item;
         double v = 0;
         if (failure != TunevoImportResult::Ok)
