@@ -954,10 +954,14 @@ Work& ThreadWork()
     return work;
 }
 
-bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
+bool ValidRequest(long n, const double* out, long count)
 {
-    if (!KvtIsCurveLength(n) || out == nullptr || count < 0 || count > n / 2)
-        return false;
+    return KvtIsCurveLength(n) && out != nullptr && count >= 0 && count <= n / 2;
+}
+
+// The magnitudes of the n-point spectrum of x into out, for a request ValidRequest accepts.
+void SpectrumInto(const double* x, long n, double* out, long count, Work& w)
+{
     std::unique_ptr<FftPlan> own;
     const FftPlan* plan = &PlanFor(n, own);
     const long m = plan->m;
@@ -997,12 +1001,6 @@ bool SpectrumInto(const double* x, long n, double* out, long count, Work& w)
     }
     SplitPowers(m, ar, ai, plan->splitR, plan->splitI, out, count);
     SquareRoots(out, count);
-    return true;
-}
-
-bool ValidRequest(long n, const double* out, long count)
-{
-    return KvtIsCurveLength(n) && out != nullptr && count >= 0 && count <= n / 2;
 }
 
 // ---- Filters to sections ---------------------------------------------------------------------------
@@ -1150,9 +1148,9 @@ bool KvtRealSpectrumMagnitudes(const double* x, long n, double* out, long count)
     if (x == nullptr || !ValidRequest(n, out, count))
         return false;
     Work& w = ThreadWork();
-    const bool ok = SpectrumInto(x, n, out, count, w);
+    SpectrumInto(x, n, out, count, w);
     w.Release(n);
-    return ok;
+    return true;
 }
 
 bool KvtMonitorCurveBySamples(const KvtMonitorCurveFilters& filters, long n, double* out, long count)
@@ -1229,9 +1227,9 @@ bool KvtMonitorCurve(const KvtMonitorCurveFilters& filters, long n, double* out,
                 x[kSparseFirst - 1 + j * KVT_NOTCH_SPARSE_STEP] = w.sparse[j];
         }
     }
-    const bool ok = SpectrumInto(x, n, out, count, w);
+    SpectrumInto(x, n, out, count, w);
     w.Release(n);
-    return ok;
+    return true;
 }
 
 bool KvtSubCurve(const KvtSubCurveFilters& filters, long n, double* out, long count)
@@ -1270,9 +1268,9 @@ bool KvtSubCurve(const KvtSubCurveFilters& filters, long n, double* out, long co
     for (int j = 0; j < notch.n; ++j)
         last += notch.C[j] * S[j];
     x[n - 1] = last;
-    const bool ok = SpectrumInto(x, n, out, count, w);
+    SpectrumInto(x, n, out, count, w);
     w.Release(n);
-    return ok;
+    return true;
 }
 
 // ---- Entry points ----------------------------------------------------------------------------------
