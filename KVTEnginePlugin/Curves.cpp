@@ -157,7 +157,7 @@ Section NotchSection(const KvtSectionCoefficients& k)
 }
 
 // The roll-off high-pass: y = m + K v, m' = H y + I v + n, n' = J y + K v.
-Section HighPassSection(const double (&k)[4])
+Section HighPassSection(const double* k)
 {
     const double K = k[0], I = k[1], H = k[2], J = k[3];
     Section s{};
@@ -1245,9 +1245,8 @@ bool KvtSubCurve(const KvtSubCurveFilters& filters, long n, double* out, long co
     Section sections[KVT_SUB_NOTCHES + KVT_MAX_ROLL_OFF_PASSES];
     for (int i = 0; i < KVT_SUB_NOTCHES; ++i)
         sections[i] = NotchSection(notches[i]);
-    const double highPass[4] = {hp[0], hp[1], hp[2], hp[3]};
     for (int p = 0; p < passes; ++p)
-        sections[KVT_SUB_NOTCHES + p] = HighPassSection(highPass);
+        sections[KVT_SUB_NOTCHES + p] = HighPassSection(hp);
     Model all, notch;
     Cascade(all, sections, KVT_SUB_NOTCHES + passes);
     Cascade(notch, sections, KVT_SUB_NOTCHES);

@@ -38,7 +38,6 @@ struct sub_acoustic;
 // ---- Sizes -----------------------------------------------------------------------------------------
 constexpr int KVT_SUB_RESPONSE_POINTS = 8192;  // points of the subwoofer curve's transform
 constexpr int KVT_SUB_RESPONSE_VALUES = 4095;  // values[1 .. 4095] of GetSubResponseData
-constexpr double KVT_SUB_MODEL_RATE = 800.0;   // Hz: the subwoofer display model's sample rate
 constexpr double KVT_MONITOR_MODEL_RATE = 48000.0;
 constexpr long KVT_CURVE_MAX_POINTS = 1L << 20; // the longest curve GetFilteredRoomResponse computes
 constexpr double KVT_CURVE_GAIN_LIMIT_DB = 200.0;
