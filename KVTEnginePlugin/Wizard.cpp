@@ -755,9 +755,8 @@ GroupEntry SurroundEntry()
 
 void TKVT::Stereo1()
 {
-    if (two* m = CurrentMonitor())
-        if (const int i = GroupMaskIndex(m->channel_mask); i >= 0)
-            ApplyGroups(*m, kStereo1[i]);
+    // Only masks 1 and 2 have stereo groups: mask 32 takes none, as in the table.
+    ApplyCurrentMonitorGroups(kStereo1, kNoGroups);
 }
 
 void TKVT::Surround()
