@@ -415,6 +415,14 @@ TEST_F(CalibrationImport, AResultFileThatIsNoFileOrCannotBeReadFails)
     EXPECT_EQ(LastTunevoImport().serial, kS);
     EXPECT_EQ(Records(), before);
 
+    // A name that cannot be opened by any user, root too: a link to itself.
+    fs::remove(support_ + std::to_string(kS) + ".txt");
+    fs::create_symlink(std::to_string(kS) + ".txt", support_ + std::to_string(kS) + ".txt");
+    EXPECT_FALSE(KVT->SetTunevoValues());
+    EXPECT_EQ(LastTunevoImport().result, TunevoImportResult::CannotRead);
+    EXPECT_EQ(LastTunevoImport().serial, kS);
+    EXPECT_EQ(Records(), before);
+
     if (::geteuid() != 0) { // root reads any file
         fs::remove(support_ + std::to_string(kS) + ".txt");
         Write(kS, FileS());
@@ -616,6 +624,7 @@ protected:
         KVT->BypassEQ(false); // the loudspeakers play these records
         KVT->SendSubwooferBand(Rid(n.s));
         KVT->SendSubwooferRollOff(Rid(n.s), -4);
+        KVT->SendSubwooferNotch(Rid(n.s), NOTCH2, 40, -6.0f, 4.0f);
         const uint8_t extra[3] = {0, 0, 2}; // the 12 dB step
         EXPECT_EQ(sim->SetDspParam(n.b, SENSITIVITY, EXTRA_GAIN, extra, 3), SIMNET_OK);
         EXPECT_EQ(sim->SetDspParam(n.a, DELAY, EXTR_INF_DISTANCE, Word3(2000).data(), 3), SIMNET_OK); // mm
@@ -636,6 +645,9 @@ protected:
         s.delay = 0.0f;
         s.crossover = 85;
         s.roll_off = 0;
+        s.notch_freq[1] = 0;
+        s.notch_gain[1] = 0.0f;
+        s.notch_q[1] = 0.0f;
         SETUPS_CHANGEDED = false;
         sim->ClearFrames();
         return n;
@@ -707,6 +719,9 @@ TEST_F(SettingsRecall, EveryLoudspeakerIsReadBackLevelledAndItsCommonDelayBecome
     EXPECT_EQ(b.extra_gain, 12);
     EXPECT_EQ(s.crossover, 90);
     EXPECT_EQ(s.roll_off, -4);
+    EXPECT_EQ(s.notch_freq[1], 40) << "a subwoofer's notches are read as subwoofer notches";
+    EXPECT_NEAR(s.notch_gain[1], -6.0, 0.01);
+    EXPECT_NEAR(s.notch_q[1], 4.0, 0.01);
     EXPECT_EQ(s.lfe_band, 120) << "no LFE channel";
 }
 
