@@ -122,32 +122,21 @@ void TKVT::GetVolumeStruct(vol* out)
         std::memcpy(static_cast<void*>(out), &volume, sizeof(vol));
 }
 
-void TKVT::GetTwoWayStruct(two* out, int i)
+namespace {
+
+// Copies record `i` of `records` to `out`, or clears `out` when there is no such record.
+template <class R> void CopyRecordOrClear(R* out, const std::vector<R>& records, int i)
 {
     if (!out)
         return;
-    if (i >= 0 && std::size_t(i) < two_way.size())
-        std::memcpy(static_cast<void*>(out), &two_way[std::size_t(i)], sizeof(two));
+    if (i >= 0 && std::size_t(i) < records.size())
+        std::memcpy(static_cast<void*>(out), &records[std::size_t(i)], sizeof(R));
     else
-        std::memset(static_cast<void*>(out), 0, sizeof(two));
+        std::memset(static_cast<void*>(out), 0, sizeof(R));
 }
 
-void TKVT::GetThreeWayStruct(three* out, int i)
-{
-    if (!out)
-        return;
-    if (i >= 0 && std::size_t(i) < three_way.size())
-        std::memcpy(static_cast<void*>(out), &three_way[std::size_t(i)], sizeof(three));
-    else
-        std::memset(static_cast<void*>(out), 0, sizeof(three));
-}
+} // namespace
 
-void TKVT::GetSubStruct(sub* out, int i)
-{
-    if (!out)
-        return;
-    if (i >= 0 && std::size_t(i) < subi.size())
-        std::memcpy(static_cast<void*>(out), &subi[std::size_t(i)], sizeof(sub));
-    else
-        std::memset(static_cast<void*>(out), 0, sizeof(sub));
-}
+void TKVT::GetTwoWayStruct(two* out, int i) { CopyRecordOrClear(out, two_way, i); }
+void TKVT::GetThreeWayStruct(three* out, int i) { CopyRecordOrClear(out, three_way, i); }
+void TKVT::GetSubStruct(sub* out, int i) { CopyRecordOrClear(out, subi, i); }
