@@ -8,6 +8,13 @@ bool Bypass = false;
 
 namespace {
 
+// Nothing is sent; a following answer wait finds no answer.
+int Refuse()
+{
+    KvtClearAnswerQueue();
+    return KVT_SEND_REFUSED;
+}
+
 // Writes one frame into TRANSMIT_BUFFER. Bytes beyond what one frame takes are not written: the
 // frame is then refused as a whole when sent.
 class Frame {
@@ -29,10 +36,8 @@ public:
     Frame& hex(uint8_t b) { return *this << Encode_to_ASCII_Upper_Byte(b) << Encode_to_ASCII_Lower_Byte(b); }
     int send()
     {
-        if (m_tooLong) {
-            KvtClearAnswerQueue();
-            return KVT_SEND_REFUSED;
-        }
+        if (m_tooLong)
+            return Refuse();
         Byte_Count = static_cast<uint8_t>(m_size + 3); // the CRC and the end marker follow
         return Send_To_Slaves();
     }
@@ -42,13 +47,6 @@ private:
     size_t m_size = 2;
     bool m_tooLong = false;
 };
-
-// Nothing is sent; a following answer wait finds no answer.
-int Refuse()
-{
-    KvtClearAnswerQueue();
-    return KVT_SEND_REFUSED;
-}
 
 int Simple(uint8_t dest, uint8_t id) { return Frame(dest, id).send(); }
 int OneByte(uint8_t dest, uint8_t id, uint8_t v) { return (Frame(dest, id) << v).send(); }
