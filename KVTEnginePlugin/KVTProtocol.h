@@ -29,8 +29,7 @@ enum KvtProtocol {
     /* ---- addresses ---- */
     MY_ADDR = 0x01,        /* the computer side: destination of every answer, and the USB interface itself */
     PC_INTERF = 0x01,      /* the USB interface as destination of the timing and buffer-size commands */
-    KVT_FIRST_RID = 0x02,  /* node addresses (running IDs) 2 .. 124 */
-    KVT_LAST_RID = 0x7C,
+    /* node addresses (running IDs) are 2 .. 124: FIRST_NODE_RID .. LAST_NODE_RID of Records.h */
     MULTICAST_ADDR = 0xF0, /* the nodes that have no address yet */
     BROADC_ADDR = 0xFF,    /* every node */
 
