@@ -115,6 +115,25 @@ int InstallHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, Kvt
     return g_pDeviceInterface->setHandler(self, buffer, bufferSize, callback, target, refcon);
 }
 
+// The hint added to a failed open for lack of permission.
+const char* AccessHint(int err)
+{
+    return err == EACCES || err == EPERM ? " (install the udev rule 70-kvt-devices.rules)" : "";
+}
+
+// The object of a device whose node was just opened on `fd` (its `fd` member is set by the caller).
+std::unique_ptr<OpenDevice> NewOpenDevice(const HidDeviceRecord& record, DeviceRole role, int fd)
+{
+    struct stat st{};
+    auto dev = std::make_unique<OpenDevice>();
+    dev->iface.setInterruptReportHandler = InstallHandler;
+    dev->iface.impl = dev.get();
+    dev->role = role;
+    dev->record = record;
+    dev->isSocket = fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+    return dev;
+}
+
 } // namespace
 
 void SetDeviceSourceFactory(HidDeviceSourceFactory factory)
@@ -204,11 +223,7 @@ OpenDevice* CQuECTRLDeviceInterface::openInterfaceDevice(const HidDeviceRecord& 
     const int fd = m_source->openNode(record, true);
     if (fd < 0) {
         const int err = errno;
-        if (err == EACCES || err == EPERM)
-            Log("cannot open the interface device %s: %s (install the udev rule 70-kvt-devices.rules)", what.c_str(),
-                std::strerror(err));
-        else
-            Log("cannot open the interface device %s: %s", what.c_str(), std::strerror(err));
+        Log("cannot open the interface device %s: %s%s", what.c_str(), std::strerror(err), AccessHint(err));
         return nullptr;
     }
     // hidraw has no exclusive open: the lock keeps a second program off the device.
@@ -237,13 +252,7 @@ OpenDevice* CQuECTRLDeviceInterface::openInterfaceDevice(const HidDeviceRecord& 
         ::close(fd);
         return nullptr;
     }
-    struct stat st{};
-    auto dev = std::make_unique<OpenDevice>();
-    dev->iface.setInterruptReportHandler = InstallHandler;
-    dev->iface.impl = dev.get();
-    dev->role = role;
-    dev->record = record;
-    dev->isSocket = fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+    auto dev = NewOpenDevice(record, role, fd);
     dev->usesReportIds = sizes.usesReportIds;
     dev->outputReportSize = n;
     dev->maxInputReportSize = sizes.maxInputReportBytes();
@@ -268,17 +277,10 @@ OpenDevice* CQuECTRLDeviceInterface::openKnob(const HidDeviceRecord& record)
     const int fd = m_source->openNode(record, false);
     if (fd < 0) {
         const int err = errno;
-        Log("cannot open the knob %s: %s%s", what.c_str(), std::strerror(err),
-            err == EACCES || err == EPERM ? " (install the udev rule 70-kvt-devices.rules)" : "");
+        Log("cannot open the knob %s: %s%s", what.c_str(), std::strerror(err), AccessHint(err));
         return nullptr;
     }
-    struct stat st{};
-    auto dev = std::make_unique<OpenDevice>();
-    dev->iface.setInterruptReportHandler = InstallHandler;
-    dev->iface.impl = dev.get();
-    dev->role = DeviceRole::Knob;
-    dev->record = record;
-    dev->isSocket = fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+    auto dev = NewOpenDevice(record, DeviceRole::Knob, fd);
     dev->fd = fd;
     OpenDevice* raw = dev.get();
     m_devices.push_back(std::move(dev));
