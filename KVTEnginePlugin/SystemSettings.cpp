@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
+#include "EditorNodes.h"
 #include "Files.h"
 #include "Frames.h"
 #include "KVTProtocol.h"
@@ -24,15 +25,8 @@ static_assert(KVT_NON_SUPPORTED_TEXT_SIZE == NON_SUPPORTED_MODELS_MAX * NON_SUPP
 
 namespace {
 
-bool Demo()
-{
-    return DEMO_MODE.load();
-}
-
-bool ModelIs(const char (&model)[MODEL_SIZE], const char* name)
-{
-    return strncmp(model, name, MODEL_SIZE) == 0;
-}
+using editor_nodes::Demo;
+using editor_nodes::ModelIs;
 
 // A model with distributed bass management (standby timer and extra gain).
 bool SupportingModel(const char (&model)[MODEL_SIZE])
