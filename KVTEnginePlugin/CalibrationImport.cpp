@@ -12,6 +12,7 @@
 #include "NodeRecords.h"
 #include "Records.h"
 #include "SafeFile.h"
+#include "Subwoofer.h"
 #include "SystemSettings.h"
 #include "TKVT.h"
 
@@ -546,9 +547,9 @@ bool ReadSubwooferBack(int rid, sub& r)
                        r.lfe_route};
     KVT->ReadSubwooferLFEParameters(rid, lfe);
     for (int n = 0; n < SUB_NOTCHES; ++n) {
-        int hz = 0, rate = 0;
+        int hz = 0;
         float dB = 0.0f, q = 0.0f;
-        if (KVT->ReadNotchFilter(rid, NOTCH1 + n, hz, dB, q, rate)) {
+        if (KvtReadSubwooferNotch(rid, static_cast<uint8_t>(NOTCH1 + n), hz, dB, q)) {
             r.notch_freq[n] = hz;
             r.notch_gain[n] = dB;
             r.notch_q[n] = q;

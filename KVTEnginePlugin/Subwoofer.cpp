@@ -91,34 +91,6 @@ template <class Notches> void SendSubwooferValues(TKVT& k, int rid, const Notche
         k.SendSubwooferRollOff(rid, s->roll_off);
 }
 
-// One subwoofer notch read back: the answer to a NOTCH read carries [K][rate][gain][B] as the
-// notch was written; false (outputs untouched) for any other answer.
-bool ReadSubwooferNotch(int rid, uint8_t selector, int& hz, float& dB, float& q)
-{
-    if (!KvtReadDspValue(rid, NOTCH, selector, 12))
-        return false;
-    auto word = [](int at) {
-        const uint8_t* b = RECEIVE_BUFFER + 2 + at;
-        return (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
-    };
-    const double k = KvtDecodeSignedFraction(word(0));
-    const uint32_t rate = word(3);
-    const double b = KvtDecodeSignedFraction(word(9));
-    const double half = rate / 2.0;
-    const double f = std::trunc(rate * 0.5 * (std::acos(std::clamp(k, -1.0, 1.0)) / -kPi + 1.0) + 1e-6);
-    const double angle = 2.0 * std::atan(-(b - 1.0) / (1.0 + b));
-    const double quality = (f * kPi / half) / angle;
-    const float gain = KvtFilterGainFromWord(word(6));
-    if (rate == 0 || !std::isfinite(f) || !std::isfinite(quality) || quality <= 0.0 || !std::isfinite(gain)) {
-        Acknowledged = false;
-        return false;
-    }
-    hz = static_cast<int>(f);
-    dB = gain;
-    q = static_cast<float>(quality);
-    return true;
-}
-
 // ---- Placement ---------------------------------------------------------------------------------
 
 constexpr int kDesktopNotchHz = 160;
@@ -172,6 +144,34 @@ uint32_t KvtCableChannelBit(int cable, bool channelB, bool singleWire)
     if (channelB)
         return singleWire ? KvtMonitorBitB(cable) : 0;
     return KvtMonitorBitA(cable, singleWire);
+}
+
+// ---- Reading a notch back ---------------------------------------------------------------------
+
+bool KvtReadSubwooferNotch(int rid, uint8_t selector, int& hz, float& dB, float& q)
+{
+    if (!KvtReadDspValue(rid, NOTCH, selector, 12))
+        return false;
+    auto word = [](int at) {
+        const uint8_t* b = RECEIVE_BUFFER + 2 + at;
+        return (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
+    };
+    const double k = KvtDecodeSignedFraction(word(0));
+    const uint32_t rate = word(3);
+    const double b = KvtDecodeSignedFraction(word(9));
+    const double half = rate / 2.0;
+    const double f = std::trunc(rate * 0.5 * (std::acos(std::clamp(k, -1.0, 1.0)) / -kPi + 1.0) + 1e-6);
+    const double angle = 2.0 * std::atan(-(b - 1.0) / (1.0 + b));
+    const double quality = (f * kPi / half) / angle;
+    const float gain = KvtFilterGainFromWord(word(6));
+    if (rate == 0 || !std::isfinite(f) || !std::isfinite(quality) || quality <= 0.0 || !std::isfinite(gain)) {
+        Acknowledged = false;
+        return false;
+    }
+    hz = static_cast<int>(f);
+    dB = gain;
+    q = static_cast<float>(quality);
+    return true;
 }
 
 // ---- Editor state -----------------------------------------------------------------------------
@@ -566,7 +566,7 @@ void TKVT::ReadSubwooferSettingsFromDSP()
     for (int i = 0; i < SUB_NOTCHES; ++i) {
         int hz = e.notch_freq[i];
         float dB = e.notch_gain[i], q = e.notch_q[i];
-        if (ReadSubwooferNotch(rid, static_cast<uint8_t>(NOTCH1 + i), hz, dB, q)) {
+        if (KvtReadSubwooferNotch(rid, static_cast<uint8_t>(NOTCH1 + i), hz, dB, q)) {
             e.notch_freq[i] = hz;
             e.notch_gain[i] = dB;
             e.notch_q[i] = q;

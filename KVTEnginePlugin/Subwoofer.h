@@ -87,3 +87,10 @@ int KvtSubTestSlot(int input, bool channelB);
 // mode 4^(c-1) for channel A and twice that for B, otherwise 2^(c-1) (channel B has no bit of its
 // own); 0 for a cable with no bit in the 32-bit masks.
 uint32_t KvtCableChannelBit(int cable, bool channelB, bool singleWire);
+
+// ---- Reading a subwoofer's notch back ------------------------------------------------------------
+
+// One notch of the subwoofer on `rid` read back: the answer to a NOTCH read carries [K][rate][gain][B]
+// as the notch was written (SendSubwooferNotch). False (outputs untouched, Acknowledged lowered) for
+// any other answer or words that give no finite frequency, gain and positive Q.
+bool KvtReadSubwooferNotch(int rid, uint8_t selector, int& hz, float& dB, float& q);
