@@ -258,6 +258,12 @@ TEST_F(FilesTest, DamagedFilesLeaveTheLoadedSetupUnchanged)
         {"a directory", [this]() { std::filesystem::create_directory(Path("folder.kvt")); return Path("folder.kvt"); },
          SetupFileResult::NotAFile},
         {"missing", [this]() { return Path("nothing-here.kvt"); }, SetupFileResult::CannotOpen},
+        {"a link to itself (no user can open it, root too)",
+         [this]() {
+             std::filesystem::create_symlink("loop.kvt", Path("loop.kvt"));
+             return Path("loop.kvt");
+         },
+         SetupFileResult::CannotOpen},
     };
     if (::geteuid() != 0) // permissions do not stop root
         cases.push_back({"no permission", [this, &good]() {
