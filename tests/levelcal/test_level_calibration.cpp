@@ -275,7 +275,7 @@ TEST_F(LevelCal, ReferenceAndLoudspeakerTakeTurns)
     ASSERT_TRUE(KVT->FindNodeForCalibration(text, level, 1));
     EXPECT_STREQ(text, Label("D412X", 4202).c_str());
     EXPECT_EQ(TestChannels(ref), 3);
-    EXPECT_NE(TestChannels(b), 3);
+    EXPECT_EQ(TestSignal(b), std::vector<int>{}) << "b is sent no test signal, not even one that stops";
     EXPECT_EQ(SELECTED_ID, Rid(ref));
 
     // The loudspeaker being set plays instead.
