@@ -75,22 +75,15 @@ template <class R> void WriteLabel(char* label, const R& r)
                       static_cast<unsigned>(r.serial));
 }
 
-void WriteMonitorChannels(int id, char* channels)
+// Writes a loudspeaker's channel text through the inputs area's reader of its kind (empty text
+// while that reader is not installed).
+void WriteChannels(void (*reader)(int id, char* out), int id, char* channels)
 {
     if (channels == nullptr)
         return;
     channels[0] = 0;
-    if (g_kvtNodeSettings.GetMonitorChannelData)
-        g_kvtNodeSettings.GetMonitorChannelData(id, channels);
-}
-
-void WriteSubwooferChannels(int id, char* channels)
-{
-    if (channels == nullptr)
-        return;
-    channels[0] = 0;
-    if (g_kvtNodeSettings.GetSubwooferChannelData)
-        g_kvtNodeSettings.GetSubwooferChannelData(id, channels);
+    if (reader)
+        reader(id, channels);
 }
 
 // The identity texts of a node's software data: a monitor keeps software texts 1-4 as its
@@ -717,13 +710,13 @@ bool TKVT::SearchReplacingNodes(char* label, char* channels, int typeBits, int& 
                 continue;
             CURRENT_ID = r;
             WriteLabel(label, *m);
-            WriteMonitorChannels(r, channels);
+            WriteChannels(g_kvtNodeSettings.GetMonitorChannelData, r, channels);
         } else if (const sub* s = SubwooferOf(ref)) {
             if (s->channel_mask != 0)
                 continue;
             CURRENT_ID = r;
             WriteLabel(label, *s);
-            WriteSubwooferChannels(r, channels);
+            WriteChannels(g_kvtNodeSettings.GetSubwooferChannelData, r, channels);
         } else {
             continue;
         }
@@ -738,22 +731,23 @@ bool TKVT::SearchOffLineSpeakers(int& position, int& typeBit, char* label, char*
     int stage = typeBit == REF_TWO_WAY ? 1 : typeBit == REF_THREE_WAY ? 2 : 0;
     int start = std::max(position, 0);
     for (; stage < 3; ++stage, start = 0) {
-        auto next = [&](const auto& records, int32_t bit, bool monitor) -> bool {
+        auto next = [&](const auto& records, int32_t bit, void (*reader)(int, char*)) -> bool {
             for (std::size_t i = static_cast<std::size_t>(start); i < records.size(); ++i) {
                 if (RidOfSerial(records[i].serial) != 0)
                     continue; // online
                 WriteLabel(label, records[i]);
                 const int id = bit + static_cast<int>(i);
-                monitor ? WriteMonitorChannels(id, channels) : WriteSubwooferChannels(id, channels);
+                WriteChannels(reader, id, channels);
                 typeBit = bit;
                 position = static_cast<int>(i) + 1;
                 return true;
             }
             return false;
         };
-        const bool found = stage == 0 ? next(subi, REF_SUBWOOFER, false)
-                         : stage == 1 ? next(two_way, REF_TWO_WAY, true)
-                                      : next(three_way, REF_THREE_WAY, true);
+        const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
+        const bool found = stage == 0 ? next(subi, REF_SUBWOOFER, ops.GetSubwooferChannelData)
+                         : stage == 1 ? next(two_way, REF_TWO_WAY, ops.GetMonitorChannelData)
+                                      : next(three_way, REF_THREE_WAY, ops.GetMonitorChannelData);
         if (found)
             return true;
     }

@@ -679,16 +679,18 @@ TEST_F(NodeTables, OfflineLoudspeakersAreListedByTypeThenRecord)
     Online(2, 300, REF_SUBWOOFER | 1);
     Online(3, 101, REF_TWO_WAY | 2);
 
-    std::vector<std::string> labels;
+    std::vector<std::string> labels, texts;
     std::vector<int> types;
     int position = 0, type = 0;
     char label[128], channels[128];
     while (KVT->SearchOffLineSpeakers(position, type, label, channels)) {
         labels.push_back(label);
+        texts.push_back(channels);
         types.push_back(type);
         ASSERT_LT(labels.size(), 10u);
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"S1, S931X, 301", "A, D412X, 100", "C, D612X, 200"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"-None-", "L, R", "L, R"})); // each kind's own channel text
     EXPECT_EQ(types, (std::vector<int>{REF_SUBWOOFER, REF_TWO_WAY, REF_THREE_WAY}));
     EXPECT_EQ(channelIds, (std::vector<int>{REF_SUBWOOFER + 1, REF_TWO_WAY + 0, REF_THREE_WAY + 0}));
     position = -5;
