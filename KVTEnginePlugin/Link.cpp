@@ -20,7 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <vector>
+#include <type_traits>
 
 // ---- Engine-wide state -------------------------------------------------------------------------
 
@@ -153,10 +153,34 @@ void ForgetKnob()
 
 // ---- Binding ----------------------------------------------------------------------------------
 
-struct Binding {
+// Sets the function-pointer global `Slot` from what dlsym gave (null unbinds it).
+template <auto& Slot> void SetBound(void* symbol)
+{
+    Slot = reinterpret_cast<std::remove_reference_t<decltype(Slot)>>(symbol);
+}
+
+// The plug-in's functions: each export name beside the global that holds it while bound.
+struct BoundFunction {
     const char* name;
-    void* symbol;
+    void (*set)(void* symbol);
 };
+
+constexpr BoundFunction kBoundFunctions[] = {
+    {"ZQHOpenInterface", SetBound<OpenInterface>},
+    {"ZQHSetReport", SetBound<SetReport>},
+    {"ZQHGetReport", SetBound<GetReport>},
+    {"ZQHCloseInterface", SetBound<CloseInterface>},
+    {"ZQHDeleteInterface", SetBound<DeleteInterface>},
+    {"ZQHGetMaxOutputReportSize", SetBound<GetOutPutReportSize>},
+    {"ZQHGetMaxInputReportSize", SetBound<GetInPutReportSize>},
+    {"ZQHGetDeviceInterface", SetBound<GetDeviceInterfaceFunction>},
+    {"ZQHGetKnopInterface", SetBound<GetKnopInterfaceFunction>},
+    {"ZQHISKnopConnected", SetBound<KnopConnected>},
+    {"ZQHISDeviceConnected", SetBound<TryISDeviceConnected>},
+    {"ZQHRunLoopRunOnce", SetBound<RunLoopRunOnce>},
+    {"ZQHRunLoopWakeUp", SetBound<RunLoopWakeUp>},
+};
+constexpr size_t kBoundFunctionCount = sizeof kBoundFunctions / sizeof kBoundFunctions[0];
 
 void LogLink(const char* text)
 {
@@ -429,20 +453,12 @@ bool CQuECTRLDeviceInterface::LoadBundle()
                      path.c_str(), why != nullptr ? why : "unknown error");
         return false;
     }
-    Binding table[] = {
-        {"ZQHOpenInterface", nullptr},          {"ZQHSetReport", nullptr},
-        {"ZQHGetReport", nullptr},              {"ZQHCloseInterface", nullptr},
-        {"ZQHDeleteInterface", nullptr},        {"ZQHGetMaxOutputReportSize", nullptr},
-        {"ZQHGetMaxInputReportSize", nullptr},  {"ZQHGetDeviceInterface", nullptr},
-        {"ZQHGetKnopInterface", nullptr},       {"ZQHISKnopConnected", nullptr},
-        {"ZQHISDeviceConnected", nullptr},      {"ZQHRunLoopRunOnce", nullptr},
-        {"ZQHRunLoopWakeUp", nullptr},
-    };
+    void* symbols[kBoundFunctionCount];
     std::string missing;
-    for (Binding& b : table) {
-        b.symbol = dlsym(handle, b.name);
-        if (b.symbol == nullptr)
-            missing += missing.empty() ? b.name : std::string(", ") + b.name;
+    for (size_t i = 0; i < kBoundFunctionCount; ++i) {
+        symbols[i] = dlsym(handle, kBoundFunctions[i].name);
+        if (symbols[i] == nullptr)
+            missing += missing.empty() ? kBoundFunctions[i].name : std::string(", ") + kBoundFunctions[i].name;
     }
     if (!missing.empty()) {
         std::fprintf(stderr, "KVT engine: the HID plug-in %s lacks %s; no device link\n", path.c_str(),
@@ -451,19 +467,8 @@ bool CQuECTRLDeviceInterface::LoadBundle()
         return false;
     }
     std::lock_guard<std::mutex> lock(g_linkMutex);
-    OpenInterface = reinterpret_cast<ZQHOpenInterfaceFn>(table[0].symbol);
-    SetReport = reinterpret_cast<ZQHSetReportFn>(table[1].symbol);
-    GetReport = reinterpret_cast<ZQHGetReportFn>(table[2].symbol);
-    CloseInterface = reinterpret_cast<ZQHCloseInterfaceFn>(table[3].symbol);
-    DeleteInterface = reinterpret_cast<ZQHDeleteInterfaceFn>(table[4].symbol);
-    GetOutPutReportSize = reinterpret_cast<ZQHGetMaxOutputReportSizeFn>(table[5].symbol);
-    GetInPutReportSize = reinterpret_cast<ZQHGetMaxInputReportSizeFn>(table[6].symbol);
-    GetDeviceInterfaceFunction = reinterpret_cast<ZQHGetDeviceInterfaceFn>(table[7].symbol);
-    GetKnopInterfaceFunction = reinterpret_cast<ZQHGetKnopInterfaceFn>(table[8].symbol);
-    KnopConnected = reinterpret_cast<ZQHISKnopConnectedFn>(table[9].symbol);
-    TryISDeviceConnected = reinterpret_cast<ZQHISDeviceConnectedFn>(table[10].symbol);
-    RunLoopRunOnce = reinterpret_cast<ZQHRunLoopRunOnceFn>(table[11].symbol);
-    RunLoopWakeUp = reinterpret_cast<ZQHRunLoopWakeUpFn>(table[12].symbol);
+    for (size_t i = 0; i < kBoundFunctionCount; ++i)
+        kBoundFunctions[i].set(symbols[i]);
     g_pPlugin = handle;
     return true;
 }
@@ -505,19 +510,8 @@ void CQuECTRLDeviceInterface::DestroyCTRLDeviceInterfaceObject()
 void CQuECTRLDeviceInterface::UnLoadBundle()
 {
     std::lock_guard<std::mutex> lock(g_linkMutex);
-    OpenInterface = nullptr;
-    SetReport = nullptr;
-    GetReport = nullptr;
-    CloseInterface = nullptr;
-    DeleteInterface = nullptr;
-    GetOutPutReportSize = nullptr;
-    GetInPutReportSize = nullptr;
-    GetDeviceInterfaceFunction = nullptr;
-    GetKnopInterfaceFunction = nullptr;
-    KnopConnected = nullptr;
-    TryISDeviceConnected = nullptr;
-    RunLoopRunOnce = nullptr;
-    RunLoopWakeUp = nullptr;
+    for (const BoundFunction& f : kBoundFunctions)
+        f.set(nullptr);
     if (g_pPlugin != nullptr)
         dlclose(g_pPlugin);
     g_pPlugin = nullptr;
