@@ -63,12 +63,13 @@ protected:
 struct Member {
     int kind;
     const char* model;
+    bool supported; // a model the engine makes records for
 };
 const Member kMix[] = {
-    {SIMNET_TWO_WAY, "D412X"},    {SIMNET_THREE_WAY, "T103X"}, {SIMNET_SUBWOOFER, "S931X"},
-    {SIMNET_TWO_WAY, "D512X"},    {SIMNET_THREE_WAY, "D612X"}, {SIMNET_SUBWOOFER, "S921X"},
-    {SIMNET_OTHER, "X100Z"},      {SIMNET_TWO_WAY, "Z999Q"},   {SIMNET_THREE_WAY, "H31X"},
-    {SIMNET_SUBWOOFER, "S932X"},
+    {SIMNET_TWO_WAY, "D412X", true},  {SIMNET_THREE_WAY, "T103X", true}, {SIMNET_SUBWOOFER, "S931X", true},
+    {SIMNET_TWO_WAY, "D512X", true},  {SIMNET_THREE_WAY, "D612X", true}, {SIMNET_SUBWOOFER, "S921X", true},
+    {SIMNET_OTHER, "X100Z", false},   {SIMNET_TWO_WAY, "Z999Q", false},  {SIMNET_THREE_WAY, "H31X", true},
+    {SIMNET_SUBWOOFER, "S932X", true},
 };
 
 std::vector<int> AddMix(const SimNetHarness& sim, int n, uint32_t firstUid = 0x100000)
@@ -146,7 +147,8 @@ TEST_P(Discovery, EveryLoudspeakerGetsAUniqueRidAndTheRecordOfItsModel)
         const Member& m = kMix[static_cast<size_t>(h) % std::size(kMix)];
         char model[32];
         std::snprintf(model, sizeof model, "%s", m.model);
-        const int32_t want = KVT->getModelSupported(model) ? BitOfKind(m.kind) : REF_NOT_SUPPORTED;
+        EXPECT_EQ(KVT->getModelSupported(model), m.supported) << m.model;
+        const int32_t want = m.supported ? BitOfKind(m.kind) : REF_NOT_SUPPORTED;
         const int32_t ref = UID[rid];
         EXPECT_EQ(ref & ~REF_INDEX_MASK, want) << m.model << " on RID " << rid;
         if (want == REF_NOT_SUPPORTED) {
