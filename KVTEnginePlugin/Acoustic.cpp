@@ -87,11 +87,6 @@ bool CurrentHasAxis()
 
 // ---- Numbers and texts ------------------------------------------------------------------------
 
-bool IsReturn(char key)
-{
-    return key == '\r' || key == '\n' || key == 3; // Return, line feed, Enter
-}
-
 void PutInt(char* out, long long v, const char* suffix = "")
 {
     char buf[48];
@@ -169,27 +164,7 @@ void CommitEdit(const acoustic& e, two& r, bool threeWay)
     old_distance = r.distance;
 }
 
-// ---- Keystrokes -------------------------------------------------------------------------------
-
-// The keys every field handler treats alike; true when `result` is final.
-bool CommonKey(char& key, int& result)
-{
-    if (key == ',' || key == '.') {
-        key = '.';
-        result = KEY_EDIT_NONE;
-        return true;
-    }
-    if (key == KEY_ESCAPE) {
-        result = KEY_EDIT_REFUSED;
-        return true;
-    }
-    if (!IsReturn(key)) {
-        result = KEY_EDIT_NONE;
-        return true;
-    }
-    return false;
-}
-
+// The field a filter-band handler edits.
 enum class Field { Frequency, Gain, Q };
 
 // ---- The copies kept while a loudspeaker's connections are edited -----------------------------

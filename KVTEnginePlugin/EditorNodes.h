@@ -1,7 +1,7 @@
 // Look-ups of the engine's nodes shared by the acoustic editors and the DSP, level-calibration and
 // calibration-import sources: demo mode, whether a RID is online, a record's model text, and the
-// record and edit record of the current node (CURRENT_ID); and the text and value helpers of the
-// monitor and subwoofer editor windows. Each source takes them with `using namespace editor_nodes;`.
+// record and edit record of the current node (CURRENT_ID); and the keystroke, text and value
+// helpers of the editor windows. Each source takes them with `using namespace editor_nodes;`.
 #pragma once
 
 #include "Acoustic.h"
@@ -69,6 +69,34 @@ inline acoustic* CurrentMonitorEdit()
     if (CurrentThree() != nullptr)
         return &acu_3;
     return nullptr;
+}
+
+// ---- Keystrokes of the editor fields ------------------------------------------------------------
+
+inline bool IsReturn(char key)
+{
+    return key == '\r' || key == '\n' || key == 3; // Return, line feed, Enter
+}
+
+// The keys every field handler treats alike: ',' and '.' (the key becomes '.', KEY_EDIT_NONE),
+// Escape (KEY_EDIT_REFUSED) and any key but Return (KEY_EDIT_NONE). True when `result` is final;
+// false for Return, whose text the handler then parses.
+inline bool CommonKey(char& key, int& result)
+{
+    if (key == ',' || key == '.') {
+        key = '.';
+        result = KEY_EDIT_NONE;
+        return true;
+    }
+    if (key == KEY_ESCAPE) {
+        result = KEY_EDIT_REFUSED;
+        return true;
+    }
+    if (!IsReturn(key)) {
+        result = KEY_EDIT_NONE;
+        return true;
+    }
+    return false;
 }
 
 // ---- Texts and values of the editor windows ----------------------------------------------------

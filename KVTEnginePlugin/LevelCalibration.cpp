@@ -169,11 +169,6 @@ int Before(int32_t current)
     return current > LAST_NODE_RID ? LAST_NODE_RID : (current <= FIRST_NODE_RID ? FIRST_NODE_RID - 1 : current - 1);
 }
 
-bool IsReturn(char key)
-{
-    return key == '\r' || key == '\n' || key == 3; // Return, line feed, Enter
-}
-
 } // namespace
 
 // ---- The reference and the SPL level ---------------------------------------------------------
@@ -363,14 +358,9 @@ void TKVT::SetMonSensitivity(int tenths)
 
 int TKVT::MonitorSensitivityEdited(char* text, char& key)
 {
-    if (key == ',' || key == '.') {
-        key = '.';
-        return KEY_EDIT_NONE;
-    }
-    if (key == KEY_ESCAPE)
-        return KEY_EDIT_REFUSED;
-    if (!IsReturn(key))
-        return KEY_EDIT_NONE;
+    int result = 0;
+    if (CommonKey(key, result))
+        return result;
     double v = 0.0;
     if (!ConvertStrToDouble(text, v))
         return KEY_EDIT_REFUSED;
