@@ -189,6 +189,15 @@ void LogLink(const char* text)
 
 // ---- The reader thread ------------------------------------------------------------------------
 
+// Installs `callback` on a device's interface, with `buffer` (KVT_HID_MAX_INPUT_REPORT_SIZE bytes
+// of it) as its report buffer: the plug-in's result, -1 when the interface cannot take one.
+int InstallReportCallback(KvtHidInterface* iface, void* buffer, KvtHidReportCallback callback)
+{
+    if (iface->setInterruptReportHandler == nullptr)
+        return -1;
+    return iface->setInterruptReportHandler(iface, buffer, KVT_HID_MAX_INPUT_REPORT_SIZE, callback, nullptr, nullptr);
+}
+
 // Installs the engine's callback on the interface device, if there is a usable one.
 void TryToOpenDevice()
 {
@@ -207,11 +216,7 @@ void TryToOpenDevice()
         CloseLink();
         return;
     }
-    const int result = device->setInterruptReportHandler
-                           ? device->setInterruptReportHandler(device, RECEIVE_BUFFERCallBack,
-                                                               KVT_HID_MAX_INPUT_REPORT_SIZE,
-                                                               CallBckFunction, nullptr, nullptr)
-                           : -1;
+    const int result = InstallReportCallback(device, RECEIVE_BUFFERCallBack, CallBckFunction);
     if (result != 0) {
         std::fprintf(stderr,
                      "KVT engine: the interface device refused the input-report callback (%#x); "
@@ -231,11 +236,7 @@ bool OpenPowerMateKnop()
         ForgetKnob();
         return false;
     }
-    const int result = knob->setInterruptReportHandler
-                           ? knob->setInterruptReportHandler(knob, KnopReportReceiveBuffer,
-                                                             KVT_HID_MAX_INPUT_REPORT_SIZE,
-                                                             KnopReadCompleted, nullptr, nullptr)
-                           : -1;
+    const int result = InstallReportCallback(knob, KnopReportReceiveBuffer, KnopReadCompleted);
     if (result != 0) {
         std::fprintf(stderr, "KVT engine: the knob refused the report callback (%#x)\n",
                      static_cast<unsigned>(result));
