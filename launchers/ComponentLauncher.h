@@ -13,6 +13,27 @@
 // exported, and everything else hidden).
 #define KVT_LAUNCHER_EXPORT __attribute__((visibility("default")))
 
+// The entry points of the launcher of component `name`, each working on `component` (a
+// kvt::launcher::Component): <name>InitializeWithHandlers, <name>Initialize (with the program's
+// default handlers), <name>Terminate and run_main, with C names, and main.
+#define KVT_LAUNCHER_ENTRY_POINTS(name, component)                                                 \
+  extern "C" {                                                                                     \
+  KVT_LAUNCHER_EXPORT bool name##InitializeWithHandlers(mclOutputHandlerFcn error_handler,         \
+                                                        mclOutputHandlerFcn print_handler) {       \
+    return kvt::launcher::Initialize(component, error_handler, print_handler);                     \
+  }                                                                                                \
+  KVT_LAUNCHER_EXPORT bool name##Initialize() {                                                    \
+    return kvt::launcher::Initialize(component, component.default_error, component.default_print); \
+  }                                                                                                \
+  KVT_LAUNCHER_EXPORT void name##Terminate() { kvt::launcher::Terminate(component); }              \
+  KVT_LAUNCHER_EXPORT int run_main(int argc, const char** argv) {                                  \
+    return kvt::launcher::RunMain(component, argc, argv);                                          \
+  }                                                                                                \
+  }                                                                                                \
+  KVT_LAUNCHER_EXPORT int main(int argc, char** argv) {                                            \
+    return kvt::launcher::Main(component, argc, const_cast<const char**>(argv), run_main);         \
+  }
+
 namespace kvt::launcher {
 
 // Exit status of a launcher whose runtime cannot be started: no usable runtime library, or the

@@ -84,25 +84,4 @@ const kvt::launcher::Component kComponent = {
 
 }  // namespace
 
-extern "C" {
-
-KVT_LAUNCHER_EXPORT bool RingtestInitializeWithHandlers(mclOutputHandlerFcn error_handler,
-                                                        mclOutputHandlerFcn print_handler) {
-  return kvt::launcher::Initialize(kComponent, error_handler, print_handler);
-}
-
-KVT_LAUNCHER_EXPORT bool RingtestInitialize() {
-  return kvt::launcher::Initialize(kComponent, mclDefaultErrorHandler, mclDefaultPrintHandler);
-}
-
-KVT_LAUNCHER_EXPORT void RingtestTerminate() { kvt::launcher::Terminate(kComponent); }
-
-KVT_LAUNCHER_EXPORT int run_main(int argc, const char** argv) {
-  return kvt::launcher::RunMain(kComponent, argc, argv);
-}
-
-}  // extern "C"
-
-KVT_LAUNCHER_EXPORT int main(int argc, char** argv) {
-  return kvt::launcher::Main(kComponent, argc, const_cast<const char**>(argv), run_main);
-}
+KVT_LAUNCHER_ENTRY_POINTS(Ringtest, kComponent)
