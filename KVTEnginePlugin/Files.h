@@ -5,7 +5,7 @@
 // and byte-order mark 0x04030201 in every file the engine writes. The engine also keeps, in the
 // system folder the application gives it, the recent-setups list "res.bin" (1280 bytes: five
 // entries of 255 bytes), the first-run marker "w.bin" (one byte), the setup written for saving
-// "set.tmp" and the byte-order probe "EndianTest.bin"; and it reads and writes the
+// "set.tmp" and the byte-order probe "EndianTest.bin" (ByteOrder.h); and it reads and writes the
 // single-loudspeaker acoustic files (one acoustic edit record each).
 //
 // Reading never changes the loaded setup unless the whole file is good; writing goes through a
@@ -42,10 +42,8 @@ extern bool WIZARD_SAVED;     // a wizard's setup has been saved
 
 // Names of the engine's files in System_Dir.
 constexpr char SETUP_TEMP_FILE[] = "set.tmp";
-constexpr char CONVERT_TEMP_FILE[] = "temp.dat";
 constexpr char RECENT_FILE[] = "res.bin";
 constexpr char WIZARD_DONE_FILE[] = "w.bin";
-constexpr char ENDIAN_TEST_FILE[] = "EndianTest.bin";
 
 // Acoustic file types (RWSpeakerSetup).
 constexpr int ACOUSTIC_SUBWOOFER = 1;
