@@ -117,6 +117,19 @@ protected:
         mark = sim->FrameCount();
     }
 
+    // Opens the two-way for editing as the window does.
+    void OpenTwoWay()
+    {
+        Call([] {
+            CURRENT_ID = kTwo;
+            KVT->StartMonitorSetup();
+            KVT->SetSetupLoad();
+            int l = 0, a = 0, p = 0;
+            KVT->ReadMonData(0, l, a, p);
+            KVT->ResetSetupLoad();
+        });
+    }
+
     // The DSP parameter loudspeaker `rid` holds now.
     std::string Param(int rid, int type, int selector) const
     {

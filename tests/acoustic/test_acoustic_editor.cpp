@@ -46,19 +46,6 @@ const Bytes kDelay15ms{0x00, 0x02, 0xD0};
 
 class AcousticEditor : public AcousticNet {
 protected:
-    // Opens the two-way for editing as the window does.
-    void OpenTwoWay()
-    {
-        Call([] {
-            CURRENT_ID = kTwo;
-            KVT->StartMonitorSetup();
-            KVT->SetSetupLoad();
-            int l = 0, a = 0, p = 0;
-            KVT->ReadMonData(0, l, a, p);
-            KVT->ResetSetupLoad();
-        });
-    }
-
     // The user's edits: level -6 dB, axis -3 steps, HF shelf 1 to 6000 Hz -4 dB, notch 1 to
     // 250 Hz -5 dB Q 3, distance 3.5 m.
     void Edit()

@@ -997,14 +997,7 @@ class Placement : public SubwooferEditor {
 protected:
     void OpenTwoWay()
     {
-        Call([] {
-            CURRENT_ID = kTwo;
-            KVT->StartMonitorSetup();
-            KVT->SetSetupLoad();
-            int l = 0, a = 0, p = 0;
-            KVT->ReadMonData(0, l, a, p);
-            KVT->ResetSetupLoad();
-        });
+        AcousticNet::OpenTwoWay();
         Sent();
     }
 };
