@@ -388,12 +388,9 @@ void TKVT::ChangeLevel(char* text, int tenths, bool& a, bool& b)
     } else {
         return;
     }
-    if (Loading())
-        return;
-    if (!Demo())
+    if (!Loading() && !Demo())
         SendSensitivity(CURRENT_ID, sent);
-    a = b = true;
-    ACOUSTIC_SETUP_CHANGED = 1;
+    MarkChanged(a, b);
 }
 
 void TKVT::ChangeMonAxis(char* text, int steps, bool& a, bool& b)
@@ -412,12 +409,9 @@ void TKVT::ChangeMonAxis(char* text, int steps, bool& a, bool& b)
     const bool hasAxis = CurrentHasAxis();
     if (hasAxis)
         e->axis = 2 * steps;
-    if (Loading())
-        return;
-    if (!Demo() && hasAxis)
+    if (!Loading() && !Demo() && hasAxis)
         SendTweeterDelay(CURRENT_ID, e->axis);
-    a = b = true;
-    ACOUSTIC_SETUP_CHANGED = 1;
+    MarkChanged(a, b);
 }
 
 // ---- Filter bands -----------------------------------------------------------------------------

@@ -71,6 +71,15 @@ inline acoustic* CurrentMonitorEdit()
     return nullptr;
 }
 
+// The caller's flags and the editor's changed state set, unless the window is being filled.
+inline void MarkChanged(bool& a, bool& b)
+{
+    if (Loading())
+        return;
+    a = b = true;
+    ACOUSTIC_SETUP_CHANGED = 1;
+}
+
 // ---- Keystrokes of the editor fields ------------------------------------------------------------
 
 inline bool IsReturn(char key)

@@ -41,17 +41,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kPlayLevel = -80;  // -40 dB while the phase is adjusted
 constexpr int kMuteLevel = -140; // mute
 
-// ---- Nodes ------------------------------------------------------------------------------------
-
-// The caller's flags and the editor's changed state, unless the window is being filled.
-void MarkChanged(bool& a, bool& b)
-{
-    if (Loading())
-        return;
-    a = b = true;
-    ACOUSTIC_SETUP_CHANGED = 1;
-}
-
 // ---- Texts ------------------------------------------------------------------------------------
 
 // A distance in metres as the user sees it: in metres, or in inches when the unit says so.
