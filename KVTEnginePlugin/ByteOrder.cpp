@@ -1,7 +1,8 @@
 #include "ByteOrder.h"
 
+#include "SafeFile.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -480,40 +481,11 @@ std::vector<uint8_t> EncodeSetup(const vol& system_record, const std::vector<two
     return out;
 }
 
-// ---- Files -----------------------------------------------------------------------------------
+// ---- Files (reading goes through KvtReadRegularFile) ----------------------------------------
 
-bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out)
-{
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || std::size_t(st.st_size) > limit) {
-        ::close(fd);
-        return false;
-    }
-    out.resize(std::size_t(st.st_size));
-    std::size_t got = 0;
-    bool ok = true;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0; // the file shrank while being read: keep what is there
-            break;
-        }
-        got += std::size_t(n);
-    }
-    // A file that grew while being read is read again by the next call; take what stat saw.
-    out.resize(got);
-    ::close(fd);
-    if (!ok)
-        out.clear();
-    return ok;
-}
+namespace {
 
+// Creates or truncates the file and writes it whole; false on any failed open, write or close.
 bool WriteWholeFile(const std::string& path, const uint8_t* data, std::size_t size)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -536,12 +508,12 @@ bool WriteWholeFile(const std::string& path, const uint8_t* data, std::size_t si
     return ok;
 }
 
-// ---- The converter object --------------------------------------------------------------------
-
-namespace {
 // The big-endian form is a little larger (four-byte booleans).
 constexpr std::size_t kMaxSetupBytes = 2 * MAX_SETUP_FILE_SIZE;
-}
+
+} // namespace
+
+// ---- The converter object --------------------------------------------------------------------
 
 int TBigSmallEndian::CheckCurrentPlatform(const char* folder)
 {
@@ -554,7 +526,7 @@ int TBigSmallEndian::CheckCurrentPlatform(const char* folder)
     if (!WriteWholeFile(path, bytes, 4))
         return -1;
     std::vector<uint8_t> back;
-    if (!ReadWholeFile(path, 4, back) || back.size() != 4)
+    if (KvtReadRegularFile(path.c_str(), 4, back) != KvtReadResult::Ok || back.size() != 4)
         return -1;
     is_little_endian = back[0] == 1;
     return 0;
@@ -565,7 +537,7 @@ bool TBigSmallEndian::ConvertSetupFile(const char* source_path, const char* targ
     if (!source_path || !target_path)
         return false;
     std::vector<uint8_t> data;
-    if (!ReadWholeFile(source_path, kMaxSetupBytes, data))
+    if (KvtReadRegularFile(source_path, kMaxSetupBytes, data) != KvtReadResult::Ok)
         return false;
     SetupImage image;
     if (DecodeSetup(data.data(), data.size(), from, image) != SetupParse::Ok)
@@ -581,7 +553,7 @@ bool TBigSmallEndian::ConvertRecordFile(const RecordLayout& layout, const char* 
         return false;
     const std::size_t inSize = FormSize(layout, from);
     std::vector<uint8_t> data;
-    if (!ReadWholeFile(source_path, 1u << 20, data) || data.size() < inSize)
+    if (KvtReadRegularFile(source_path, 1u << 20, data) != KvtReadResult::Ok || data.size() < inSize)
         return false;
     std::vector<uint8_t> record(layout.size, 0);
     DecodeRecord(layout, data.data(), from, record.data());

@@ -159,12 +159,6 @@ private:
                            ByteOrder from, ByteOrder to);
 };
 
-// Whole-file helpers of the converter and the file code. ReadWholeFile: false when the path cannot
-// be opened or read, is not a regular file or holds more than `limit` bytes. WriteWholeFile:
-// creates or truncates the file and writes it whole; false on any failed open, write or close.
-bool ReadWholeFile(const std::string& path, std::size_t limit, std::vector<uint8_t>& out);
-bool WriteWholeFile(const std::string& path, const uint8_t* data, std::size_t size);
-
 // The most records of one type a setup may hold (the record index of a `RecordRef` is 16 bits),
 // and so the largest setup file in the stored form.
 constexpr int32_t MAX_RECORDS_PER_TYPE = REF_INDEX_MASK;
