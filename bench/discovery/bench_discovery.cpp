@@ -63,39 +63,53 @@ void BuildNetwork(int n, int answerDelayUs)
     START = true;
 }
 
-void Report(benchmark::State& state, double wall, double cpu, int passes, int exchanges)
-{
-    const int n = static_cast<int>(state.range(0));
-    state.counters["cpu_ms"] = cpu / passes * 1e3;
-    state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
-    state.counters["wall_ms_per_node"] = wall / passes * 1e3 / n;
-    state.counters["exchanges"] = static_cast<double>(exchanges) / passes;
-}
+// The totals of the timed passes of one benchmark.
+struct Passes {
+    double wall = 0, cpu = 0;
+    int count = 0, exchanges = 0;
+
+    // Runs one pass, `call`, adding its wall and CPU time and the frames it sent to the totals and
+    // giving its wall time to the benchmark; returns what the pass returned.
+    template <typename Call>
+    bool Time(benchmark::State& state, Call call)
+    {
+        const int32_t sentBefore = Sent_Messages.load();
+        const double c0 = ThreadCpuSeconds();
+        const Clock::time_point t0 = Clock::now();
+        const bool result = call();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        cpu += ThreadCpuSeconds() - c0;
+        exchanges += Sent_Messages.load() - sentBefore;
+        wall += seconds;
+        ++count;
+        state.SetIterationTime(seconds);
+        return result;
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        const int n = static_cast<int>(state.range(0));
+        state.counters["cpu_ms"] = cpu / count * 1e3;
+        state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
+        state.counters["wall_ms_per_node"] = wall / count * 1e3 / n;
+        state.counters["exchanges"] = static_cast<double>(exchanges) / count;
+    }
+};
 
 void BM_Discovery(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const int delay = static_cast<int>(state.range(1));
-    double wall = 0, cpu = 0;
-    int passes = 0, exchanges = 0;
+    Passes passes;
     for (auto _ : state) {
         BuildNetwork(n, delay);
-        const int32_t sentBefore = Sent_Messages.load();
-        const double c0 = ThreadCpuSeconds();
-        const Clock::time_point t0 = Clock::now();
-        const bool found = KVT->CheckNewNodes();
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        cpu += ThreadCpuSeconds() - c0;
-        exchanges += Sent_Messages.load() - sentBefore;
-        wall += seconds;
-        ++passes;
-        state.SetIterationTime(seconds);
+        const bool found = passes.Time(state, [] { return KVT->CheckNewNodes(); });
         if (!found || Nodes_Online != n) {
             state.SkipWithError("not every loudspeaker was found");
             break;
         }
     }
-    Report(state, wall, cpu, passes, exchanges);
+    passes.Report(state);
 }
 
 void BM_Poll(benchmark::State& state)
@@ -108,26 +122,16 @@ void BM_Poll(benchmark::State& state)
         return;
     }
     Sim()->SetOption(SIMNET_OPT_ANSWER_DELAY_US, delay);
-    double wall = 0, cpu = 0;
-    int passes = 0, exchanges = 0;
+    Passes passes;
     for (auto _ : state) {
         int current = 0;
-        const int32_t sentBefore = Sent_Messages.load();
-        const double c0 = ThreadCpuSeconds();
-        const Clock::time_point t0 = Clock::now();
-        const bool lost = KVT->CheckOldNodes(current);
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        cpu += ThreadCpuSeconds() - c0;
-        exchanges += Sent_Messages.load() - sentBefore;
-        wall += seconds;
-        ++passes;
-        state.SetIterationTime(seconds);
+        const bool lost = passes.Time(state, [&] { return KVT->CheckOldNodes(current); });
         if (lost || Nodes_Online != n) {
             state.SkipWithError("a loudspeaker was lost");
             break;
         }
     }
-    Report(state, wall, cpu, passes, exchanges);
+    passes.Report(state);
 }
 
 } // namespace
