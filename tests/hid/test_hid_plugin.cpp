@@ -172,7 +172,6 @@ TEST_F(HidPluginTest, OnlyTheFirstUsableDeviceOfAnIdentityIsOpened)
     const int spare = keep(fake->plug(kIf1b, InterfaceDescriptor(64, 32)));
     (void)unreadable;
     (void)denied;
-    (void)spare;
     fake->failDescriptor(FakeDeviceSource::Hidraw(5, "0925", "1234").syspath);
     fake->failOpen(FakeDeviceSource::Hidraw(6, "0925", "1234").syspath, EACCES);
     CaptureStderr();
