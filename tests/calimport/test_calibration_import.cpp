@@ -386,8 +386,7 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
         SCOPED_TRACE(k.what);
         ResetEngineState();
         sim->Reset();
-        const Net n = AddNet();
-        (void)n;
+        AddNet();
         WriteAll();
         Write(kC, k.text);
         const std::string before = Records();
@@ -787,8 +786,7 @@ TEST_F(SettingsRecall, ALoudspeakerThatDoesNotAnswerKeepsItsRecordAndIsSentNoLev
 
 TEST_F(SettingsRecall, InDemoModeNothingIsReadChangedOrSent)
 {
-    const Net n = AddRecallNet();
-    (void)n;
+    AddRecallNet();
     volume.video_delay = 30;
     const std::string before = Records();
     DEMO_MODE.store(true);
