@@ -1024,8 +1024,7 @@ bool TKVT::ReadSettings(int rid)
     }
     if (!Known(rid))
         return false;
-    Answered(Send_Set_Net_Settings(static_cast<uint8_t>(rid), RECALL_SETTINGS));
-    return Acknowledged && !Got_No_Can_Do;
+    return Answered(Send_Set_Net_Settings(static_cast<uint8_t>(rid), RECALL_SETTINGS));
 }
 
 bool TKVT::TurnInputsOn()
