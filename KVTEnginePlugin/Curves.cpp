@@ -808,46 +808,41 @@ KVT_KERNEL_OF void Radix2StageOf(long s, const double* xr, const double* xi, dou
 KVT_BY_WIDTH(Radix2Stage, (long s, const double* xr, const double* xi, double* yr, double* yi), (s, xr, xi, yr, yi))
 
 // v[k] = sqrt(v[k]) for k < count. The square root is the slowest step of the magnitudes and takes
-// the same time per instruction at every vector width, so each processor gets its widest: `root`
+// the same time per instruction at every vector width, so each processor gets its widest: Root
 // takes the square roots of W doubles in place with that processor's instruction, and the rest are
 // taken one at a time.
-template <int W, class Root>
-KVT_KERNEL_OF void SquareRootsBy(double* v, long count, Root root)
+template <int W, void (*Root)(double*)>
+KVT_KERNEL_OF void SquareRootsBy(double* v, long count)
 {
     long k = 0;
     for (; k + W <= count; k += W)
-        root(v + k);
+        Root(v + k);
     for (; k < count; ++k)
         v[k] = std::sqrt(v[k]);
 }
 
 #if KVT_CURVE_X86
-__attribute__((target("default"))) void SquareRoots(double* v, long count)
+void SquareRootsOf2(double* p) { _mm_storeu_pd(p, _mm_sqrt_pd(_mm_loadu_pd(p))); }
+
+__attribute__((target("arch=x86-64-v3"))) void SquareRootsOf4(double* p)
 {
-    SquareRootsBy<2>(v, count, [](double* p) { _mm_storeu_pd(p, _mm_sqrt_pd(_mm_loadu_pd(p))); });
+    _mm256_storeu_pd(p, _mm256_sqrt_pd(_mm256_loadu_pd(p)));
 }
 
-__attribute__((target("arch=x86-64-v3"))) void SquareRoots(double* v, long count)
+// The masked form with every lane set: the plain one has GCC's header read an undefined vector.
+__attribute__((target("arch=x86-64-v4"))) void SquareRootsOf8(double* p)
 {
-    SquareRootsBy<4>(v, count, [](double* p) __attribute__((target("arch=x86-64-v3"))) {
-        _mm256_storeu_pd(p, _mm256_sqrt_pd(_mm256_loadu_pd(p)));
-    });
+    const __m512d x = _mm512_loadu_pd(p);
+    _mm512_storeu_pd(p, _mm512_mask_sqrt_pd(x, 0xFF, x));
 }
 
-__attribute__((target("arch=x86-64-v4"))) void SquareRoots(double* v, long count)
-{
-    // The masked form with every lane set: the plain one leaves GCC's header reading an undefined
-    // vector.
-    SquareRootsBy<8>(v, count, [](double* p) __attribute__((target("arch=x86-64-v4"))) {
-        const __m512d x = _mm512_loadu_pd(p);
-        _mm512_storeu_pd(p, _mm512_mask_sqrt_pd(x, 0xFF, x));
-    });
-}
+__attribute__((target("default"))) void SquareRoots(double* v, long count) { SquareRootsBy<2, SquareRootsOf2>(v, count); }
+__attribute__((target("arch=x86-64-v3"))) void SquareRoots(double* v, long count) { SquareRootsBy<4, SquareRootsOf4>(v, count); }
+__attribute__((target("arch=x86-64-v4"))) void SquareRoots(double* v, long count) { SquareRootsBy<8, SquareRootsOf8>(v, count); }
 #else
-void SquareRoots(double* v, long count)
-{
-    SquareRootsBy<1>(v, count, [](double* p) { *p = std::sqrt(*p); });
-}
+void SquareRootsOf1(double* p) { *p = std::sqrt(*p); }
+
+void SquareRoots(double* v, long count) { SquareRootsBy<1, SquareRootsOf1>(v, count); }
 #endif
 
 // |X(k)|^2 for k < count from Z, the m-point transform of the even (real) and odd (imaginary)
