@@ -233,36 +233,20 @@ KVT_KERNEL_OF void MatrixProductOf(int rows, int n, const double* a, const int* 
     constexpr int G = kMaxStates / W;
     static_assert(kMaxStates % W == 0 && G <= 6);
     for (int i = 0; i < rows; ++i) {
-        V c0 = V{}, c1 = c0, c2 = c0, c3 = c0, c4 = c0, c5 = c0;
+        V c[G] = {};
         const int kEnd = aEnds != nullptr ? aEnds[i] : n;
         for (int k = 0; k < kEnd; ++k) {
             const V s = V{} + a[i * kMaxStates + k];
             const double* bk = b + k * kMaxStates;
-            const int g = (ends[k] - 1) / W; // the last vector of row k with values
-            c0 += s * KVT_LOADW(bk);
-            if (G > 1 && g >= 1)
-                c1 += s * KVT_LOADW(bk + W);
-            if (G > 2 && g >= 2)
-                c2 += s * KVT_LOADW(bk + 2 * W);
-            if (G > 3 && g >= 3)
-                c3 += s * KVT_LOADW(bk + 3 * W);
-            if (G > 4 && g >= 4)
-                c4 += s * KVT_LOADW(bk + 4 * W);
-            if (G > 5 && g >= 5)
-                c5 += s * KVT_LOADW(bk + 5 * W);
+            const int last = (ends[k] - 1) / W; // the last vector of row k with values
+#pragma GCC unroll 6
+            for (int g = 0; g < G; ++g)
+                if (g <= last)
+                    c[g] += s * KVT_LOADW(bk + g * W);
         }
-        double* o = out + i * kMaxStates;
-        KVT_STOREW(o, c0);
-        if (G > 1)
-            KVT_STOREW(o + W, c1);
-        if (G > 2)
-            KVT_STOREW(o + 2 * W, c2);
-        if (G > 3)
-            KVT_STOREW(o + 3 * W, c3);
-        if (G > 4)
-            KVT_STOREW(o + 4 * W, c4);
-        if (G > 5)
-            KVT_STOREW(o + 5 * W, c5);
+#pragma GCC unroll 6
+        for (int g = 0; g < G; ++g)
+            KVT_STOREW(out + i * kMaxStates + g * W, c[g]);
     }
 }
 KVT_BY_WIDTH(MatrixProduct,
@@ -310,28 +294,17 @@ KVT_KERNEL_OF void BlockOutputsOf(const double* cpT, int n, const double* S, dou
 {
     using V = typename Lanes<W>::V;
     for (int part = 0; part < kBlock; part += 8 * W) {
-        V y0 = V{}, y1 = y0, y2 = y0, y3 = y0, y4 = y0, y5 = y0, y6 = y0, y7 = y0;
+        V acc[8] = {};
         for (int j = 0; j < n; ++j) {
             const V sj = V{} + S[j];
             const double* cp = cpT + j * kBlock + part;
-            y0 += KVT_LOADW(cp) * sj;
-            y1 += KVT_LOADW(cp + W) * sj;
-            y2 += KVT_LOADW(cp + 2 * W) * sj;
-            y3 += KVT_LOADW(cp + 3 * W) * sj;
-            y4 += KVT_LOADW(cp + 4 * W) * sj;
-            y5 += KVT_LOADW(cp + 5 * W) * sj;
-            y6 += KVT_LOADW(cp + 6 * W) * sj;
-            y7 += KVT_LOADW(cp + 7 * W) * sj;
+#pragma GCC unroll 8
+            for (int r = 0; r < 8; ++r)
+                acc[r] += KVT_LOADW(cp + r * W) * sj;
         }
-        double* o = y + part;
-        KVT_STOREW(o, y0);
-        KVT_STOREW(o + W, y1);
-        KVT_STOREW(o + 2 * W, y2);
-        KVT_STOREW(o + 3 * W, y3);
-        KVT_STOREW(o + 4 * W, y4);
-        KVT_STOREW(o + 5 * W, y5);
-        KVT_STOREW(o + 6 * W, y6);
-        KVT_STOREW(o + 7 * W, y7);
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r)
+            KVT_STOREW(y + part + r * W, acc[r]);
     }
 }
 
@@ -341,35 +314,19 @@ template <int W, int G>
 KVT_KERNEL_OF void StepOf(const double* columns, const int* first, int n, double* S)
 {
     using V = typename Lanes<W>::V;
-    V s0 = V{}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
+    V s[G] = {};
     for (int j = 0; j < n; ++j) {
         const V sj = V{} + S[j];
         const double* ap = columns + j * kMaxStates;
         const int f = first[j];
-        if (f < W)
-            s0 += KVT_LOADW(ap) * sj;
-        if (G > 1 && f < 2 * W)
-            s1 += KVT_LOADW(ap + W) * sj;
-        if (G > 2 && f < 3 * W)
-            s2 += KVT_LOADW(ap + 2 * W) * sj;
-        if (G > 3 && f < 4 * W)
-            s3 += KVT_LOADW(ap + 3 * W) * sj;
-        if (G > 4 && f < 5 * W)
-            s4 += KVT_LOADW(ap + 4 * W) * sj;
-        if (G > 5 && f < 6 * W)
-            s5 += KVT_LOADW(ap + 5 * W) * sj;
+#pragma GCC unroll 6
+        for (int g = 0; g < G; ++g)
+            if (f < (g + 1) * W)
+                s[g] += KVT_LOADW(ap + g * W) * sj;
     }
-    KVT_STOREW(S, s0);
-    if (G > 1)
-        KVT_STOREW(S + W, s1);
-    if (G > 2)
-        KVT_STOREW(S + 2 * W, s2);
-    if (G > 3)
-        KVT_STOREW(S + 3 * W, s3);
-    if (G > 4)
-        KVT_STOREW(S + 4 * W, s4);
-    if (G > 5)
-        KVT_STOREW(S + 5 * W, s5);
+#pragma GCC unroll 6
+    for (int g = 0; g < G; ++g)
+        KVT_STOREW(S + g * W, s[g]);
 }
 
 // body(std::integral_constant<int, G>{}) with G the number of W-double vectors that hold n states,
