@@ -542,6 +542,38 @@ const FftPlan& PlanFor(long n, std::unique_ptr<FftPlan>& own)
 
 // ---- Transform stages ----------------------------------------------------------------------------
 
+// w = {re, im} of w^p, w^2p and w^3p from w^p = (r, i): only the first is in the tables, to keep
+// them small. T is a double or a vector of them.
+template <class T>
+KVT_KERNEL_OF void TwiddlePowers(const T& r, const T& i, T (&w)[6])
+{
+    w[0] = r, w[1] = i;
+    w[2] = r * r - i * i, w[3] = 2 * r * i;
+    w[4] = r * w[2] - i * w[3], w[5] = r * w[3] + i * w[2];
+}
+
+// The 4-point butterfly of a, b, c, d (real parts x[0][0 .. 3], imaginary parts x[1][0 .. 3]):
+// y[.][r] is output r of their 4-point DFT, outputs 1 .. 3 times the twiddles w of TwiddlePowers.
+template <class T>
+KVT_KERNEL_OF void Butterfly4(const T (&x)[2][4], const T (&w)[6], T (&y)[2][4])
+{
+    const T apcR = x[0][0] + x[0][2], apcI = x[1][0] + x[1][2];
+    const T amcR = x[0][0] - x[0][2], amcI = x[1][0] - x[1][2];
+    const T bpdR = x[0][1] + x[0][3], bpdI = x[1][1] + x[1][3];
+    const T bmdR = x[0][1] - x[0][3], bmdI = x[1][1] - x[1][3];
+    const T t1r = amcR + bmdI, t1i = amcI - bmdR;
+    const T t2r = apcR - bpdR, t2i = apcI - bpdI;
+    const T t3r = amcR - bmdI, t3i = amcI + bmdR;
+    y[0][0] = apcR + bpdR;
+    y[1][0] = apcI + bpdI;
+    y[0][1] = w[0] * t1r - w[1] * t1i;
+    y[1][1] = w[0] * t1i + w[1] * t1r;
+    y[0][2] = w[2] * t2r - w[3] * t2i;
+    y[1][2] = w[2] * t2i + w[3] * t2r;
+    y[0][3] = w[4] * t3r - w[5] * t3i;
+    y[1][3] = w[4] * t3i + w[5] * t3r;
+}
+
 // The first stage of an m-point transform (m >= 16, s = 1) straight from the real samples
 // x[0 .. 2m-1], the even ones the real parts and the odd ones the imaginary parts, so that they need
 // no copying into two arrays first. W values of p at a time; the four outputs of each p are
@@ -572,26 +604,10 @@ KVT_KERNEL_OF void PackedFirstStageOf(long m, const double* x, double* yr, doubl
                 in[1][r] = __builtin_shufflevector(u, v, 1, 3, 5, 7, 9, 11, 13, 15);
             }
         }
-        const V ar = in[0][0], ai = in[1][0], br = in[0][1], bi = in[1][1];
-        const V cr = in[0][2], ci = in[1][2], dr = in[0][3], di = in[1][3];
-        // The twiddles w^p, w^2p and w^3p; only the first is in the table, to keep it small.
         const V c1r = KVT_LOADW(w1r + p), c1i = KVT_LOADW(w1i + p);
-        const V c2r = c1r * c1r - c1i * c1i, c2i = 2 * c1r * c1i;
-        const V c3r = c1r * c2r - c1i * c2i, c3i = c1r * c2i + c1i * c2r;
-        const V apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
-        const V bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
-        const V t1r = amcR + bmdI, t1i = amcI - bmdR;
-        const V t2r = apcR - bpdR, t2i = apcI - bpdI;
-        const V t3r = amcR - bmdI, t3i = amcI + bmdR;
-        V out[2][4];
-        out[0][0] = apcR + bpdR;
-        out[1][0] = apcI + bpdI;
-        out[0][1] = c1r * t1r - c1i * t1i;
-        out[1][1] = c1r * t1i + c1i * t1r;
-        out[0][2] = c2r * t2r - c2i * t2i;
-        out[1][2] = c2r * t2i + c2i * t2r;
-        out[0][3] = c3r * t3r - c3i * t3i;
-        out[1][3] = c3r * t3i + c3i * t3r;
+        V w[6], out[2][4];
+        TwiddlePowers<V>(c1r, c1i, w);
+        Butterfly4<V>(in, w, out);
 #pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
             // Output r of lane l goes to 4 (p + l) + r.
@@ -631,38 +647,25 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
     using V = typename Lanes<W>::V;
     const long q4 = len / 4;
     const double *w1r = tw, *w1i = tw + q4;
-    auto twiddles = [&](long p, double* w) { // w^p, w^2p, w^3p: re, im
-        w[0] = w1r[p], w[1] = w1i[p];
-        w[2] = w[0] * w[0] - w[1] * w[1], w[3] = 2 * w[0] * w[1];
-        w[4] = w[0] * w[2] - w[1] * w[3], w[5] = w[0] * w[3] + w[1] * w[2];
-    };
     if constexpr (W > 4) {
         if (s == W / 2 && q4 % 2 == 0) {
             // Butterflies p and p + 1 in one vector: their inputs are neighbours, each half of an
             // output goes to its own place.
             using H = typename Lanes<W / 2>::U;
             for (long p = 0; p < q4; p += 2) {
-                double u[6], w[6];
-                twiddles(p, u);
-                twiddles(p + 1, w);
-                const V c1r = {u[0], u[0], u[0], u[0], w[0], w[0], w[0], w[0]};
-                const V c1i = {u[1], u[1], u[1], u[1], w[1], w[1], w[1], w[1]};
-                const V c2r = {u[2], u[2], u[2], u[2], w[2], w[2], w[2], w[2]};
-                const V c2i = {u[3], u[3], u[3], u[3], w[3], w[3], w[3], w[3]};
-                const V c3r = {u[4], u[4], u[4], u[4], w[4], w[4], w[4], w[4]};
-                const V c3i = {u[5], u[5], u[5], u[5], w[5], w[5], w[5], w[5]};
-                const long ia = s * p, ib = s * (p + q4), ic = s * (p + 2 * q4), id = s * (p + 3 * q4);
-                const V ar = KVT_LOADW(xr + ia), ai = KVT_LOADW(xi + ia);
-                const V br = KVT_LOADW(xr + ib), bi = KVT_LOADW(xi + ib);
-                const V cr = KVT_LOADW(xr + ic), ci = KVT_LOADW(xi + ic);
-                const V dr = KVT_LOADW(xr + id), di = KVT_LOADW(xi + id);
-                const V apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
-                const V bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
-                const V t1r = amcR + bmdI, t1i = amcI - bmdR;
-                const V t2r = apcR - bpdR, t2i = apcI - bpdI;
-                const V t3r = amcR - bmdI, t3i = amcI + bmdR;
-                const V out[2][4] = {{apcR + bpdR, c1r * t1r - c1i * t1i, c2r * t2r - c2i * t2i, c3r * t3r - c3i * t3i},
-                                     {apcI + bpdI, c1r * t1i + c1i * t1r, c2r * t2i + c2i * t2r, c3r * t3i + c3i * t3r}};
+                double u[6], v[6];
+                TwiddlePowers<double>(w1r[p], w1i[p], u);
+                TwiddlePowers<double>(w1r[p + 1], w1i[p + 1], v);
+                V w[6], in[2][4], out[2][4];
+#pragma GCC unroll 6
+                for (int k = 0; k < 6; ++k)
+                    w[k] = __builtin_shufflevector(V{} + u[k], V{} + v[k], 0, 1, 2, 3, 8, 9, 10, 11);
+#pragma GCC unroll 4
+                for (int r = 0; r < 4; ++r) {
+                    in[0][r] = KVT_LOADW(xr + s * (p + r * q4));
+                    in[1][r] = KVT_LOADW(xi + s * (p + r * q4));
+                }
+                Butterfly4<V>(in, w, out);
                 const long o = s * 4 * p;
 #pragma GCC unroll 2
                 for (int part = 0; part < 2; ++part) {
@@ -684,55 +687,44 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
     }
     if (s >= W) {
         for (long p = 0; p < q4; ++p) {
-            double w[6];
-            twiddles(p, w);
-            const V c1r = V{} + w[0], c1i = V{} + w[1], c2r = V{} + w[2], c2i = V{} + w[3], c3r = V{} + w[4],
-                    c3i = V{} + w[5];
-            const long ia = s * p, ib = s * (p + q4), ic = s * (p + 2 * q4), id = s * (p + 3 * q4);
+            double u[6];
+            TwiddlePowers<double>(w1r[p], w1i[p], u);
+            V w[6];
+#pragma GCC unroll 6
+            for (int k = 0; k < 6; ++k)
+                w[k] = V{} + u[k];
             const long o = s * 4 * p;
             for (long q = 0; q < s; q += W) {
-                const V ar = KVT_LOADW(xr + ia + q), ai = KVT_LOADW(xi + ia + q);
-                const V br = KVT_LOADW(xr + ib + q), bi = KVT_LOADW(xi + ib + q);
-                const V cr = KVT_LOADW(xr + ic + q), ci = KVT_LOADW(xi + ic + q);
-                const V dr = KVT_LOADW(xr + id + q), di = KVT_LOADW(xi + id + q);
-                const V apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
-                const V bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
-                const V t1r = amcR + bmdI, t1i = amcI - bmdR;
-                const V t2r = apcR - bpdR, t2i = apcI - bpdI;
-                const V t3r = amcR - bmdI, t3i = amcI + bmdR;
-                KVT_STOREW(yr + o + q, apcR + bpdR);
-                KVT_STOREW(yi + o + q, apcI + bpdI);
-                KVT_STOREW(yr + o + s + q, c1r * t1r - c1i * t1i);
-                KVT_STOREW(yi + o + s + q, c1r * t1i + c1i * t1r);
-                KVT_STOREW(yr + o + 2 * s + q, c2r * t2r - c2i * t2i);
-                KVT_STOREW(yi + o + 2 * s + q, c2r * t2i + c2i * t2r);
-                KVT_STOREW(yr + o + 3 * s + q, c3r * t3r - c3i * t3i);
-                KVT_STOREW(yi + o + 3 * s + q, c3r * t3i + c3i * t3r);
+                V in[2][4], out[2][4];
+#pragma GCC unroll 4
+                for (int r = 0; r < 4; ++r) {
+                    in[0][r] = KVT_LOADW(xr + s * (p + r * q4) + q);
+                    in[1][r] = KVT_LOADW(xi + s * (p + r * q4) + q);
+                }
+                Butterfly4<V>(in, w, out);
+#pragma GCC unroll 4
+                for (int r = 0; r < 4; ++r) {
+                    KVT_STOREW(yr + o + r * s + q, out[0][r]);
+                    KVT_STOREW(yi + o + r * s + q, out[1][r]);
+                }
             }
         }
         return;
     }
     for (long p = 0; p < q4; ++p) {
         double w[6];
-        twiddles(p, w);
+        TwiddlePowers<double>(w1r[p], w1i[p], w);
         for (long q = 0; q < s; ++q) {
-            const long ia = q + s * p, ib = q + s * (p + q4), ic = q + s * (p + 2 * q4), id = q + s * (p + 3 * q4);
-            const double apcR = xr[ia] + xr[ic], apcI = xi[ia] + xi[ic];
-            const double amcR = xr[ia] - xr[ic], amcI = xi[ia] - xi[ic];
-            const double bpdR = xr[ib] + xr[id], bpdI = xi[ib] + xi[id];
-            const double bmdR = xr[ib] - xr[id], bmdI = xi[ib] - xi[id];
-            const double t1r = amcR + bmdI, t1i = amcI - bmdR;
-            const double t2r = apcR - bpdR, t2i = apcI - bpdI;
-            const double t3r = amcR - bmdI, t3i = amcI + bmdR;
-            const long o = q + s * 4 * p;
-            yr[o] = apcR + bpdR;
-            yi[o] = apcI + bpdI;
-            yr[o + s] = w[0] * t1r - w[1] * t1i;
-            yi[o + s] = w[0] * t1i + w[1] * t1r;
-            yr[o + 2 * s] = w[2] * t2r - w[3] * t2i;
-            yi[o + 2 * s] = w[2] * t2i + w[3] * t2r;
-            yr[o + 3 * s] = w[4] * t3r - w[5] * t3i;
-            yi[o + 3 * s] = w[4] * t3i + w[5] * t3r;
+            double in[2][4], out[2][4];
+            for (int r = 0; r < 4; ++r) {
+                in[0][r] = xr[q + s * (p + r * q4)];
+                in[1][r] = xi[q + s * (p + r * q4)];
+            }
+            Butterfly4<double>(in, w, out);
+            for (int r = 0; r < 4; ++r) {
+                yr[q + s * 4 * p + r * s] = out[0][r];
+                yi[q + s * 4 * p + r * s] = out[1][r];
+            }
         }
     }
 }
