@@ -14,6 +14,7 @@
 //   };
 #pragma once
 
+#include "Link.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
 
