@@ -124,7 +124,7 @@ const char* AccessHint(int err)
 // The object of a device whose node was just opened on `fd` (its `fd` member is set by the caller).
 std::unique_ptr<OpenDevice> NewOpenDevice(const HidDeviceRecord& record, DeviceRole role, int fd)
 {
-    struct stat st{};
+    struct stat st { };
     auto dev = std::make_unique<OpenDevice>();
     dev->iface.setInterruptReportHandler = InstallHandler;
     dev->iface.impl = dev.get();
@@ -341,8 +341,8 @@ OpenDevice* CQuECTRLDeviceInterface::findDevice(KvtHidInterface* iface) const
     return nullptr;
 }
 
-int CQuECTRLDeviceInterface::setHandler(KvtHidInterface* iface, void* buffer, uint32_t size,
-                                        KvtHidReportCallback cb, void* target, void* refcon)
+int CQuECTRLDeviceInterface::setHandler(KvtHidInterface* iface, void* buffer, uint32_t size, KvtHidReportCallback cb,
+                                        void* target, void* refcon)
 {
     OpenDevice* dev = findDevice(iface);
     if (!dev) {
@@ -597,9 +597,7 @@ int CQuECTRLDeviceInterface::runOnce(std::unique_lock<std::mutex>& lock, int tim
             [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
             break;
         }
-        case Kind::Monitor:
-            handled += handleMonitor();
-            break;
+        case Kind::Monitor: handled += handleMonitor(); break;
         case Kind::Interface:
             // Only if it is still the device that was watched (it may have been closed meanwhile,
             // and its descriptor number given to another).

@@ -31,7 +31,7 @@ struct OpenDevice {
     int fd = -1; // -1 once closed
     bool isSocket = false;
     bool usesReportIds = false;
-    uint32_t outputReportSize = 0;   // N: the payload of output report 1
+    uint32_t outputReportSize = 0; // N: the payload of output report 1
     uint32_t maxInputReportSize = 0; // the largest input report's payload (0: not declared)
     struct Handler {
         void* buffer = nullptr;
@@ -120,7 +120,7 @@ private:
 
 // The plug-in's globals (one set per process).
 extern CQuECTRLDeviceInterface* g_pDeviceInterface; // the bundle object (state lock)
-extern std::atomic<KvtHidInterface*> g_pDevice;       // the open interface device
+extern std::atomic<KvtHidInterface*> g_pDevice; // the open interface device
 extern std::atomic<KvtHidInterface*> g_pKnopInterface;
 extern std::atomic<bool> g_ISDeviceAdded;
 extern std::atomic<bool> g_bisKnopAdded;

@@ -13,10 +13,10 @@ namespace kvthid {
 
 // One device as udev describes it.
 struct HidDeviceRecord {
-    std::string syspath;   // the device's sysfs path: its identity for removal
+    std::string syspath; // the device's sysfs path: its identity for removal
     std::string subsystem; // "hidraw" or "input"
-    std::string sysname;   // "hidraw0", "event5", "input12" ...
-    std::string devnode;   // "/dev/hidraw0"; empty when the device has no node
+    std::string sysname; // "hidraw0", "event5", "input12" ...
+    std::string devnode; // "/dev/hidraw0"; empty when the device has no node
     // The sysfs attributes "idVendor" and "idProduct" of the device's USB parent, as udev reads
     // them (four hex digits); empty when the device has no USB parent.
     std::string usbVendor;

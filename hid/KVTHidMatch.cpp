@@ -46,12 +46,9 @@ const char* RoleName(DeviceRole role)
 {
     switch (role) {
     case DeviceRole::Interface1:
-    case DeviceRole::Interface2:
-        return "interface device";
-    case DeviceRole::Knob:
-        return "knob";
-    case DeviceRole::None:
-        break;
+    case DeviceRole::Interface2: return "interface device";
+    case DeviceRole::Knob: return "knob";
+    case DeviceRole::None: break;
     }
     return "device";
 }

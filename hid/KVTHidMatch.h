@@ -12,7 +12,7 @@ enum class DeviceRole {
     None,
     Interface1, // the interface device's first identity (preferred)
     Interface2, // its second identity
-    Knob,       // the PowerMate knob's input event device
+    Knob, // the PowerMate knob's input event device
 };
 
 // A sysfs vendor or product attribute: one to four hex digits, either case. False for anything else.

@@ -88,12 +88,8 @@ bool ParseReportDescriptor(const uint8_t* data, size_t size, HidReportSizes& siz
 
         if (type == kTypeGlobal) {
             switch (tag) {
-            case kGlobalReportSize:
-                global.reportSize = value;
-                break;
-            case kGlobalReportCount:
-                global.reportCount = value;
-                break;
+            case kGlobalReportSize: global.reportSize = value; break;
+            case kGlobalReportCount: global.reportCount = value; break;
             case kGlobalReportId:
                 if (value == 0 || value > 0xFF) {
                     error = "the report descriptor declares report id " + std::to_string(value);
@@ -117,14 +113,14 @@ bool ParseReportDescriptor(const uint8_t* data, size_t size, HidReportSizes& siz
                 global = stack.back();
                 stack.pop_back();
                 break;
-            default:
-                break;
+            default: break;
             }
         } else if (type == kTypeMain && (tag == kMainInput || tag == kMainOutput || tag == kMainFeature)) {
-            std::map<uint8_t, uint32_t>& bits =
-                tag == kMainInput ? sizes.inputBits : tag == kMainOutput ? sizes.outputBits : sizes.featureBits;
+            std::map<uint8_t, uint32_t>& bits = tag == kMainInput ? sizes.inputBits
+                : tag == kMainOutput                              ? sizes.outputBits
+                                                                  : sizes.featureBits;
             const uint64_t total = static_cast<uint64_t>(bits[global.reportId]) +
-                                   static_cast<uint64_t>(global.reportSize) * global.reportCount;
+                static_cast<uint64_t>(global.reportSize) * global.reportCount;
             if (total > kMaxReportBits) {
                 error = "the report descriptor declares a report of more than 16384 bytes";
                 return false;

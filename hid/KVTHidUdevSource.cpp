@@ -36,7 +36,10 @@ HidDeviceRecord RecordOf(udev_device* dev)
 
 class UdevDeviceSource final : public HidDeviceSource {
 public:
-    explicit UdevDeviceSource(udev* u) : m_udev(u) {}
+    explicit UdevDeviceSource(udev* u)
+        : m_udev(u)
+    {
+    }
     ~UdevDeviceSource() override
     {
         if (m_monitor)

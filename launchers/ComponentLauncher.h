@@ -16,23 +16,27 @@
 // The entry points of the launcher of component `name`, each working on `component` (a
 // kvt::launcher::Component): <name>InitializeWithHandlers, <name>Initialize (with the program's
 // default handlers), <name>Terminate and run_main, with C names, and main.
-#define KVT_LAUNCHER_ENTRY_POINTS(name, component)                                                 \
-  extern "C" {                                                                                     \
-  KVT_LAUNCHER_EXPORT bool name##InitializeWithHandlers(mclOutputHandlerFcn error_handler,         \
-                                                        mclOutputHandlerFcn print_handler) {       \
-    return kvt::launcher::Initialize(component, error_handler, print_handler);                     \
-  }                                                                                                \
-  KVT_LAUNCHER_EXPORT bool name##Initialize() {                                                    \
-    return kvt::launcher::Initialize(component, component.default_error, component.default_print); \
-  }                                                                                                \
-  KVT_LAUNCHER_EXPORT void name##Terminate() { kvt::launcher::Terminate(component); }              \
-  KVT_LAUNCHER_EXPORT int run_main(int argc, const char** argv) {                                  \
-    return kvt::launcher::RunMain(component, argc, argv);                                          \
-  }                                                                                                \
-  }                                                                                                \
-  KVT_LAUNCHER_EXPORT int main(int argc, char** argv) {                                            \
-    return kvt::launcher::Main(component, argc, const_cast<const char**>(argv), run_main);         \
-  }
+#define KVT_LAUNCHER_ENTRY_POINTS(name, component)                                                                     \
+    extern "C" {                                                                                                       \
+    KVT_LAUNCHER_EXPORT bool name##InitializeWithHandlers(mclOutputHandlerFcn error_handler,                           \
+                                                          mclOutputHandlerFcn print_handler)                           \
+    {                                                                                                                  \
+        return kvt::launcher::Initialize(component, error_handler, print_handler);                                     \
+    }                                                                                                                  \
+    KVT_LAUNCHER_EXPORT bool name##Initialize()                                                                        \
+    {                                                                                                                  \
+        return kvt::launcher::Initialize(component, component.default_error, component.default_print);                 \
+    }                                                                                                                  \
+    KVT_LAUNCHER_EXPORT void name##Terminate() { kvt::launcher::Terminate(component); }                                \
+    KVT_LAUNCHER_EXPORT int run_main(int argc, const char** argv)                                                      \
+    {                                                                                                                  \
+        return kvt::launcher::RunMain(component, argc, argv);                                                          \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    KVT_LAUNCHER_EXPORT int main(int argc, char** argv)                                                                \
+    {                                                                                                                  \
+        return kvt::launcher::Main(component, argc, const_cast<const char**>(argv), run_main);                         \
+    }
 
 namespace kvt::launcher {
 
@@ -45,13 +49,13 @@ inline constexpr int kStartFailureStatus = 1;
 inline constexpr std::size_t kPathBufferSize = 2049;
 
 struct Component {
-  const char* name;                   // "Ringtest": the program and the component's main function
-  mclComponentData* data;             // the exported component record
-  HMCRINSTANCE* instance;             // the program's one instance handle, null when none
-  char (*path)[kPathBufferSize];      // the program's folder, pointed at by the record's path
-  mcr::RuntimeLibrary runtime;        // which runtime library the component needs
-  mclOutputHandlerFcn default_error;  // the program's default handlers
-  mclOutputHandlerFcn default_print;
+    const char* name; // "Ringtest": the program and the component's main function
+    mclComponentData* data; // the exported component record
+    HMCRINSTANCE* instance; // the program's one instance handle, null when none
+    char (*path)[kPathBufferSize]; // the program's folder, pointed at by the record's path
+    mcr::RuntimeLibrary runtime; // which runtime library the component needs
+    mclOutputHandlerFcn default_error; // the program's default handlers
+    mclOutputHandlerFcn default_print;
 };
 
 // `main`: opens the runtime and starts it with the record's run options; when either fails, says
@@ -67,8 +71,7 @@ int RunMain(const Component& component, int argc, const char** argv);
 
 // `<name>Initialize` / `<name>InitializeWithHandlers`: creates the instance with the given
 // handlers unless one exists; true when an instance exists afterwards.
-bool Initialize(const Component& component, mclOutputHandlerFcn error_handler,
-                mclOutputHandlerFcn print_handler);
+bool Initialize(const Component& component, mclOutputHandlerFcn error_handler, mclOutputHandlerFcn print_handler);
 
 // `<name>Terminate`: ends the instance if one exists.
 void Terminate(const Component& component);
@@ -77,22 +80,29 @@ void Terminate(const Component& component);
 // break. `write(text, length)` writes and returns what the write returned; the result is the sum
 // of the writes. A null text counts as empty.
 template <typename Write>
-int WriteErrorText(const char* text, Write write) {
-  if (text == nullptr) text = "";
-  std::size_t length = 0;
-  while (text[length] != '\0') ++length;
-  int written = write(text, length);
-  if (length > 0 && text[length - 1] != '\n') written += write("\n", 1);
-  return written;
+int WriteErrorText(const char* text, Write write)
+{
+    if (text == nullptr)
+        text = "";
+    std::size_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    int written = write(text, length);
+    if (length > 0 && text[length - 1] != '\n')
+        written += write("\n", 1);
+    return written;
 }
 
 // The print handlers' rule: the text as it is, returning what the write returned.
 template <typename Write>
-int WritePrintText(const char* text, Write write) {
-  if (text == nullptr) text = "";
-  std::size_t length = 0;
-  while (text[length] != '\0') ++length;
-  return write(text, length);
+int WritePrintText(const char* text, Write write)
+{
+    if (text == nullptr)
+        text = "";
+    std::size_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return write(text, length);
 }
 
-}  // namespace kvt::launcher
+} // namespace kvt::launcher

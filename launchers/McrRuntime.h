@@ -15,24 +15,24 @@ inline constexpr const char* kLibraryVariable = "KVT_MCR_LIBRARY";
 
 // Which runtime a launcher needs.
 struct RuntimeLibrary {
-  const char* version;      // "7.7", for messages
-  const char* file_name;    // "libmwmclmcrrt.so.7.7"
-  const char* folder_name;  // "v77": the runtime's folder below "lib/" of the support folder
-  bool needs_write;         // whether the program writes through the runtime's mclWrite
+    const char* version; // "7.7", for messages
+    const char* file_name; // "libmwmclmcrrt.so.7.7"
+    const char* folder_name; // "v77": the runtime's folder below "lib/" of the support folder
+    bool needs_write; // whether the program writes through the runtime's mclWrite
 };
 
 // The runtime's entry points. All are found, except mclWrite for a program that does not use it.
 struct Api {
-  mclInitializeApplicationFcn mclInitializeApplication;
-  mclTerminateApplicationFcn mclTerminateApplication;
-  mclRunMainFcn mclRunMain;
-  mclmcrInitializeFcn mclmcrInitialize;
-  mclInitializeComponentInstanceFcn mclInitializeComponentInstance;
-  mclMainFcn mclMain;
-  mclWaitForFiguresToDieFcn mclWaitForFiguresToDie;
-  mclTerminateInstanceFcn mclTerminateInstance;
-  mclWriteFcn mclWrite;
-  separatePathNameFcn separatePathName;
+    mclInitializeApplicationFcn mclInitializeApplication;
+    mclTerminateApplicationFcn mclTerminateApplication;
+    mclRunMainFcn mclRunMain;
+    mclmcrInitializeFcn mclmcrInitialize;
+    mclInitializeComponentInstanceFcn mclInitializeComponentInstance;
+    mclMainFcn mclMain;
+    mclWaitForFiguresToDieFcn mclWaitForFiguresToDie;
+    mclTerminateInstanceFcn mclTerminateInstance;
+    mclWriteFcn mclWrite;
+    separatePathNameFcn separatePathName;
 };
 
 // The path of the running program's file: the target of /proc/self/exe, else `argv0` (which may
@@ -46,8 +46,7 @@ std::string RunningProgramPath(const char* argv0);
 // folder below `install_prefix`. Only absolute folders are used: a relative or empty
 // `program_folder` or `install_prefix` adds nothing. Neither the working folder nor
 // LD_LIBRARY_PATH is searched.
-std::vector<std::string> SearchFolders(const RuntimeLibrary& runtime,
-                                       const std::string& program_folder,
+std::vector<std::string> SearchFolders(const RuntimeLibrary& runtime, const std::string& program_folder,
                                        const std::string& install_prefix);
 
 // Opens the runtime once per process and returns its entry points. The library is the absolute
@@ -60,4 +59,4 @@ const Api* Load(const char* program, const RuntimeLibrary& runtime, const char* 
 // The entry points when `Load` has succeeded, else nullptr.
 const Api* Loaded();
 
-}  // namespace kvt::mcr
+} // namespace kvt::mcr

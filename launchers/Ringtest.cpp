@@ -22,7 +22,7 @@ const char* kWarningState[] = {"off:MATLAB:dispatcher:nameConflict"};
 HMCRINSTANCE g_instance = nullptr;
 char g_path[kvt::launcher::kPathBufferSize];
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -50,26 +50,27 @@ KVT_LAUNCHER_EXPORT mclComponentData __MCC_Ringtest_component_data = {
     g_path,
 };
 
-}  // extern "C"
+} // extern "C"
 
 namespace {
 
 // The default handlers write through the runtime, which is open whenever it calls them.
-int WriteThroughRuntime(int fd, const char* text, std::size_t length) {
-  const kvt::mcr::Api* api = kvt::mcr::Loaded();
-  return api != nullptr ? api->mclWrite(fd, text, length) : -1;
+int WriteThroughRuntime(int fd, const char* text, std::size_t length)
+{
+    const kvt::mcr::Api* api = kvt::mcr::Loaded();
+    return api != nullptr ? api->mclWrite(fd, text, length) : -1;
 }
 
-int mclDefaultPrintHandler(const char* text) {
-  return kvt::launcher::WritePrintText(text, [](const char* part, std::size_t length) {
-    return WriteThroughRuntime(1, part, length);
-  });
+int mclDefaultPrintHandler(const char* text)
+{
+    return kvt::launcher::WritePrintText(
+        text, [](const char* part, std::size_t length) { return WriteThroughRuntime(1, part, length); });
 }
 
-int mclDefaultErrorHandler(const char* text) {
-  return kvt::launcher::WriteErrorText(text, [](const char* part, std::size_t length) {
-    return WriteThroughRuntime(2, part, length);
-  });
+int mclDefaultErrorHandler(const char* text)
+{
+    return kvt::launcher::WriteErrorText(
+        text, [](const char* part, std::size_t length) { return WriteThroughRuntime(2, part, length); });
 }
 
 const kvt::launcher::Component kComponent = {
@@ -82,6 +83,6 @@ const kvt::launcher::Component kComponent = {
     mclDefaultPrintHandler,
 };
 
-}  // namespace
+} // namespace
 
 KVT_LAUNCHER_ENTRY_POINTS(Ringtest, kComponent)

@@ -24,7 +24,7 @@ const char* kRunOptions[] = {KVT_MCC_RUN_OPTIONS};
 HMCRINSTANCE g_instance = nullptr;
 char g_path[kvt::launcher::kPathBufferSize];
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -52,28 +52,29 @@ KVT_LAUNCHER_EXPORT mclComponentData __MCC_zerowoof1_component_data = {
     g_path,
 };
 
-}  // extern "C"
+} // extern "C"
 
 namespace {
 
 // Each text is passed on at once, so the component's output keeps its order on a terminal or in a
 // log and is not lost if the component ends the process abruptly.
-int WriteToStream(std::FILE* stream, const char* text, std::size_t length) {
-  const int written = static_cast<int>(std::fwrite(text, 1, length, stream));
-  std::fflush(stream);
-  return written;
+int WriteToStream(std::FILE* stream, const char* text, std::size_t length)
+{
+    const int written = static_cast<int>(std::fwrite(text, 1, length, stream));
+    std::fflush(stream);
+    return written;
 }
 
-int mclDefaultPrintHandler(const char* text) {
-  return kvt::launcher::WritePrintText(text, [](const char* part, std::size_t length) {
-    return WriteToStream(stdout, part, length);
-  });
+int mclDefaultPrintHandler(const char* text)
+{
+    return kvt::launcher::WritePrintText(
+        text, [](const char* part, std::size_t length) { return WriteToStream(stdout, part, length); });
 }
 
-int mclDefaultErrorHandler(const char* text) {
-  return kvt::launcher::WriteErrorText(text, [](const char* part, std::size_t length) {
-    return WriteToStream(stderr, part, length);
-  });
+int mclDefaultErrorHandler(const char* text)
+{
+    return kvt::launcher::WriteErrorText(
+        text, [](const char* part, std::size_t length) { return WriteToStream(stderr, part, length); });
 }
 
 const kvt::launcher::Component kComponent = {
@@ -86,6 +87,6 @@ const kvt::launcher::Component kComponent = {
     mclDefaultPrintHandler,
 };
 
-}  // namespace
+} // namespace
 
 KVT_LAUNCHER_ENTRY_POINTS(zerowoof1, kComponent)

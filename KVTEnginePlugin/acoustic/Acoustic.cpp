@@ -53,7 +53,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerInch = 0.0254;
 constexpr std::size_t kTypedTextMax = 64; // a longer typed text is not a number
-constexpr int kMaxAxisSteps = 0xF0000;    // keeps 4 x steps and the tweeter word in range
+constexpr int kMaxAxisSteps = 0xF0000; // keeps 4 x steps and the tweeter word in range
 
 // Internal delays of three-way models (s).
 constexpr float kInternalDelayT105KF = 0.00123f;
@@ -71,10 +71,7 @@ int BandCount()
         return THREE_WAY_BANDS;
     return 0;
 }
-int NotchCount(bool threeWay)
-{
-    return threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
-}
+int NotchCount(bool threeWay) { return threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES; }
 
 // The acoustic axis of the current node can be set (two-ways and non-coaxial three-ways).
 bool CurrentHasAxis()
@@ -95,10 +92,7 @@ void PutInt(char* out, long long v, const char* suffix = "")
 }
 
 // A distance in metres as the user sees it: in metres, or in inches when the unit says so.
-double InUnit(double metres)
-{
-    return volume.distance_unit == METER ? metres : metres / kMetresPerInch;
-}
+double InUnit(double metres) { return volume.distance_unit == METER ? metres : metres / kMetresPerInch; }
 
 // The first decimal of a typed frequency rounds it: .5 and above to the next whole Hz.
 double RoundTypedFrequency(double v)
@@ -110,10 +104,7 @@ double RoundTypedFrequency(double v)
 }
 
 // The smallest Q a notch at hz can have.
-double LowestNotchQ(int hz)
-{
-    return 2.0 * kPi * hz / (SAMPLE_RATE / 2);
-}
+double LowestNotchQ(int hz) { return 2.0 * kPi * hz / (SAMPLE_RATE / 2); }
 
 // A gain of zero stored as +0.
 float PlainGain(double dB)
@@ -126,7 +117,8 @@ float PlainGain(double dB)
 
 // Sends the shelves, notches, level, axis and (three-way) extra gain held by `v` (an edit record
 // or the setup record), with the filter rate words of the setup record `rec`.
-template <class Values> void SendMonitorValues(TKVT& k, int rid, const Values& v, const two& rec, bool threeWay)
+template <class Values>
+void SendMonitorValues(TKVT& k, int rid, const Values& v, const two& rec, bool threeWay)
 {
     k.SendMonitorShelve(rid, HF_SHELVE1, v.hf_shelf_freq[0], v.hf_shelf_gain[0], rec.hf_shelf_rate[0]);
     k.SendMonitorShelve(rid, HF_SHELVE2, v.hf_shelf_freq[1], v.hf_shelf_gain[1], rec.hf_shelf_rate[1]);
@@ -239,7 +231,8 @@ void KvtFormatFixed(double v, int precision, char* out, std::size_t size)
     if (!std::isfinite(v))
         v = 0.0;
     char buf[400]; // room for the largest double in fixed notation
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, std::clamp(precision, 0, 20));
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, std::clamp(precision, 0, 20));
     if (ec != std::errc()) {
         out[0] = '\0';
         return;
@@ -256,31 +249,13 @@ void TKVT::StartMonitorSetup()
     ACOUSTIC_SETUP_CHANGED = 0;
 }
 
-void TKVT::SetSetupLoad()
-{
-    ACOUSTIC_SETUP_LOAD = 1;
-}
-void TKVT::ResetSetupLoad()
-{
-    ACOUSTIC_SETUP_LOAD = 0;
-}
-bool TKVT::GetSetupLoad()
-{
-    return Loading();
-}
+void TKVT::SetSetupLoad() { ACOUSTIC_SETUP_LOAD = 1; }
+void TKVT::ResetSetupLoad() { ACOUSTIC_SETUP_LOAD = 0; }
+bool TKVT::GetSetupLoad() { return Loading(); }
 
-void TKVT::SetSetupChanged()
-{
-    ACOUSTIC_SETUP_CHANGED = 1;
-}
-void TKVT::ResetSetupChanged()
-{
-    ACOUSTIC_SETUP_CHANGED = 0;
-}
-bool TKVT::GetSetupChanged()
-{
-    return ACOUSTIC_SETUP_CHANGED != 0;
-}
+void TKVT::SetSetupChanged() { ACOUSTIC_SETUP_CHANGED = 1; }
+void TKVT::ResetSetupChanged() { ACOUSTIC_SETUP_CHANGED = 0; }
+bool TKVT::GetSetupChanged() { return ACOUSTIC_SETUP_CHANGED != 0; }
 
 // ---- Filling the editor -----------------------------------------------------------------------
 
@@ -425,7 +400,8 @@ void TKVT::SetFilterValues(int band, int hz, double dB, double q)
     if (!std::isfinite(dB) || (notch && !std::isfinite(q)))
         return;
     const int f = std::clamp(hz, freq_limits[band][0], freq_limits[band][1]);
-    const float g = PlainGain(std::clamp(dB, static_cast<double>(gain_limits[band][0]), static_cast<double>(gain_limits[band][1])));
+    const float g =
+        PlainGain(std::clamp(dB, static_cast<double>(gain_limits[band][0]), static_cast<double>(gain_limits[band][1])));
     if (band < 2) {
         e->hf_shelf_freq[band] = f;
         e->hf_shelf_gain[band] = g;
@@ -435,7 +411,8 @@ void TKVT::SetFilterValues(int band, int hz, double dB, double q)
     } else {
         const int n = band - 4;
         e->notch_gain[n] = g;
-        e->notch_q[n] = static_cast<float>(std::clamp(q, static_cast<double>(q_limits[n][0]), static_cast<double>(q_limits[n][1])));
+        e->notch_q[n] =
+            static_cast<float>(std::clamp(q, static_cast<double>(q_limits[n][0]), static_cast<double>(q_limits[n][1])));
         e->notch_freq[n] = f; // also while loading: the band is whole when the window is filled
     }
     if (Loading() || Demo())
@@ -456,7 +433,8 @@ void TKVT::SendNewCoefficientToDSP(int band)
     if (band < 2)
         SendMonitorShelve(rid, band + 129, e->hf_shelf_freq[band], e->hf_shelf_gain[band], rec->hf_shelf_rate[band]);
     else if (band < 4)
-        SendMonitorShelve(rid, band - 1, e->lf_shelf_freq[band - 2], e->lf_shelf_gain[band - 2], rec->lf_shelf_rate[band - 2]);
+        SendMonitorShelve(rid, band - 1, e->lf_shelf_freq[band - 2], e->lf_shelf_gain[band - 2],
+                          rec->lf_shelf_rate[band - 2]);
     else
         SendMonitorNotch(rid, band - 3, e->notch_freq[band - 4], e->notch_gain[band - 4], e->notch_q[band - 4],
                          rec->notch_rate[band - 4]);
@@ -539,21 +517,23 @@ int FilterFieldEdited(TKVT& k, const char* text, int band, char& key, Field fiel
         ACOUSTIC_SETUP_CHANGED = 1;
         switch (field) {
         case Field::Frequency:
-            s_acu.notch_freq[band] = static_cast<int32_t>(std::clamp(RoundTypedFrequency(v), static_cast<double>(sub_freq_limits[band][0]),
-                                                                     static_cast<double>(sub_freq_limits[band][1])));
+            s_acu.notch_freq[band] =
+                static_cast<int32_t>(std::clamp(RoundTypedFrequency(v), static_cast<double>(sub_freq_limits[band][0]),
+                                                static_cast<double>(sub_freq_limits[band][1])));
             break;
         case Field::Gain:
             s_acu.notch_gain[band] = PlainGain(std::clamp(v, static_cast<double>(sub_gain_limits[band][0]),
                                                           static_cast<double>(sub_gain_limits[band][1])));
             break;
         case Field::Q:
-            s_acu.notch_q[band] = static_cast<float>(std::clamp(v, static_cast<double>(sub_q_limits[band][0]),
-                                                                static_cast<double>(sub_q_limits[band][1])));
+            s_acu.notch_q[band] = static_cast<float>(
+                std::clamp(v, static_cast<double>(sub_q_limits[band][0]), static_cast<double>(sub_q_limits[band][1])));
             break;
         }
         if (!Demo() && !Loading())
-            k.SendSubwooferNotch(CURRENT_ID, static_cast<uint8_t>(band + 1), static_cast<unsigned>(s_acu.notch_freq[band]),
-                                 s_acu.notch_gain[band], s_acu.notch_q[band]);
+            k.SendSubwooferNotch(CURRENT_ID, static_cast<uint8_t>(band + 1),
+                                 static_cast<unsigned>(s_acu.notch_freq[band]), s_acu.notch_gain[band],
+                                 s_acu.notch_q[band]);
         return KEY_EDIT_DONE;
     }
 
@@ -598,15 +578,9 @@ int TKVT::FrequencyEdited(char* text, int band, char& key)
     return FilterFieldEdited(*this, text, band, key, Field::Frequency);
 }
 
-int TKVT::GainEdited(char* text, int band, char& key)
-{
-    return FilterFieldEdited(*this, text, band, key, Field::Gain);
-}
+int TKVT::GainEdited(char* text, int band, char& key) { return FilterFieldEdited(*this, text, band, key, Field::Gain); }
 
-int TKVT::QEdited(char* text, int band, char& key)
-{
-    return FilterFieldEdited(*this, text, band, key, Field::Q);
-}
+int TKVT::QEdited(char* text, int band, char& key) { return FilterFieldEdited(*this, text, band, key, Field::Q); }
 
 // ---- Distance and delay -----------------------------------------------------------------------
 
@@ -700,7 +674,8 @@ float TKVT::CalculateDelays()
 {
     const std::size_t subs = std::min(subi.size(), static_cast<std::size_t>(std::max(volume.subwoofer_count, 0)));
     const std::size_t twos = std::min(two_way.size(), static_cast<std::size_t>(std::max(volume.two_way_count, 0)));
-    const std::size_t threes = std::min(three_way.size(), static_cast<std::size_t>(std::max(volume.three_way_count, 0)));
+    const std::size_t threes =
+        std::min(three_way.size(), static_cast<std::size_t>(std::max(volume.three_way_count, 0)));
 
     float farthest = 0.0f;
     auto consider = [&](float d) {
@@ -735,15 +710,9 @@ float TKVT::CalculateDelays()
     return farthest;
 }
 
-float TKVT::ReadWriteDistance(int rid, bool read, float metres)
-{
-    return KvtReadWriteDistance(rid, read, metres);
-}
+float TKVT::ReadWriteDistance(int rid, bool read, float metres) { return KvtReadWriteDistance(rid, read, metres); }
 
-int TKVT::ReadExtraGain(int rid, int& dB)
-{
-    return KvtReadExtraGain(rid, dB);
-}
+int TKVT::ReadExtraGain(int rid, int& dB) { return KvtReadExtraGain(rid, dB); }
 
 // ---- Texts of the current node ----------------------------------------------------------------
 

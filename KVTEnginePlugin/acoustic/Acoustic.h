@@ -31,16 +31,16 @@
 #include <cstdint>
 
 // ---- Constants ---------------------------------------------------------------------------------
-constexpr float MAX_DISTANCE = 50.0f;          // metres: a longer distance is stored as 50 m
-constexpr float KVT_SPEED_OF_SOUND = 344.0f;   // m/s
+constexpr float MAX_DISTANCE = 50.0f; // metres: a longer distance is stored as 50 m
+constexpr float KVT_SPEED_OF_SOUND = 344.0f; // m/s
 constexpr float KVT_METRES_PER_INCH = 0.0254f;
 constexpr float KVT_MAX_ALIGNMENT_DELAY_MS = 20.0f; // the largest delay the alignment gives
 constexpr int32_t KVT_MONITOR_RESPONSE_POINTS = 32768; // RL while a monitor is edited
 
-constexpr int TWO_WAY_BANDS = 8;   // bands 0-7
+constexpr int TWO_WAY_BANDS = 8; // bands 0-7
 constexpr int THREE_WAY_BANDS = 10; // bands 0-9
 constexpr int SUB_NOTCH_BANDS = 4; // a subwoofer's notches 0-3 in the field editors
-constexpr int LIMIT_PAIRS = 20;    // rows of each limit table (the first 10 are filled)
+constexpr int LIMIT_PAIRS = 20; // rows of each limit table (the first 10 are filled)
 
 // Results of the keystroke handlers (Return parsed: 1; bad text or Escape: 255; other keys: 0).
 constexpr int KEY_EDIT_NONE = 0;
@@ -52,9 +52,9 @@ constexpr std::size_t KVT_ACOUSTIC_TEXT_SIZE = 32;
 
 // ---- Engine-wide state of the acoustic editor --------------------------------------------------
 extern uint8_t ACOUSTIC_SETUP_CHANGED; // an edit happened since StartMonitorSetup / ResetSetupChanged
-extern uint8_t ACOUSTIC_SETUP_LOAD;    // the window is being filled: edits are stored, not sent
-extern int32_t RL;                     // number of points of the monitor response (32768 from the start)
-extern float old_distance;             // the monitor's distance before editing (m)
+extern uint8_t ACOUSTIC_SETUP_LOAD; // the window is being filled: edits are stored, not sent
+extern int32_t RL; // number of points of the monitor response (32768 from the start)
+extern float old_distance; // the monitor's distance before editing (m)
 
 // Limits by band: frequency and gain pairs indexed by band, Q pairs by band - 4.
 extern const int freq_limits[LIMIT_PAIRS][2];

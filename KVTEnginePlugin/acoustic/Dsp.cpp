@@ -30,31 +30,13 @@ constexpr int kSubFilterHalfRate = SAMPLE_RATE / 16; // 3000
 
 // ---- Nodes ------------------------------------------------------------------------------------
 
-sub* Sub(int rid)
-{
-    return IsNodeRid(rid) ? SubwooferOfRid(rid) : nullptr;
-}
-two* Monitor(int rid)
-{
-    return IsNodeRid(rid) ? MonitorOfRid(rid) : nullptr;
-}
-two* TwoWay(int rid)
-{
-    return IsNodeRid(rid) ? TwoWayOfRid(rid) : nullptr;
-}
-three* ThreeWay(int rid)
-{
-    return IsNodeRid(rid) ? ThreeWayOfRid(rid) : nullptr;
-}
-bool Known(int rid)
-{
-    return Sub(rid) != nullptr || Monitor(rid) != nullptr;
-}
+sub* Sub(int rid) { return IsNodeRid(rid) ? SubwooferOfRid(rid) : nullptr; }
+two* Monitor(int rid) { return IsNodeRid(rid) ? MonitorOfRid(rid) : nullptr; }
+two* TwoWay(int rid) { return IsNodeRid(rid) ? TwoWayOfRid(rid) : nullptr; }
+three* ThreeWay(int rid) { return IsNodeRid(rid) ? ThreeWayOfRid(rid) : nullptr; }
+bool Known(int rid) { return Sub(rid) != nullptr || Monitor(rid) != nullptr; }
 
-void Sleep(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool SupportsExtraGain(int rid)
 {
@@ -75,21 +57,12 @@ void Put24(uint8_t* p, uint32_t w)
     p[1] = static_cast<uint8_t>(w >> 8);
     p[2] = static_cast<uint8_t>(w);
 }
-uint32_t Get24(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-}
+uint32_t Get24(const uint8_t* p) { return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
 
 // trunc(x), for a finite x known to lie well inside the 32-bit range.
-int32_t Trunc(double x)
-{
-    return static_cast<int32_t>(std::trunc(x));
-}
+int32_t Trunc(double x) { return static_cast<int32_t>(std::trunc(x)); }
 // The low 24 bits of trunc(x): a signed fraction in two's complement.
-uint32_t Signed24(double x)
-{
-    return static_cast<uint32_t>(Trunc(x)) & KVT_DSP_WORD24_MAX;
-}
+uint32_t Signed24(double x) { return static_cast<uint32_t>(Trunc(x)) & KVT_DSP_WORD24_MAX; }
 // An unsigned 24-bit word of a non-negative value, clamped to the word.
 uint32_t Clamp24(double x)
 {
@@ -182,10 +155,7 @@ bool TestSignal(int rid, uint8_t n, const uint8_t* p)
     return Answered(Send_Test_Signals(static_cast<uint8_t>(rid), n, p));
 }
 
-bool DualWire()
-{
-    return volume.dual_wire;
-}
+bool DualWire() { return volume.dual_wire; }
 
 // The four inputs of a subwoofer from its record's 2-bit fields (input 1 in bits 0-1).
 bool SubInputsOn(int rid, const sub& s)
@@ -217,7 +187,9 @@ double SubPhaseMs(const sub& s)
 const bool g_dspHooks = [] {
     KvtNodeSettingsOps& ops = g_kvtNodeSettings;
     ops.BassManagerBypass = [] { return bass_manager_bypass; };
-    ops.Send_Monitor_Test_Signal = [](int rid, char type, char channels) { KVT->Send_Monitor_Test_Signal(rid, type, channels); };
+    ops.Send_Monitor_Test_Signal = [](int rid, char type, char channels) {
+        KVT->Send_Monitor_Test_Signal(rid, type, channels);
+    };
     ops.SendSensitivity = [](int rid, float dB) { return KVT->SendSensitivity(rid, dB); };
     ops.SendDelay = [](int rid, bool zero) { return KVT->SendDelay(rid, zero); };
     ops.SendTweeterDelay = [](int rid, int axis) { return KVT->SendTweeterDelay(rid, axis); };
@@ -620,7 +592,8 @@ bool TKVT::SendSubBassmanagement(int rid)
     const sub* s = Sub(rid);
     if (Demo() || s == nullptr)
         return false;
-    const uint8_t p[3] = {DIGI_BASS_M_INPUTS, static_cast<uint8_t>(s->input_use >> 8), static_cast<uint8_t>(s->input_use)};
+    const uint8_t p[3] = {DIGI_BASS_M_INPUTS, static_cast<uint8_t>(s->input_use >> 8),
+                          static_cast<uint8_t>(s->input_use)};
     return Answered(Send_Bass_Management(static_cast<uint8_t>(rid), p));
 }
 
@@ -634,7 +607,10 @@ bool TKVT::SendMonitorInput(unsigned int rid, int selection)
     case 1: state = A_ON_B_MUTED; break;
     case 2: state = A_MUTED_B_ON; break;
     case 3: state = A_ON_B_ON; break;
-    case 4: signal = ANALOG; state = A_ON_B_MUTED; break;
+    case 4:
+        signal = ANALOG;
+        state = A_ON_B_MUTED;
+        break;
     default: break;
     }
     return SetInput(r, signal, DualWire() ? 1 : 0, INPUT_ALL, state);

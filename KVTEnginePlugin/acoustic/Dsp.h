@@ -31,13 +31,13 @@ struct three;
 
 // ---- CID_DSP_COEFF parameter types (low nibble of the type byte) --------------------------------
 constexpr uint8_t SENSITIVITY = 0x01; // level of the whole loudspeaker; with EXTRA_GAIN the extra-gain step
-constexpr uint8_t DELAY = 0x02;       // delays; with 0x80-0x85 the extra-information words
-constexpr uint8_t XOVER = 0x03;       // subwoofer crossover and LFE band
-constexpr uint8_t SHELVE = 0x04;      // not sent by the engine
-constexpr uint8_t NOTCH = 0x05;       // subwoofer notch
-constexpr uint8_t SQR_SHELVE = 0x06;  // monitor shelf
-constexpr uint8_t SQR_NOTCH = 0x07;   // monitor notch
-constexpr uint8_t ROLL_OFF = 0x08;    // subwoofer roll-off
+constexpr uint8_t DELAY = 0x02; // delays; with 0x80-0x85 the extra-information words
+constexpr uint8_t XOVER = 0x03; // subwoofer crossover and LFE band
+constexpr uint8_t SHELVE = 0x04; // not sent by the engine
+constexpr uint8_t NOTCH = 0x05; // subwoofer notch
+constexpr uint8_t SQR_SHELVE = 0x06; // monitor shelf
+constexpr uint8_t SQR_NOTCH = 0x07; // monitor notch
+constexpr uint8_t ROLL_OFF = 0x08; // subwoofer roll-off
 
 // Flags added to the type byte (READ_COEFF 0x80 is in KVTProtocol.h).
 constexpr uint8_t MAX_COEFF = 0x40; // ask for the largest value the loudspeaker takes
@@ -54,7 +54,7 @@ constexpr uint8_t EXTRA_GAIN = 0xFF;
 
 constexpr uint8_t EXTR_INF_DISTANCE = 0x80;
 constexpr uint8_t EXTR_INF_LOCATION = 0x81; // monitor placement word and subwoofer phase
-constexpr uint8_t EXTR_INF_PHASE = 0x82;    // never sent
+constexpr uint8_t EXTR_INF_PHASE = 0x82; // never sent
 constexpr uint8_t EXTR_INF_START_BTN_CFG = 0x83;
 constexpr uint8_t EXTR_INF_INTERNAL_DELAY = 0x84;
 constexpr uint8_t EXTR_INF_VYLO = 0x85;
@@ -68,12 +68,12 @@ constexpr uint8_t LFE_BAND = 4;
 // LF shelves 0x01..0x10, HF shelves 0x81..0x90, notches 0x01..0x10.
 constexpr uint8_t LF_SHELVE1 = 0x01, LF_SHELVE2 = 0x02, LF_SHELVE3 = 0x03, LF_SHELVE4 = 0x04, LF_SHELVE5 = 0x05,
                   LF_SHELVE6 = 0x06, LF_SHELVE7 = 0x07, LF_SHELVE8 = 0x08, LF_SHELVE9 = 0x09, LF_SHELVE10 = 0x0A,
-                  LF_SHELVE11 = 0x0B, LF_SHELVE12 = 0x0C, LF_SHELVE13 = 0x0D, LF_SHELVE14 = 0x0E,
-                  LF_SHELVE15 = 0x0F, LF_SHELVE16 = 0x10;
+                  LF_SHELVE11 = 0x0B, LF_SHELVE12 = 0x0C, LF_SHELVE13 = 0x0D, LF_SHELVE14 = 0x0E, LF_SHELVE15 = 0x0F,
+                  LF_SHELVE16 = 0x10;
 constexpr uint8_t HF_SHELVE1 = 0x81, HF_SHELVE2 = 0x82, HF_SHELVE3 = 0x83, HF_SHELVE4 = 0x84, HF_SHELVE5 = 0x85,
                   HF_SHELVE6 = 0x86, HF_SHELVE7 = 0x87, HF_SHELVE8 = 0x88, HF_SHELVE9 = 0x89, HF_SHELVE10 = 0x8A,
-                  HF_SHELVE11 = 0x8B, HF_SHELVE12 = 0x8C, HF_SHELVE13 = 0x8D, HF_SHELVE14 = 0x8E,
-                  HF_SHELVE15 = 0x8F, HF_SHELVE16 = 0x90;
+                  HF_SHELVE11 = 0x8B, HF_SHELVE12 = 0x8C, HF_SHELVE13 = 0x8D, HF_SHELVE14 = 0x8E, HF_SHELVE15 = 0x8F,
+                  HF_SHELVE16 = 0x90;
 constexpr uint8_t NOTCH1 = 0x01, NOTCH2 = 0x02, NOTCH3 = 0x03, NOTCH4 = 0x04, NOTCH5 = 0x05, NOTCH6 = 0x06,
                   NOTCH7 = 0x07, NOTCH8 = 0x08, NOTCH9 = 0x09, NOTCH10 = 0x0A, NOTCH11 = 0x0B, NOTCH12 = 0x0C,
                   NOTCH13 = 0x0D, NOTCH14 = 0x0E, NOTCH15 = 0x0F, NOTCH16 = 0x10;
@@ -99,18 +99,18 @@ constexpr uint8_t TEST_CH5A_ON = 0x01, TEST_CH5B_ON = 0x02; // high byte of the 
 constexpr uint8_t READ_FLAG = 4; // CID_NET_SETTINGS: read the switch settings
 constexpr uint8_t DIGI_BASS_M_INPUTS = 0x40;
 constexpr uint8_t ALL_BASS_M_INPUTS = 0x80;
-constexpr uint8_t LFE_CH1A = 1, LFE_CH1B = 2, LFE_CH2A = 3, LFE_CH2B = 4, LFE_CH3A = 5, LFE_CH3B = 6,
-                  LFE_CH4A = 7, LFE_CH4B = 8;
-constexpr uint8_t REDIR_CH1A = 1, REDIR_CH1B = 2, REDIR_CH2A = 3, REDIR_CH2B = 4, REDIR_CH3A = 5,
-                  REDIR_CH3B = 6, REDIR_CH4A = 7, REDIR_CH4B = 8;
+constexpr uint8_t LFE_CH1A = 1, LFE_CH1B = 2, LFE_CH2A = 3, LFE_CH2B = 4, LFE_CH3A = 5, LFE_CH3B = 6, LFE_CH4A = 7,
+                  LFE_CH4B = 8;
+constexpr uint8_t REDIR_CH1A = 1, REDIR_CH1B = 2, REDIR_CH2A = 3, REDIR_CH2B = 4, REDIR_CH3A = 5, REDIR_CH3B = 6,
+                  REDIR_CH4A = 7, REDIR_CH4B = 8;
 
 // ---- Engine-wide state -------------------------------------------------------------------------
 constexpr int SAMPLE_RATE = 48000;
-constexpr float KVT_DSP_SPEED_OF_SOUND = 344.0f;       // m/s
-constexpr float KVT_DSP_SUB_DELAY_CAP_MS = 341.0f;      // the largest time-of-flight delay of a subwoofer
-constexpr int KVT_DSP_SUB_DEFAULT_CROSSOVER = 85;       // Hz
-constexpr int KVT_DSP_SWEEP_CROSSOVER = 120;            // Hz, while the sine sweep plays
-constexpr uint32_t KVT_DSP_FRACTION_ONE = 0x7FFFFF;     // 1.0 as a 24-bit fraction
+constexpr float KVT_DSP_SPEED_OF_SOUND = 344.0f; // m/s
+constexpr float KVT_DSP_SUB_DELAY_CAP_MS = 341.0f; // the largest time-of-flight delay of a subwoofer
+constexpr int KVT_DSP_SUB_DEFAULT_CROSSOVER = 85; // Hz
+constexpr int KVT_DSP_SWEEP_CROSSOVER = 120; // Hz, while the sine sweep plays
+constexpr uint32_t KVT_DSP_FRACTION_ONE = 0x7FFFFF; // 1.0 as a 24-bit fraction
 constexpr uint32_t KVT_DSP_WORD24_MAX = 0xFFFFFF;
 
 // Set by StoreSettings for the length of its exchange: the level is stored with the settings.
@@ -149,7 +149,7 @@ bool KvtFilterGainWord(float dB, uint32_t& word);
 
 // Decoders of the read-back filter words.
 double KvtDecodeSignedFraction(uint32_t word); // top bit set: (v & 0x7FFFFF)/8388607 - 1, else v/8388607
-float KvtFilterGainFromWord(uint32_t word);     // trunc(20 log10(g/8388607 x 2) x 1000)/1000
+float KvtFilterGainFromWord(uint32_t word); // trunc(20 log10(g/8388607 x 2) x 1000)/1000
 
 // ---- Plain operations used beside the TKVT methods -----------------------------------------------
 

@@ -17,50 +17,27 @@
 
 namespace editor_nodes {
 
-inline bool Demo()
-{
-    return DEMO_MODE.load();
-}
+inline bool Demo() { return DEMO_MODE.load(); }
 
 // The acoustic window is being filled: edits are stored, not sent.
-inline bool Loading()
-{
-    return ACOUSTIC_SETUP_LOAD != 0;
-}
+inline bool Loading() { return ACOUSTIC_SETUP_LOAD != 0; }
 
-inline bool Online(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
+inline bool Online(int rid) { return IsNodeRid(rid) && Node_Array[rid] != 0; }
 
 // A text slot of a record holds `text` (the slot need not hold a terminating zero).
-template <std::size_t N> bool TextIs(const char (&slot)[N], const char* text)
+template <std::size_t N>
+bool TextIs(const char (&slot)[N], const char* text)
 {
     return strnlen(slot, N) == std::strlen(text) && std::strncmp(slot, text, N) == 0;
 }
-inline bool ModelIs(const char (&model)[MODEL_SIZE], const char* name)
-{
-    return TextIs(model, name);
-}
+inline bool ModelIs(const char (&model)[MODEL_SIZE], const char* name) { return TextIs(model, name); }
 
 // ---- The current node ---------------------------------------------------------------------------
 
-inline two* CurrentTwo()
-{
-    return TwoWayOfRid(CURRENT_ID);
-}
-inline three* CurrentThree()
-{
-    return ThreeWayOfRid(CURRENT_ID);
-}
-inline two* CurrentMonitor()
-{
-    return MonitorOfRid(CURRENT_ID);
-}
-inline sub* CurrentSub()
-{
-    return SubwooferOfRid(CURRENT_ID);
-}
+inline two* CurrentTwo() { return TwoWayOfRid(CURRENT_ID); }
+inline three* CurrentThree() { return ThreeWayOfRid(CURRENT_ID); }
+inline two* CurrentMonitor() { return MonitorOfRid(CURRENT_ID); }
+inline sub* CurrentSub() { return SubwooferOfRid(CURRENT_ID); }
 // The edit record of the current two-way (`acu`) or three-way (`acu_3`), or nullptr.
 inline acoustic* CurrentMonitorEdit()
 {

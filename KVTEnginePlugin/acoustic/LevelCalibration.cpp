@@ -29,7 +29,8 @@ KvtSubTestChannel KvtSubTestChannelOf(int32_t v)
     if (v < 1 || v > 8)
         return {0, 0, 0};
     const bool channelA = (v % 2) == 1;
-    return {static_cast<uint8_t>(1u << (v - 1)), static_cast<uint8_t>(channelA ? 1 : 2), static_cast<uint8_t>((v + 1) / 2)};
+    return {static_cast<uint8_t>(1u << (v - 1)), static_cast<uint8_t>(channelA ? 1 : 2),
+            static_cast<uint8_t>((v + 1) / 2)};
 }
 
 int KvtLevelTrimTenths(double dB)
@@ -44,28 +45,20 @@ using namespace editor_nodes;
 
 namespace {
 
-constexpr char kTestChannelsOn = 3;  // channels 1A and 1B
+constexpr char kTestChannelsOn = 3; // channels 1A and 1B
 constexpr char kTestChannelsOff = 0;
 constexpr int kSplWalkLength = LAST_NODE_RID - FIRST_NODE_RID + 1; // every RID once
 
 // An online two-way or three-way.
-bool OnlineMonitor(int rid)
-{
-    return Online(rid) && MonitorOfRid(rid) != nullptr;
-}
+bool OnlineMonitor(int rid) { return Online(rid) && MonitorOfRid(rid) != nullptr; }
 
-bool IsSubwoofer(int rid)
-{
-    return IsNodeRid(rid) && SubwooferOfRid(rid) != nullptr;
-}
+bool IsSubwoofer(int rid) { return IsNodeRid(rid) && SubwooferOfRid(rid) != nullptr; }
 
-bool IsMonitor(int rid)
-{
-    return IsNodeRid(rid) && MonitorOfRid(rid) != nullptr;
-}
+bool IsMonitor(int rid) { return IsNodeRid(rid) && MonitorOfRid(rid) != nullptr; }
 
 // "%s, %s, %s" (name, model, serial) of a record, bounded by the caller's buffer.
-template <class R> void PutLabel(char* out, const R& r)
+template <class R>
+void PutLabel(char* out, const R& r)
 {
     KvtFormatText(out, KVT_NODE_LABEL_SIZE, "%.*s, %.*s, %u", static_cast<int>(strnlen(r.name, NAME_SIZE)), r.name,
                   static_cast<int>(strnlen(r.model, MODEL_SIZE)), r.model, static_cast<unsigned>(r.serial));
@@ -137,10 +130,7 @@ void PlaySelected(TKVT& k, int rid)
         PlayMonitor(k, rid);
 }
 
-bool Exchange(int sent)
-{
-    return sent == KVT_SEND_OK && Wait_Answer();
-}
+bool Exchange(int sent) { return sent == KVT_SEND_OK && Wait_Answer(); }
 
 // The first online monitor other than `skip` walking up (or down) from `from` to the last (first)
 // running ID; 0 when none. `from` may lie outside the running IDs: the walk never leaves them.
@@ -173,10 +163,7 @@ int Before(int32_t current)
 
 // ---- The reference and the SPL level ---------------------------------------------------------
 
-int TKVT::GetLowestID()
-{
-    return LOWEST_ID;
-}
+int TKVT::GetLowestID() { return LOWEST_ID; }
 
 void TKVT::SPLCalibLevel(bool write, float& level, bool& display_off)
 {
@@ -337,7 +324,8 @@ void TKVT::SubTestSignalChange(int rid, int slot, int play)
         return;
     const int hz = s->crossover > 0 ? s->crossover : KVT_DSP_SUB_DEFAULT_CROSSOVER;
     Send_Subwoofer_Test_Signal(rid, static_cast<char>(play), static_cast<char>(ch.testChannel), hz);
-    const bool anyInputOn = std::any_of(std::begin(LS_SM_CHA[rid]), std::end(LS_SM_CHA[rid]), [](int32_t v) { return v != 0; });
+    const bool anyInputOn =
+        std::any_of(std::begin(LS_SM_CHA[rid]), std::end(LS_SM_CHA[rid]), [](int32_t v) { return v != 0; });
     if (anyInputOn && ch.testChannel == 0)
         return;
     Attention(*this, rid, true);

@@ -31,7 +31,7 @@
 
 // ---- Engine-wide state of the level calibration -------------------------------------------------
 
-extern int32_t LOWEST_ID;   // running ID of the level reference, 0 when none was chosen
+extern int32_t LOWEST_ID; // running ID of the level reference, 0 when none was chosen
 extern int32_t SELECTED_ID; // running ID that plays the test signal now (the reference or CURRENT_ID)
 
 // Per test-signal slot (0..8) a subwoofer input channel code v (1..8): input (v + 1) / 2, channel A
@@ -46,7 +46,7 @@ constexpr std::size_t KVT_NODE_LABEL_SIZE = 64;
 constexpr int KVT_LEVEL_TRIM_MIN_TENTHS = -1000; // -100 dB
 
 // Fader positions of the calibration (LevelStep units).
-constexpr int LEVEL_CALIBRATION_PLAY_LEVEL = -80;  // -40 dB
+constexpr int LEVEL_CALIBRATION_PLAY_LEVEL = -80; // -40 dB
 constexpr int LEVEL_CALIBRATION_MUTE_LEVEL = -140; // mute
 
 // ---- Pure helpers (shared with the tests) ----------------------------------------------------------

@@ -15,10 +15,10 @@
 #include "TKVT.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <bit>
 #include <limits>
 
 float sub_old_delay = 0.0f;
@@ -38,16 +38,13 @@ using namespace editor_nodes;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kPlayLevel = -80;  // -40 dB while the phase is adjusted
+constexpr int kPlayLevel = -80; // -40 dB while the phase is adjusted
 constexpr int kMuteLevel = -140; // mute
 
 // ---- Texts ------------------------------------------------------------------------------------
 
 // A distance in metres as the user sees it: in metres, or in inches when the unit says so.
-double InUnit(double metres)
-{
-    return volume.distance_unit == INCH ? metres / KVT_METRES_PER_INCH : metres;
-}
+double InUnit(double metres) { return volume.distance_unit == INCH ? metres / KVT_METRES_PER_INCH : metres; }
 
 // ---- A subwoofer's settings -------------------------------------------------------------------
 
@@ -61,14 +58,16 @@ void CopyNotches(const sub_acoustic& e, sub& r)
 
 // The notches, delay, level, LFE, bands and roll-off of the record on `rid` sent as they stand,
 // the notches taken from `notches`.
-template <class Notches> void SendSubwooferValues(TKVT& k, int rid, const Notches& notches)
+template <class Notches>
+void SendSubwooferValues(TKVT& k, int rid, const Notches& notches)
 {
     const sub* s = SubwooferOfRid(rid);
     if (Demo() || s == nullptr)
         return;
     for (int i = 0; i < SUB_NOTCHES; ++i)
-        k.SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH1 + i), static_cast<unsigned>(std::max(notches.notch_freq[i], 0)),
-                             notches.notch_gain[i], notches.notch_q[i]);
+        k.SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH1 + i),
+                             static_cast<unsigned>(std::max(notches.notch_freq[i], 0)), notches.notch_gain[i],
+                             notches.notch_q[i]);
     k.SendDelay(rid, false);
     if ((s = SubwooferOfRid(rid)) == nullptr)
         return;
@@ -91,7 +90,8 @@ constexpr float kCornerShelfDb = -6.0f;
 
 // The wall and corner presets of a placement below manual: the filters the preset does not use are
 // cleared, LF shelf 1 set by the preset's bit.
-template <class R> void ApplyPlacementPreset(R& r, int32_t word)
+template <class R>
+void ApplyPlacementPreset(R& r, int32_t word)
 {
     r.lf_shelf_gain[0] = r.lf_shelf_gain[1] = 0.0f;
     r.hf_shelf_gain[0] = 0.0f;
@@ -110,10 +110,7 @@ template <class R> void ApplyPlacementPreset(R& r, int32_t word)
 
 // ---- Pure helpers -----------------------------------------------------------------------------
 
-int KvtSubCrossoverHz(int32_t recordHz)
-{
-    return recordHz > 0 ? recordHz : KVT_DSP_SUB_DEFAULT_CROSSOVER;
-}
+int KvtSubCrossoverHz(int32_t recordHz) { return recordHz > 0 ? recordHz : KVT_DSP_SUB_DEFAULT_CROSSOVER; }
 
 int KvtSubBandIndex(int32_t hz)
 {
@@ -278,10 +275,7 @@ void TKVT::ChangeSubCancelMode(bool on, float distance, bool& a, bool& b)
     MarkChanged(a, b);
 }
 
-void TKVT::GetSubCancelModeDistance(char* text)
-{
-    PutFixed(text, InUnit(s_acu.cancel_distance), 2);
-}
+void TKVT::GetSubCancelModeDistance(char* text) { PutFixed(text, InUnit(s_acu.cancel_distance), 2); }
 
 void TKVT::ChangeSubRollOff(int index, bool& a, bool& b)
 {
@@ -359,10 +353,7 @@ void TKVT::GetSubXoValues(int& xoIndex, int& lfeIndex, int& redirect, int& lfeGa
 
 // ---- Notches ----------------------------------------------------------------------------------
 
-void TKVT::GetSubNotch(int i, int& hz, double& dB, double& q)
-{
-    GetAllSubFilterValues(i, hz, dB, q);
-}
+void TKVT::GetSubNotch(int i, int& hz, double& dB, double& q) { GetAllSubFilterValues(i, hz, dB, q); }
 
 bool TKVT::GetAllSubFilterValues(int i, int& hz, double& dB, double& q)
 {
@@ -380,28 +371,24 @@ void TKVT::SetSubNotch(int i, int hz, double dB, double q)
         return;
     // The whole notch is stored, also while the window is being filled.
     s_acu.notch_freq[i] = std::clamp(hz, sub_freq_limits[i][0], sub_freq_limits[i][1]);
-    const float g = static_cast<float>(std::clamp(dB, static_cast<double>(sub_gain_limits[i][0]), static_cast<double>(sub_gain_limits[i][1])));
+    const float g = static_cast<float>(
+        std::clamp(dB, static_cast<double>(sub_gain_limits[i][0]), static_cast<double>(sub_gain_limits[i][1])));
     s_acu.notch_gain[i] = g == 0.0f ? 0.0f : g;
-    s_acu.notch_q[i] = static_cast<float>(std::clamp(q, static_cast<double>(sub_q_limits[i][0]), static_cast<double>(sub_q_limits[i][1])));
+    s_acu.notch_q[i] = static_cast<float>(
+        std::clamp(q, static_cast<double>(sub_q_limits[i][0]), static_cast<double>(sub_q_limits[i][1])));
 }
 
-void TKVT::SetSubFilterValues(int i, int hz, double dB, double q)
-{
-    SetSubNotch(i, hz, dB, q);
-}
+void TKVT::SetSubFilterValues(int i, int hz, double dB, double q) { SetSubNotch(i, hz, dB, q); }
 
 void TKVT::SendSubSetupNotchCoefficients(int i)
 {
     if (i < 0 || i >= SUB_NOTCH_BANDS || Demo() || CurrentSub() == nullptr)
         return;
-    SendSubwooferNotch(CURRENT_ID, static_cast<uint8_t>(NOTCH1 + i), static_cast<unsigned>(std::max(s_acu.notch_freq[i], 0)),
-                       s_acu.notch_gain[i], s_acu.notch_q[i]);
+    SendSubwooferNotch(CURRENT_ID, static_cast<uint8_t>(NOTCH1 + i),
+                       static_cast<unsigned>(std::max(s_acu.notch_freq[i], 0)), s_acu.notch_gain[i], s_acu.notch_q[i]);
 }
 
-void TKVT::GetSubDelayStr(char* text)
-{
-    PutFixed(text, s_acu.delay, 2);
-}
+void TKVT::GetSubDelayStr(char* text) { PutFixed(text, s_acu.delay, 2); }
 
 // ---- Listening, commit and read-back ----------------------------------------------------------
 
@@ -669,8 +656,8 @@ void TKVT::PhaseAdjustChannelSelect(int channel)
     const bool onlineSub = s != nullptr && Online(node);
     if (!Demo() && onlineSub)
         for (int i = 0; i < SUB_INPUTS; ++i) {
-            if (Send_Set_Input(static_cast<uint8_t>(node), DIGITAL, 0, static_cast<uint8_t>(INPUT_1 + i), A_MUTED_B_MUTED) ==
-                KVT_SEND_OK)
+            if (Send_Set_Input(static_cast<uint8_t>(node), DIGITAL, 0, static_cast<uint8_t>(INPUT_1 + i),
+                               A_MUTED_B_MUTED) == KVT_SEND_OK)
                 Wait_Answer();
         }
     SubTestSignalChange(node, channel, 0); // the signal stopped, the slot's input switched on

@@ -43,20 +43,20 @@
 constexpr int32_t KVT_SUB_EDIT_RL = 65536; // RL while a subwoofer is edited (the subwoofer curve has its own length)
 
 constexpr int SUB_PHASE_STEP_DEGREES = 15;
-constexpr int SUB_PHASE_MAX_STEPS = 24;   // 360 degrees
-constexpr int SUB_BAND_BASE_HZ = 50;      // crossover and LFE band index 0
+constexpr int SUB_PHASE_MAX_STEPS = 24; // 360 degrees
+constexpr int SUB_BAND_BASE_HZ = 50; // crossover and LFE band index 0
 constexpr int SUB_BAND_STEP_HZ = 5;
-constexpr int SUB_BAND_MAX_INDEX = 20;    // 150 Hz
+constexpr int SUB_BAND_MAX_INDEX = 20; // 150 Hz
 constexpr int SUB_ROLL_OFF_STEP_DB = -2;
 constexpr int SUB_ROLL_OFF_MAX_INDEX = 7; // -14 dB
-constexpr int SUB_LFE_GAIN_DB = 10;       // the LFE channel's extra gain when on
+constexpr int SUB_LFE_GAIN_DB = 10; // the LFE channel's extra gain when on
 
 // Placement word of a monitor (its `placement` field, sent as the location word).
-constexpr int32_t PLACEMENT_MASK = 0xFF;      // low byte: 0 free field, 1 wall, 2 corner, 3+ manual
-constexpr int32_t PLACEMENT_WALL_BIT = 0x01;  // LF shelf 1 at 252 Hz, -3 dB
+constexpr int32_t PLACEMENT_MASK = 0xFF; // low byte: 0 free field, 1 wall, 2 corner, 3+ manual
+constexpr int32_t PLACEMENT_WALL_BIT = 0x01; // LF shelf 1 at 252 Hz, -3 dB
 constexpr int32_t PLACEMENT_CORNER_BIT = 0x02; // LF shelf 1 at 252 Hz, -6 dB
 constexpr int32_t PLACEMENT_MANUAL = 3;
-constexpr int32_t PLACEMENT_SCREEN_MASK = 0xFF00;   // screen compensation kept (HF shelf 2)
+constexpr int32_t PLACEMENT_SCREEN_MASK = 0xFF00; // screen compensation kept (HF shelf 2)
 constexpr int32_t PLACEMENT_DESKTOP_MASK = 0xFF0000; // desktop (notch 2 at 160 Hz)
 
 constexpr std::size_t KVT_SUB_CHANNEL_TEXT_SIZE = 64;
@@ -67,12 +67,12 @@ extern float sub_old_sensitivity;
 extern float sub_old_distance;
 extern float sub_old_cancel_distance;
 extern int32_t sub_old_phase;
-extern int32_t sub_old_cancel;   // 0 / 1
-extern int32_t sub_old_XO;       // crossover, Hz
-extern int32_t sub_old_LFEXO;    // LFE band, Hz
-extern int32_t sub_old_LFEGain;  // 0 or 10
+extern int32_t sub_old_cancel; // 0 / 1
+extern int32_t sub_old_XO; // crossover, Hz
+extern int32_t sub_old_LFEXO; // LFE band, Hz
+extern int32_t sub_old_LFEGain; // 0 or 10
 extern int32_t sub_old_redirect; // 0 / 1
-extern int32_t sub_old_rolloff;  // dB
+extern int32_t sub_old_rolloff; // dB
 
 // ---- Pure helpers (shared with the tests) --------------------------------------------------------
 

@@ -9,7 +9,10 @@
 #include <limits>
 #include <system_error>
 
-CStr::CStr(const char* text) : m_text(text ? text : "") {}
+CStr::CStr(const char* text)
+    : m_text(text ? text : "")
+{
+}
 
 CStr& CStr::operator=(const char* text)
 {
@@ -33,10 +36,7 @@ CStr& CStr::operator+=(const CStr& other)
     return *this;
 }
 
-bool CStr::operator!=(const char* text) const
-{
-    return m_text != (text ? text : "");
-}
+bool CStr::operator!=(const char* text) const { return m_text != (text ? text : ""); }
 
 bool CStr::Scan(const char*& pattern)
 {
@@ -140,7 +140,8 @@ bool ParseInteger(const char* p, const char* end, bool suffixL, void* out)
         return false;
     T value;
     if constexpr (std::numeric_limits<T>::is_signed) {
-        const uint64_t limit = negative ? uint64_t(std::numeric_limits<T>::max()) + 1 : uint64_t(std::numeric_limits<T>::max());
+        const uint64_t limit =
+            negative ? uint64_t(std::numeric_limits<T>::max()) + 1 : uint64_t(std::numeric_limits<T>::max());
         if (magnitude > limit)
             return false;
         value = negative ? static_cast<T>(-static_cast<int64_t>(magnitude - 1) - 1) : static_cast<T>(magnitude);

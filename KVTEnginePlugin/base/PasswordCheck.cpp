@@ -139,7 +139,8 @@ std::string Encode64(const uint8_t* p, std::size_t n)
 {
     std::string s;
     for (std::size_t i = 0; i < n; i += 3) {
-        const uint32_t v = uint32_t(p[i]) << 16 | (i + 1 < n ? uint32_t(p[i + 1]) << 8 : 0) | (i + 2 < n ? p[i + 2] : 0);
+        const uint32_t v =
+            uint32_t(p[i]) << 16 | (i + 1 < n ? uint32_t(p[i + 1]) << 8 : 0) | (i + 2 < n ? p[i + 2] : 0);
         s += kAlphabet[(v >> 18) & 63];
         s += kAlphabet[(v >> 12) & 63];
         if (i + 1 < n)
@@ -220,8 +221,8 @@ void KvtSha256(const uint8_t* data, std::size_t size, uint8_t out[32])
     s.Final(out);
 }
 
-void KvtPbkdf2HmacSha256(const uint8_t* password, std::size_t password_size, const uint8_t* salt,
-                         std::size_t salt_size, uint32_t iterations, uint8_t* out, std::size_t out_size)
+void KvtPbkdf2HmacSha256(const uint8_t* password, std::size_t password_size, const uint8_t* salt, std::size_t salt_size,
+                         uint32_t iterations, uint8_t* out, std::size_t out_size)
 {
     const HmacKey key(password, password_size);
     std::string first(reinterpret_cast<const char*>(salt), salt_size);
@@ -259,8 +260,8 @@ bool KvtHashPassword(const char* typed, char* slot, uint32_t iterations)
     if (!FillRandom(salt, sizeof salt))
         return false;
     uint8_t dk[32];
-    KvtPbkdf2HmacSha256(reinterpret_cast<const uint8_t*>(typed), std::strlen(typed), salt, sizeof salt, iterations,
-                        dk, sizeof dk);
+    KvtPbkdf2HmacSha256(reinterpret_cast<const uint8_t*>(typed), std::strlen(typed), salt, sizeof salt, iterations, dk,
+                        sizeof dk);
     char count[16];
     std::snprintf(count, sizeof count, "%u", unsigned(iterations));
     const std::string text =

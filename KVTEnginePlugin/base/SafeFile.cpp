@@ -63,7 +63,7 @@ bool KvtSafeWriteFile(const std::string& requested, const void* data, std::size_
     }
     // A symbolic link is followed: the file it points at gets the new content.
     std::string path = requested;
-    struct stat link{};
+    struct stat link { };
     if (::lstat(requested.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* real = ::realpath(requested.c_str(), nullptr);
         if (!real)
@@ -72,7 +72,7 @@ bool KvtSafeWriteFile(const std::string& requested, const void* data, std::size_
         std::free(real);
     }
     // Permission bits: those of the file being replaced; a new file gets 0666 less the umask.
-    struct stat old{};
+    struct stat old { };
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
@@ -95,7 +95,7 @@ bool KvtSafeWriteFile(const std::string& requested, const void* data, std::size_
         return false;
 
     bool ok = WriteAll(fd, static_cast<const char*>(data), size) &&
-              (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+        (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -119,7 +119,7 @@ KvtReadResult KvtReadRegularFile(const char* path, std::size_t limit, std::vecto
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return KvtReadResult::CannotOpen;
-    struct stat st{};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return KvtReadResult::ReadError;
@@ -129,7 +129,8 @@ KvtReadResult KvtReadRegularFile(const char* path, std::size_t limit, std::vecto
         return KvtReadResult::NotAFile;
     }
     // One byte past the limit tells a file that holds more.
-    const std::size_t want = std::min<std::size_t>(std::size_t(st.st_size), prefix || limit == SIZE_MAX ? limit : limit + 1);
+    const std::size_t want =
+        std::min<std::size_t>(std::size_t(st.st_size), prefix || limit == SIZE_MAX ? limit : limit + 1);
     out.resize(want);
     std::size_t got = 0;
     while (got < want) {
@@ -160,12 +161,8 @@ bool KvtSafePutFileInPlace(const std::string& source, const std::string& destina
 {
     std::vector<uint8_t> content;
     switch (KvtReadRegularFile(source.c_str(), SIZE_MAX, content, true)) {
-    case KvtReadResult::Ok:
-        return KvtSafeWriteFile(destination, content.data(), content.size());
-    case KvtReadResult::NotAFile:
-        errno = EINVAL;
-        return false;
-    default:
-        return false;
+    case KvtReadResult::Ok: return KvtSafeWriteFile(destination, content.data(), content.size());
+    case KvtReadResult::NotAFile: errno = EINVAL; return false;
+    default: return false;
     }
 }

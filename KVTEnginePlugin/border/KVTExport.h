@@ -24,13 +24,13 @@
 // The engine's exchange lock (made at load, never destroyed).
 std::recursive_mutex& KvtExchangeMutex();
 
-#define KVT_DEFINE_EXPORT(object, ret, name, method, params, args, fail) \
-    KVT_API ret name params                                              \
-    {                                                                    \
-        try {                                                            \
-            std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex()); \
-            return (object)->method args;                                \
-        } catch (...) {                                                  \
-            return fail;                                                 \
-        }                                                                \
+#define KVT_DEFINE_EXPORT(object, ret, name, method, params, args, fail)                                               \
+    KVT_API ret name params                                                                                            \
+    {                                                                                                                  \
+        try {                                                                                                          \
+            std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());                                        \
+            return (object)->method args;                                                                              \
+        } catch (...) {                                                                                                \
+            return fail;                                                                                               \
+        }                                                                                                              \
     }

@@ -3,7 +3,7 @@
 #include "TKVT.h"
 
 #define KVT_PLANNED(area, name)
-#define KVT_ENTRY(area, ret, name, method, params, args, fail) \
+#define KVT_ENTRY(area, ret, name, method, params, args, fail)                                                         \
     KVT_DEFINE_EXPORT(KVT, ret, name, method, params, args, fail)
 #include "KVTEntryPoints.def"
 #undef KVT_PLANNED

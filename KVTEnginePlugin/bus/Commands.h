@@ -91,9 +91,9 @@ int Send_Poke_Interface(uint8_t addr, uint8_t v);
 
 // Broadcasts.
 int Send_All_Standby_Off(); // Standby = false
-int Send_All_Standby_On();  // Standby = true
-int Send_All_Bypass_On();   // two frames: CID_SWITCH_HP 0, CID_SWITCH_LP 0; Bypass = false
-int Send_All_Bypass_Off();  // two frames: CID_SWITCH_HP 1, CID_SWITCH_LP 1; Bypass = true
+int Send_All_Standby_On(); // Standby = true
+int Send_All_Bypass_On(); // two frames: CID_SWITCH_HP 0, CID_SWITCH_LP 0; Bypass = false
+int Send_All_Bypass_Off(); // two frames: CID_SWITCH_HP 1, CID_SWITCH_LP 1; Bypass = true
 int Send_All_Group_Off();
 int Send_All_Group_On();
 

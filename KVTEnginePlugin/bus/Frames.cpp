@@ -264,8 +264,8 @@ namespace {
 
 bool IsNoAnswerNotice(const uint8_t* buf, size_t count)
 {
-    return count == KVT_NO_ANSWER_SIZE && buf[0] == MY_ADDR && buf[1] == EOFR &&
-           buf[2] == KVT_NO_ANSWER_CRC_HIGH && buf[3] == KVT_NO_ANSWER_CRC_LOW && buf[4] == EOFR;
+    return count == KVT_NO_ANSWER_SIZE && buf[0] == MY_ADDR && buf[1] == EOFR && buf[2] == KVT_NO_ANSWER_CRC_HIGH &&
+        buf[3] == KVT_NO_ANSWER_CRC_LOW && buf[4] == EOFR;
 }
 
 bool CrcGood(const uint8_t* buf, size_t len)

@@ -27,28 +27,28 @@
 // ---- Link buffers and counters ----------------------------------------------------------------
 
 extern uint8_t TRANSMIT_BUFFER[KVT_FRAME_BUFFER_SIZE]; // the frame being sent; builders write from byte 0
-extern uint8_t RECEIVE_BUFFER[KVT_FRAME_BUFFER_SIZE];  // the answer; de-stuffed after Wait_Answer
+extern uint8_t RECEIVE_BUFFER[KVT_FRAME_BUFFER_SIZE]; // the answer; de-stuffed after Wait_Answer
 // Length of the frame in TRANSMIT_BUFFER before sending (grown by stuffing), then the length of
 // the answer in RECEIVE_BUFFER after Wait_Answer.
 extern uint8_t Byte_Count;
 extern uint8_t OutBuff[KVT_FRAME_BUFFER_SIZE]; // the output report being built
-extern uint8_t InBuff[KVT_FRAME_BUFFER_SIZE];  // the last input report taken, from byte 1 on
+extern uint8_t InBuff[KVT_FRAME_BUFFER_SIZE]; // the last input report taken, from byte 1 on
 // The last input report as the link delivered it (reader thread only; the link may hand this very
 // buffer to the device as its report buffer).
 extern uint8_t RECEIVE_BUFFERCallBack[KVT_FRAME_BUFFER_SIZE];
 // Arrival flag: 1 while an input report has arrived and not been taken. Read and written under g_mutex1.
 extern int g_globalMutex;
 
-extern std::atomic<int32_t> Sent_Messages;  // frames handed to the link since the engine was loaded
+extern std::atomic<int32_t> Sent_Messages; // frames handed to the link since the engine was loaded
 extern std::atomic<int32_t> Error_Messages; // error count reported by GetErrors; nothing changes it
 
-extern bool Wait_For_ACK;  // an answer wait is in progress
-extern bool Acknowledged;  // the last answer was good
+extern bool Wait_For_ACK; // an answer wait is in progress
+extern bool Acknowledged; // the last answer was good
 extern bool Got_No_Can_Do; // the last answer was a status answer carrying NOCANDO
-extern bool Timed_Out;     // no complete answer arrived
-extern bool CRC_error;     // the last answer failed the CRC check, was malformed, or nothing arrived
+extern bool Timed_Out; // no complete answer arrived
+extern bool CRC_error; // the last answer failed the CRC check, was malformed, or nothing arrived
 
-extern std::mutex g_mutex;  // report lock: held while the reports of one frame are written
+extern std::mutex g_mutex; // report lock: held while the reports of one frame are written
 extern std::mutex g_mutex1; // arrival lock: the hand-over of input reports
 
 // The answer semaphore that paces frames: every answer wait signals it once when it ends, and
@@ -83,8 +83,8 @@ constexpr std::chrono::milliseconds kFramePacing{1};
 // ---- Results of Send_To_Slaves (and of every command builder) ---------------------------------
 
 enum KvtSendResult : int {
-    KVT_SEND_OK = 0,       // every report of the frame was handed to the link
-    KVT_SEND_DROPPED = 1,  // no device link is open: the frame was dropped, the answer wait times out
+    KVT_SEND_OK = 0, // every report of the frame was handed to the link
+    KVT_SEND_DROPPED = 1, // no device link is open: the frame was dropped, the answer wait times out
     KVT_SEND_REFUSED = -1, // the frame does not fit (too much data) or is malformed: nothing was sent
 };
 
@@ -100,14 +100,14 @@ bool Wait_Answer();
 struct KvtCollectState {
     bool complete = false; // an end marker came at byte 2 or later
     bool overflow = false; // more bytes than an answer can hold came without an end marker
-    bool damaged = false;  // a report of this answer was lost (the queue was full)
+    bool damaged = false; // a report of this answer was lost (the queue was full)
 };
 KvtCollectState Wait_USB_Answer();
 
 // Steps of the exchange on the globals.
-void Insert_CRC();  // TRANSMIT_BUFFER: the CRC of bytes 0 .. Byte_Count-4 at Byte_Count-3 and -2
-bool Check_CRC();   // RECEIVE_BUFFER: sets CRC_error; true when the CRC is good
-bool Stuffing();    // TRANSMIT_BUFFER in place; false (unchanged) when the result would not fit
+void Insert_CRC(); // TRANSMIT_BUFFER: the CRC of bytes 0 .. Byte_Count-4 at Byte_Count-3 and -2
+bool Check_CRC(); // RECEIVE_BUFFER: sets CRC_error; true when the CRC is good
+bool Stuffing(); // TRANSMIT_BUFFER in place; false (unchanged) when the result would not fit
 bool De_Stuffing(); // RECEIVE_BUFFER in place; false when an escape has no byte to restore
 
 // Upper-case ASCII hex digit of a byte's high / low nibble.
@@ -150,7 +150,7 @@ struct KvtAnswerVerdict {
     bool timedOut = false;
     bool crcError = false;
     bool foreign = false; // a well-formed frame not addressed to this computer
-    size_t length = 0;    // bytes left in the buffer (de-stuffed)
+    size_t length = 0; // bytes left in the buffer (de-stuffed)
 };
 // Judges the answer collected in buf (count bytes): de-stuffs it in place and checks it. An answer
 // is good only when it is complete, at least 5 bytes long, addressed to MY_ADDR and passes the CRC;

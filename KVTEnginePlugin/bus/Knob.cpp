@@ -62,10 +62,7 @@ void KvtClearKnopReport()
     g_ReadCompleted = 0;
 }
 
-bool TKVT::IsKnopDown()
-{
-    return ReadKnopPressed();
-}
+bool TKVT::IsKnopDown() { return ReadKnopPressed(); }
 
 int TKVT::GetKnopData()
 {
@@ -76,13 +73,9 @@ int TKVT::GetKnopData()
     if (button != 0)
         return kKnopPressed;
     switch (rotation) {
-    case 0x00:
-        return kKnopStill;
-    case 0x01:
-        return kKnopClockwise;
-    case 0xFF:
-        return kKnopAnticlockwise;
-    default:
-        return kKnopNothing;
+    case 0x00: return kKnopStill;
+    case 0x01: return kKnopClockwise;
+    case 0xFF: return kKnopAnticlockwise;
+    default: return kKnopNothing;
     }
 }

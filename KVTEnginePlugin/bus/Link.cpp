@@ -56,14 +56,8 @@ std::atomic<int> g_OtherCommandsBeingSent{0};
 
 namespace {
 // The setup reset reads and clears START through its table of other areas' state.
-bool IsStartSet()
-{
-    return START;
-}
-void ClearStartFlag()
-{
-    START = false;
-}
+bool IsStartSet() { return START; }
+void ClearStartFlag() { START = false; }
 const bool g_startHooks = [] {
     g_kvtFilesOps.IsStart = IsStartSet;
     g_kvtFilesOps.ClearStart = ClearStartFlag;
@@ -87,13 +81,13 @@ std::mutex g_linkMutex;
 // still signal it while the process exits.
 struct ReaderControl {
     std::mutex lifecycle; // one start, close or exit at a time
-    std::mutex m;         // guards the members below
+    std::mutex m; // guards the members below
     std::condition_variable cv;
     std::thread* thread = nullptr; // the reader thread (g_ThreadID)
-    bool stop = false;             // the thread is asked to end
-    bool finished = false;         // the thread's body has returned
+    bool stop = false; // the thread is asked to end
+    bool finished = false; // the thread's body has returned
     uint64_t installRequested = 0; // (re)installations of the callbacks asked for ...
-    uint64_t installDone = 0;      // ... and carried out
+    uint64_t installDone = 0; // ... and carried out
     uint64_t knobRequested = 0;
     uint64_t knobDone = 0;
     bool exitHandlerInstalled = false;
@@ -120,10 +114,7 @@ int LinkWriteReport(const uint8_t* report, size_t size)
     return g_pDeviceInterface->SetReportInDevice(copy, nullptr);
 }
 
-int LinkOutputReportSize()
-{
-    return g_iOutputReportByteLength.load(std::memory_order_acquire);
-}
+int LinkOutputReportSize() { return g_iOutputReportByteLength.load(std::memory_order_acquire); }
 
 constexpr KvtLinkOps kLinkOps{LinkWriteReport, LinkOutputReportSize};
 
@@ -154,7 +145,8 @@ void ForgetKnob()
 // ---- Binding ----------------------------------------------------------------------------------
 
 // Sets the function-pointer global `Slot` from what dlsym gave (null unbinds it).
-template <auto& Slot> void SetBound(void* symbol)
+template <auto& Slot>
+void SetBound(void* symbol)
 {
     Slot = reinterpret_cast<std::remove_reference_t<decltype(Slot)>>(symbol);
 }
@@ -182,10 +174,7 @@ constexpr BoundFunction kBoundFunctions[] = {
 };
 constexpr size_t kBoundFunctionCount = sizeof kBoundFunctions / sizeof kBoundFunctions[0];
 
-void LogLink(const char* text)
-{
-    std::fprintf(stderr, "KVT engine: %s\n", text);
-}
+void LogLink(const char* text) { std::fprintf(stderr, "KVT engine: %s\n", text); }
 
 // ---- The reader thread ------------------------------------------------------------------------
 
@@ -238,8 +227,7 @@ bool OpenPowerMateKnop()
     }
     const int result = InstallReportCallback(knob, KnopReportReceiveBuffer, KnopReadCompleted);
     if (result != 0) {
-        std::fprintf(stderr, "KVT engine: the knob refused the report callback (%#x)\n",
-                     static_cast<unsigned>(result));
+        std::fprintf(stderr, "KVT engine: the knob refused the report callback (%#x)\n", static_cast<unsigned>(result));
         ForgetKnob();
         return false;
     }
@@ -367,7 +355,8 @@ void JoinReaderLocked()
     if (g_reader.thread == nullptr)
         return;
     g_reader.stop = true;
-    WaitForReader(lock, [] { return g_reader.finished; }, std::chrono::steady_clock::time_point::max());
+    WaitForReader(
+        lock, [] { return g_reader.finished; }, std::chrono::steady_clock::time_point::max());
     std::thread* thread = g_reader.thread;
     g_reader.thread = nullptr;
     lock.unlock();
@@ -450,8 +439,8 @@ bool CQuECTRLDeviceInterface::LoadBundle()
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        std::fprintf(stderr, "KVT engine: the HID plug-in %s cannot be loaded (%s); no device link\n",
-                     path.c_str(), why != nullptr ? why : "unknown error");
+        std::fprintf(stderr, "KVT engine: the HID plug-in %s cannot be loaded (%s); no device link\n", path.c_str(),
+                     why != nullptr ? why : "unknown error");
         return false;
     }
     void* symbols[kBoundFunctionCount];
@@ -578,8 +567,8 @@ void KvtStartReader()
             g_reader.exitHandlerInstalled = true;
         }
     }
-    WaitForReader(lock, [attempt] { return g_reader.installDone >= attempt || g_reader.finished; },
-                  start + kKvtLinkStartWaitMax);
+    WaitForReader(
+        lock, [attempt] { return g_reader.installDone >= attempt || g_reader.finished; }, start + kKvtLinkStartWaitMax);
     lock.unlock();
     std::this_thread::sleep_until(start + kKvtLinkStartWaitMin);
 }
@@ -629,10 +618,7 @@ void TKVT::Close_KVT()
     KvtStopReader();
 }
 
-bool TKVT::ISDeviceConnected()
-{
-    return g_pDeviceInterface->ISDeviceOpen();
-}
+bool TKVT::ISDeviceConnected() { return g_pDeviceInterface->ISDeviceOpen(); }
 
 bool TKVT::TryToOpenKnop()
 {
@@ -647,8 +633,9 @@ bool TKVT::TryToOpenKnop()
     if (g_reader.thread == nullptr || g_reader.finished || g_reader.stop)
         return false;
     const uint64_t request = ++g_reader.knobRequested;
-    WaitForReader(lock, [request] { return g_reader.knobDone >= request || g_reader.finished; },
-                  std::chrono::steady_clock::now() + kKvtLinkStartWaitMax);
+    WaitForReader(
+        lock, [request] { return g_reader.knobDone >= request || g_reader.finished; },
+        std::chrono::steady_clock::now() + kKvtLinkStartWaitMax);
     return g_Knop.load();
 }
 
@@ -658,22 +645,10 @@ void TKVT::GetErrors(int& sent, int& errors)
     errors = Error_Messages.load();
 }
 
-int TKVT::IsPollOrRaceBeingSent()
-{
-    return g_IsPollorRace.load();
-}
+int TKVT::IsPollOrRaceBeingSent() { return g_IsPollorRace.load(); }
 
-void TKVT::SetPollOrRaceBeingSent(int value)
-{
-    g_IsPollorRace.store(value);
-}
+void TKVT::SetPollOrRaceBeingSent(int value) { g_IsPollorRace.store(value); }
 
-int TKVT::IsOtherCommandBeingSent()
-{
-    return g_OtherCommandsBeingSent.load();
-}
+int TKVT::IsOtherCommandBeingSent() { return g_OtherCommandsBeingSent.load(); }
 
-void TKVT::SetOtherCommandBeingSent(int value)
-{
-    g_OtherCommandsBeingSent.store(value);
-}
+void TKVT::SetOtherCommandBeingSent(int value) { g_OtherCommandsBeingSent.store(value); }

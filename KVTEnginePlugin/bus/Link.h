@@ -31,17 +31,17 @@
 // device" and every send KVT_HID_RESULT_NO_OBJECT.
 class CQuECTRLDeviceInterface {
 public:
-    bool ISDeviceOpen();                     // ZQHISDeviceConnected
-    bool IsKnopConnected();                  // ZQHISKnopConnected
-    KvtHidInterface* GetDeviceInterface();   // ZQHGetDeviceInterface
-    KvtHidInterface* GetKnopInterface();     // ZQHGetKnopInterface
-    int GetOutputReportSize();               // ZQHGetMaxOutputReportSize (N)
-    int GetInputReportSize();                // ZQHGetMaxInputReportSize
+    bool ISDeviceOpen(); // ZQHISDeviceConnected
+    bool IsKnopConnected(); // ZQHISKnopConnected
+    KvtHidInterface* GetDeviceInterface(); // ZQHGetDeviceInterface
+    KvtHidInterface* GetKnopInterface(); // ZQHGetKnopInterface
+    int GetOutputReportSize(); // ZQHGetMaxOutputReportSize (N)
+    int GetInputReportSize(); // ZQHGetMaxInputReportSize
     // Loads and binds the plug-in, then opens it (ZQHOpenInterface). Reader thread only.
     // False when the plug-in cannot be loaded or lacks a function (a line on standard error).
     bool CreateCTRLDeviceInterfaceObject();
-    bool LoadBundle();                        // loads the plug-in and binds all its functions, or none
-    int SetReportInDevice(char* report, void* device);   // ZQHSetReport: one output report of N bytes
+    bool LoadBundle(); // loads the plug-in and binds all its functions, or none
+    int SetReportInDevice(char* report, void* device); // ZQHSetReport: one output report of N bytes
     int GetReportFromDevice(char* buffer, void* device); // ZQHGetReport
     int CloseCTRLDeviceInterfaceObject(KvtHidInterface* iface); // ZQHCloseInterface
     // Releases the devices still open, deletes the plug-in's object and unloads the plug-in.
@@ -52,8 +52,8 @@ public:
 
 // ---- Engine-wide state of the link -------------------------------------------------------------
 
-extern void* g_pPlugin;                               // the loaded HID plug-in (dlopen handle), or null
-extern CQuECTRLDeviceInterface* g_pDeviceInterface;   // the link object
+extern void* g_pPlugin; // the loaded HID plug-in (dlopen handle), or null
+extern CQuECTRLDeviceInterface* g_pDeviceInterface; // the link object
 
 // The bound functions of the HID plug-in (null while none is bound). Written under the link lock.
 extern ZQHOpenInterfaceFn OpenInterface;
@@ -71,7 +71,7 @@ extern ZQHRunLoopRunOnceFn RunLoopRunOnce;
 extern ZQHRunLoopWakeUpFn RunLoopWakeUp;
 
 extern std::atomic<int32_t> g_iOutputReportByteLength; // N of the device the callback is installed on
-extern std::atomic<int32_t> g_InputReportByteLength;   // the device's maximum input report size
+extern std::atomic<int32_t> g_InputReportByteLength; // the device's maximum input report size
 // The link is open: 1 while the interface device's input-report callback is installed and the
 // device has not gone away. The frame layer's link operations are installed exactly then.
 extern std::atomic<uint64_t> hUSB;
@@ -80,7 +80,7 @@ extern std::atomic<uint64_t> hUSB;
 extern bool START;
 
 // Bus flags kept for the application; the engine never reads them.
-extern std::atomic<int> g_IsPollorRace;          // initial value 1
+extern std::atomic<int> g_IsPollorRace; // initial value 1
 extern std::atomic<int> g_OtherCommandsBeingSent; // initial value 0
 
 // ---- The knob ------------------------------------------------------------------------------

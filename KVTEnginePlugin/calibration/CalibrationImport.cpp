@@ -33,10 +33,7 @@ namespace {
 KvtTunevoImportStatus g_lastImport;
 
 // The last answer accepted the command: acknowledged, and not "cannot do".
-bool Accepted()
-{
-    return Acknowledged && !Got_No_Can_Do;
-}
+bool Accepted() { return Acknowledged && !Got_No_Can_Do; }
 
 enum class FileRead { Ok, Missing, CannotRead, NotAFile, TooLarge };
 
@@ -47,7 +44,7 @@ FileRead ReadSmallFile(const std::string& path, std::size_t max, std::vector<cha
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::CannotRead;
-    struct stat st {};
+    struct stat st { };
     FileRead result = FileRead::Ok;
     if (::fstat(fd, &st) != 0)
         result = FileRead::CannotRead;
@@ -182,10 +179,7 @@ bool FailImport(TunevoImportResult r, uint32_t serial)
 
 // ---- Outcome of the last import ------------------------------------------------------------------
 
-KvtTunevoImportStatus LastTunevoImport()
-{
-    return g_lastImport;
-}
+KvtTunevoImportStatus LastTunevoImport() { return g_lastImport; }
 
 // ---- The levels file ----------------------------------------------------------------------------
 
@@ -243,9 +237,9 @@ bool TKVT::SetTunevoValues()
         case FileRead::NotAFile: return FailImport(TunevoImportResult::NotAFile, serial);
         case FileRead::TooLarge: return FailImport(TunevoImportResult::TooLarge, serial);
         }
-        const KvtResultKind kind = c.subwoofer ? KvtResultKind::Subwoofer :
-                                   c.threeWay  ? KvtResultKind::ThreeWay :
-                                                 KvtResultKind::TwoWay;
+        const KvtResultKind kind = c.subwoofer ? KvtResultKind::Subwoofer
+            : c.threeWay                       ? KvtResultKind::ThreeWay
+                                               : KvtResultKind::TwoWay;
         KvtCalibrationResult result;
         const TunevoImportResult parsed = KvtParseResultText(text.data(), text.size(), kind, result);
         if (parsed != TunevoImportResult::Ok)
@@ -277,7 +271,9 @@ bool TKVT::SetTunevoValues()
         online.push_back(c);
         onlineRid.push_back(rid);
     }
-    auto levelOf = [](const CopyRef& c) -> float& { return c.monitor ? c.monitor->sensitivity : c.subwoofer->sensitivity; };
+    auto levelOf = [](const CopyRef& c) -> float& {
+        return c.monitor ? c.monitor->sensitivity : c.subwoofer->sensitivity;
+    };
     auto delayOf = [](const CopyRef& c) -> float& { return c.monitor ? c.monitor->delay : c.subwoofer->delay; };
 
     // Levels: the quietest loudspeaker (but not above the cap) plays at 0, the others are cut to it.
@@ -316,7 +312,8 @@ bool TKVT::SetTunevoValues()
     // The levels file: a line for each measured loudspeaker.
     std::string lines;
     for (const Measured& x : measured) {
-        const std::size_t at = static_cast<std::size_t>(std::find(onlineRid.begin(), onlineRid.end(), x.rid) - onlineRid.begin());
+        const std::size_t at =
+            static_cast<std::size_t>(std::find(onlineRid.begin(), onlineRid.end(), x.rid) - onlineRid.begin());
         lines += KvtLevelsLine(x.serial, levelOf(online[at]), x.reference);
     }
     const std::string levelsPath = folder + SetupName() + "_tunevo_levels.txt";
@@ -417,7 +414,8 @@ void TKVT::ClearSubwooferAcustic()
     for (int n = 0; n < SUB_NOTCHES; ++n) {
         const int32_t hz = edited ? s_acu.notch_freq[n] : s->notch_freq[n];
         const float q = edited ? s_acu.notch_q[n] : s->notch_q[n];
-        SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH_SELECTOR_1 + n), static_cast<unsigned>(std::max(hz, 0)), 0.0f, q);
+        SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH_SELECTOR_1 + n), static_cast<unsigned>(std::max(hz, 0)),
+                           0.0f, q);
     }
 }
 
@@ -577,10 +575,7 @@ bool ReadSubwooferBack(int rid, sub& r)
 
 } // namespace
 
-KvtRecallStatus LastRecall()
-{
-    return g_lastRecall;
-}
+KvtRecallStatus LastRecall() { return g_lastRecall; }
 
 int KvtRecallDelayOffset(const two* const* monitors, std::size_t count)
 {
@@ -602,8 +597,8 @@ int KvtRecallDelayOffset(const two* const* monitors, std::size_t count)
         return 0; // no monitor: nothing in common (the starting values would make 2904 ms)
     if (smallest > largest)
         smallest = largest; // no usable distance
-    const double offset = std::trunc((largest - smallest) / -static_cast<double>(KVT_DSP_SPEED_OF_SOUND) * 1000.0 +
-                                     largestDelay + 0.01);
+    const double offset =
+        std::trunc((largest - smallest) / -static_cast<double>(KVT_DSP_SPEED_OF_SOUND) * 1000.0 + largestDelay + 0.01);
     return static_cast<int>(std::clamp(offset, 0.0, static_cast<double>(KVT_VIDEO_DELAY_MAX_MS)));
 }
 

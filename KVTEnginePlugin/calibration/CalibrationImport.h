@@ -49,22 +49,22 @@
 // ---- Limits of a result file --------------------------------------------------------------------
 
 constexpr std::size_t KVT_RESULT_FILE_MAX = 64 * 1024; // bytes
-constexpr std::size_t KVT_RESULT_TOKEN_MAX = 63;       // characters of one token
+constexpr std::size_t KVT_RESULT_TOKEN_MAX = 63; // characters of one token
 constexpr std::size_t KVT_LEVELS_FILE_MAX = 1024 * 1024;
 
 constexpr int KVT_RESULT_LEADING_PAIRS = 14;
-constexpr int KVT_RESULT_TWO_WAY_PAIRS = KVT_RESULT_LEADING_PAIRS + 4 + 4 + 4 * 3 + 1;   // 35
+constexpr int KVT_RESULT_TWO_WAY_PAIRS = KVT_RESULT_LEADING_PAIRS + 4 + 4 + 4 * 3 + 1; // 35
 constexpr int KVT_RESULT_THREE_WAY_PAIRS = KVT_RESULT_LEADING_PAIRS + 4 + 4 + 6 * 3 + 1; // 41
-constexpr int KVT_RESULT_SUBWOOFER_PAIRS = KVT_RESULT_LEADING_PAIRS + 4 * 3 + 3;        // 29
+constexpr int KVT_RESULT_SUBWOOFER_PAIRS = KVT_RESULT_LEADING_PAIRS + 4 * 3 + 3; // 29
 
 // Ranges of the values taken (inclusive).
-constexpr double KVT_RESULT_TIME_MIN = 0.0, KVT_RESULT_TIME_MAX = 1.0;       // s
+constexpr double KVT_RESULT_TIME_MIN = 0.0, KVT_RESULT_TIME_MAX = 1.0; // s
 constexpr double KVT_RESULT_LEVEL_MIN = -200.0, KVT_RESULT_LEVEL_MAX = 200.0; // dB (L and R)
-constexpr double KVT_RESULT_FREQ_MIN = 0.0, KVT_RESULT_FREQ_MAX = 24000.0;   // Hz
-constexpr double KVT_RESULT_GAIN_MIN = -100.0, KVT_RESULT_GAIN_MAX = 100.0;  // dB
+constexpr double KVT_RESULT_FREQ_MIN = 0.0, KVT_RESULT_FREQ_MAX = 24000.0; // Hz
+constexpr double KVT_RESULT_GAIN_MIN = -100.0, KVT_RESULT_GAIN_MAX = 100.0; // dB
 constexpr double KVT_RESULT_Q_MIN = 0.01, KVT_RESULT_Q_MAX = 100.0;
 constexpr double KVT_RESULT_ROLL_OFF_MIN = -14.0, KVT_RESULT_ROLL_OFF_MAX = 0.0; // dB
-constexpr double KVT_RESULT_DISTANCE_MIN = 0.0, KVT_RESULT_DISTANCE_MAX = 50.0;  // m
+constexpr double KVT_RESULT_DISTANCE_MIN = 0.0, KVT_RESULT_DISTANCE_MAX = 50.0; // m
 
 // The levels are normalised to the quietest loudspeaker, but never to more than this (dB).
 constexpr float KVT_TUNEVO_LEVEL_CAP = 60.0f;
@@ -73,23 +73,23 @@ constexpr float KVT_TUNEVO_LEVEL_CAP = 60.0f;
 
 enum class TunevoImportResult {
     Ok,
-    NoFolder,     // no exchange folder set, or a path would not fit
-    NoResults,    // no online loudspeaker with a record has a result file
-    CannotRead,   // a result file is there but cannot be opened or read
-    NotAFile,     // a result file's name is taken by a folder or another non-regular file
-    TooLarge,     // a result file longer than KVT_RESULT_FILE_MAX
-    Empty,        // a result file without tokens
+    NoFolder, // no exchange folder set, or a path would not fit
+    NoResults, // no online loudspeaker with a record has a result file
+    CannotRead, // a result file is there but cannot be opened or read
+    NotAFile, // a result file's name is taken by a folder or another non-regular file
+    TooLarge, // a result file longer than KVT_RESULT_FILE_MAX
+    Empty, // a result file without tokens
     TokenTooLong, // a token longer than KVT_RESULT_TOKEN_MAX
-    WrongCount,   // fewer or more tokens than the loudspeaker's kind calls for
-    NotANumber,   // a value that is not a plain finite number
-    OutOfRange,   // a value outside its range
+    WrongCount, // fewer or more tokens than the loudspeaker's kind calls for
+    NotANumber, // a value that is not a plain finite number
+    OutOfRange, // a value outside its range
 };
 const char* TunevoImportResultText(TunevoImportResult r);
 
 struct KvtTunevoImportStatus {
     TunevoImportResult result = TunevoImportResult::Ok;
-    uint32_t serial = 0;       // the loudspeaker whose file failed, 0 for none
-    int measured = 0;          // loudspeakers whose results were taken
+    uint32_t serial = 0; // the loudspeaker whose file failed, 0 for none
+    int measured = 0; // loudspeakers whose results were taken
     bool levelsWritten = false; // the levels file was written
 };
 // The outcome of the last SetTunevoValues.
@@ -103,18 +103,19 @@ struct KvtBandResult {
     double freq = 0, gain = 0, q = 0;
 };
 struct KvtCalibrationResult {
-    double time = 0;                // s (monitors)
-    double level = 0;               // L, dB
+    double time = 0; // s (monitors)
+    double level = 0; // L, dB
     KvtBandResult hfShelf[2], lfShelf[2]; // monitors
-    KvtBandResult notch[6];         // monitors 4 or 6, subwoofers 4
-    double reference = 0;           // R, dB
-    double rollOff = 0;             // dB (subwoofers)
-    double cancelDistance = 0;      // m (subwoofers)
+    KvtBandResult notch[6]; // monitors 4 or 6, subwoofers 4
+    double reference = 0; // R, dB
+    double rollOff = 0; // dB (subwoofers)
+    double cancelDistance = 0; // m (subwoofers)
 };
 
 // Reads the text of one result file for a loudspeaker of the given kind. `out` is written only on
 // Ok.
-TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out);
+TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind,
+                                      KvtCalibrationResult& out);
 
 // The words of the result and levels files: runs of characters other than white space.
 struct KvtTextWord {
@@ -141,7 +142,7 @@ constexpr double KVT_SUB_GAIN_THRESHOLD = -0.0001;
 // ---- Settings recall -----------------------------------------------------------------------------
 
 struct KvtRecallStatus {
-    int read = 0;   // loudspeakers whose settings were read back into their records
+    int read = 0; // loudspeakers whose settings were read back into their records
     int silent = 0; // loudspeakers that gave no answer (their records kept, nothing sent to them)
 };
 // The outcome of the last RecallAllSettings.
@@ -158,4 +159,3 @@ std::string KvtLevelsLine(uint32_t serial, float level, float reference);
 // The levels file of the open setup in its calibration folder; empty when the documents folder is
 // not known.
 std::string KvtCalibrationLevelsPath();
-

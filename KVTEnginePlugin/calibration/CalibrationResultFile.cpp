@@ -11,10 +11,7 @@
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Splits a text into words; false (with the reason) when one is longer than KVT_RESULT_TOKEN_MAX
 // or there are more than `maxTokens`.
@@ -71,7 +68,6 @@ const char* TunevoImportResultText(TunevoImportResult r)
     return "unknown result";
 }
 
-
 bool KvtParseResultNumber(const char* token, std::size_t length, double& value)
 {
     if (token == nullptr || length == 0 || length > KVT_RESULT_TOKEN_MAX)
@@ -108,10 +104,7 @@ int32_t KvtImportedFrequency(double hz)
     return static_cast<int32_t>(std::trunc(v));
 }
 
-float KvtImportedGain(double dB, double threshold)
-{
-    return dB > threshold ? 0.0f : static_cast<float>(dB);
-}
+float KvtImportedGain(double dB, double threshold) { return dB > threshold ? 0.0f : static_cast<float>(dB); }
 
 TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out)
 {
@@ -119,9 +112,9 @@ TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtRes
         return TunevoImportResult::CannotRead;
     if (size > KVT_RESULT_FILE_MAX)
         return TunevoImportResult::TooLarge;
-    const int pairs = kind == KvtResultKind::TwoWay   ? KVT_RESULT_TWO_WAY_PAIRS :
-                      kind == KvtResultKind::ThreeWay ? KVT_RESULT_THREE_WAY_PAIRS :
-                                                        KVT_RESULT_SUBWOOFER_PAIRS;
+    const int pairs = kind == KvtResultKind::TwoWay ? KVT_RESULT_TWO_WAY_PAIRS
+        : kind == KvtResultKind::ThreeWay           ? KVT_RESULT_THREE_WAY_PAIRS
+                                                    : KVT_RESULT_SUBWOOFER_PAIRS;
     const std::size_t wanted = 2 * static_cast<std::size_t>(pairs);
     std::vector<KvtTextWord> tokens;
     tokens.reserve(wanted);

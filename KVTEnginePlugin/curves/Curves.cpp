@@ -65,12 +65,12 @@ struct Lanes<8> {
 #define KVT_KERNEL_OF inline __attribute__((always_inline))
 
 #if KVT_CURVE_X86
-#define KVT_BY_WIDTH(name, params, args)                                                               \
-    __attribute__((target("default"))) void name params { name##Of<4> args; }                         \
-    __attribute__((target("arch=x86-64-v3"))) void name params { name##Of<4> args; }                  \
+#define KVT_BY_WIDTH(name, params, args)                                                                               \
+    __attribute__((target("default"))) void name params { name##Of<4> args; }                                          \
+    __attribute__((target("arch=x86-64-v3"))) void name params { name##Of<4> args; }                                   \
     __attribute__((target("arch=x86-64-v4"))) void name params { name##Of<8> args; }
 #else
-#define KVT_BY_WIDTH(name, params, args)                                                               \
+#define KVT_BY_WIDTH(name, params, args)                                                                               \
     void name params { name##Of<4> args; }
 #endif
 
@@ -114,7 +114,7 @@ int RollOffPasses(int rollOff) { return std::clamp(rollOff / -2, 0, KVT_MAX_ROLL
 // ---- State-space models ----------------------------------------------------------------------------
 
 constexpr int kMaxStates = 24; // 4 notches + 7 roll-off passes of two states, rounded up to 4
-constexpr int kBlock = 64;     // samples of the free response produced at a time
+constexpr int kBlock = 64; // samples of the free response produced at a time
 
 // One section: s' = A s + B v, y = C s + D v (order 1 or 2).
 struct Section {
@@ -226,8 +226,8 @@ struct BlockPowers {
 // and their powers are block lower triangular, so about half of them is skipped). aEnds, when
 // given, does the same for a's rows; a row's accumulators stay in registers.
 template <int W>
-KVT_KERNEL_OF void MatrixProductOf(int rows, int n, const double* a, const int* aEnds, const double* b,
-                                   const int* ends, double* out)
+KVT_KERNEL_OF void MatrixProductOf(int rows, int n, const double* a, const int* aEnds, const double* b, const int* ends,
+                                   double* out)
 {
     using V = typename Lanes<W>::V;
     constexpr int G = kMaxStates / W;
@@ -367,12 +367,10 @@ template <int W>
 KVT_KERNEL_OF void FreeBlocksOf(const BlockPowers& p, int n, double* S, long blocks, double* out)
 {
     static_assert(kBlock % (8 * W) == 0);
-    ByStateVectors<W>(n, [&](auto g) __attribute__((always_inline)) {
-        BlocksOf<W, decltype(g)::value>(p, n, S, blocks, out);
-    });
+    ByStateVectors<W>(
+        n, [&](auto g) __attribute__((always_inline)) { BlocksOf<W, decltype(g)::value>(p, n, S, blocks, out); });
 }
-KVT_BY_WIDTH(FreeBlocks, (const BlockPowers& p, int n, double* S, long blocks, double* out),
-             (p, n, S, blocks, out))
+KVT_BY_WIDTH(FreeBlocks, (const BlockPowers& p, int n, double* S, long blocks, double* out), (p, n, S, blocks, out))
 
 // The first `count` (< kBlock) outputs of a block, S left as it is.
 template <int W>
@@ -399,9 +397,10 @@ KVT_KERNEL_OF void AdvanceOf(const Model& m, double* S, long steps)
     alignas(64) double columns[kMaxStates * kMaxStates];
     int first[kMaxStates];
     Columns(&m.A[0][0], columns, first);
-    ByStateVectors<W>(m.n, [&](auto g) __attribute__((always_inline)) {
-        StepsOf<W, decltype(g)::value>(columns, first, m.n, S, steps);
-    });
+    ByStateVectors<W>(
+        m.n, [&](auto g) __attribute__((always_inline)) {
+            StepsOf<W, decltype(g)::value>(columns, first, m.n, S, steps);
+        });
 }
 KVT_BY_WIDTH(Advance, (const Model& m, double* S, long steps), (m, S, steps))
 
@@ -471,12 +470,12 @@ double* AlignedIn(std::vector<double>& v, std::size_t n)
 // spectrum.
 struct FftPlan {
     long n = 0, m = 0;
-    std::vector<long> lengths;   // sub-transform length of each stage (4-point stages, a last 2)
-    std::vector<long> offsets;   // where each 4-point stage's twiddles start in `twiddles`
-    double* twiddles = nullptr;  // per 4-point stage of length L: w^p = e^(-j 2 pi p / L), re and im
-                                 // arrays of L/4 (the stages make w^2p and w^3p from it)
+    std::vector<long> lengths; // sub-transform length of each stage (4-point stages, a last 2)
+    std::vector<long> offsets; // where each 4-point stage's twiddles start in `twiddles`
+    double* twiddles = nullptr; // per 4-point stage of length L: w^p = e^(-j 2 pi p / L), re and im
+        // arrays of L/4 (the stages make w^2p and w^3p from it)
     double *splitR = nullptr, *splitI = nullptr; // e^(-j 2 pi k / n), k <= m/2
-    std::vector<double> store;   // where those tables are, each on a 64-byte boundary
+    std::vector<double> store; // where those tables are, each on a 64-byte boundary
 };
 
 std::unique_ptr<FftPlan> MakePlan(long n)
@@ -635,8 +634,7 @@ KVT_KERNEL_OF void PackedFirstStageOf(long m, const double* x, double* yr, doubl
         }
     }
 }
-KVT_BY_WIDTH(PackedFirstStage, (long m, const double* x, double* yr, double* yi, const double* tw),
-             (m, x, yr, yi, tw))
+KVT_BY_WIDTH(PackedFirstStage, (long m, const double* x, double* yr, double* yi, const double* tw), (m, x, yr, yi, tw))
 
 // One 4-point stage: sub-transforms of length len, stride s (len x s = m), x -> y; W of the s
 // interleaved sub-transforms at a time when s allows.
@@ -672,7 +670,8 @@ KVT_KERNEL_OF void Radix4StageOf(long len, long s, const double* xr, const doubl
                     double* y = part == 0 ? yr : yi;
 #pragma GCC unroll 4
                     for (int r = 0; r < 4; ++r) {
-                        *reinterpret_cast<H*>(y + o + r * s) = __builtin_shufflevector(out[part][r], out[part][r], 0, 1, 2, 3);
+                        *reinterpret_cast<H*>(y + o + r * s) =
+                            __builtin_shufflevector(out[part][r], out[part][r], 0, 1, 2, 3);
                         *reinterpret_cast<H*>(y + o + 4 * s + r * s) =
                             __builtin_shufflevector(out[part][r], out[part][r], 4, 5, 6, 7);
                     }
@@ -785,9 +784,18 @@ __attribute__((target("arch=x86-64-v4"))) void SquareRootsOf8(double* p)
     _mm512_storeu_pd(p, _mm512_mask_sqrt_pd(x, 0xFF, x));
 }
 
-__attribute__((target("default"))) void SquareRoots(double* v, long count) { SquareRootsBy<2, SquareRootsOf2>(v, count); }
-__attribute__((target("arch=x86-64-v3"))) void SquareRoots(double* v, long count) { SquareRootsBy<4, SquareRootsOf4>(v, count); }
-__attribute__((target("arch=x86-64-v4"))) void SquareRoots(double* v, long count) { SquareRootsBy<8, SquareRootsOf8>(v, count); }
+__attribute__((target("default"))) void SquareRoots(double* v, long count)
+{
+    SquareRootsBy<2, SquareRootsOf2>(v, count);
+}
+__attribute__((target("arch=x86-64-v3"))) void SquareRoots(double* v, long count)
+{
+    SquareRootsBy<4, SquareRootsOf4>(v, count);
+}
+__attribute__((target("arch=x86-64-v4"))) void SquareRoots(double* v, long count)
+{
+    SquareRootsBy<8, SquareRootsOf8>(v, count);
+}
 #else
 void SquareRootsOf1(double* p) { *p = std::sqrt(*p); }
 
@@ -861,8 +869,7 @@ KVT_KERNEL_OF void SplitPowersOf(long m, const double* zr, const double* zi, con
         pair(k);
 }
 KVT_BY_WIDTH(SplitPowers,
-             (long m, const double* zr, const double* zi, const double* wr, const double* wi, double* out,
-              long count),
+             (long m, const double* zr, const double* zi, const double* wr, const double* wi, double* out, long count),
              (m, zr, zi, wr, wi, out, count))
 
 // Work buffers of one thread, kept between calls for the curve lengths the views use, each on a
@@ -949,8 +956,7 @@ void SpectrumInto(const double* x, long n, double* out, long count, Work& w)
 
 // ---- Filters to sections ---------------------------------------------------------------------------
 
-int MonitorSections(const KvtMonitorCurveFilters& f, KvtSectionCoefficients* shelves,
-                    KvtSectionCoefficients* notches)
+int MonitorSections(const KvtMonitorCurveFilters& f, KvtSectionCoefficients* shelves, KvtSectionCoefficients* notches)
 {
     shelves[0] = KvtHfShelfCoefficients(f.hf_freq[0], f.hf_gain[0]);
     shelves[1] = KvtHfShelfCoefficients(f.hf_freq[1], f.hf_gain[1]);
@@ -962,8 +968,7 @@ int MonitorSections(const KvtMonitorCurveFilters& f, KvtSectionCoefficients* she
     return count;
 }
 
-void SubSections(const KvtSubCurveFilters& f, KvtSectionCoefficients* notches, int& passes,
-                 const double*& highPass)
+void SubSections(const KvtSubCurveFilters& f, KvtSectionCoefficients* notches, int& passes, const double*& highPass)
 {
     for (int i = 0; i < KVT_SUB_NOTCHES; ++i)
         notches[i] = KvtSubNotchCoefficients(f.notch_freq[i], f.notch_gain[i], f.notch_q[i]);

@@ -36,17 +36,17 @@ struct acoustic;
 struct sub_acoustic;
 
 // ---- Sizes -----------------------------------------------------------------------------------------
-constexpr int KVT_SUB_RESPONSE_POINTS = 8192;  // points of the subwoofer curve's transform
-constexpr int KVT_SUB_RESPONSE_VALUES = 4095;  // values[1 .. 4095] of GetSubResponseData
+constexpr int KVT_SUB_RESPONSE_POINTS = 8192; // points of the subwoofer curve's transform
+constexpr int KVT_SUB_RESPONSE_VALUES = 4095; // values[1 .. 4095] of GetSubResponseData
 constexpr double KVT_MONITOR_MODEL_RATE = 48000.0;
 constexpr long KVT_CURVE_MAX_POINTS = 1L << 20; // the longest curve GetFilteredRoomResponse computes
 constexpr double KVT_CURVE_GAIN_LIMIT_DB = 200.0;
 
-constexpr int KVT_SHELF_SAMPLES = 1025;         // samples a shelf section processes
-constexpr int KVT_NOTCH_DENSE_SAMPLES = 8193;   // samples a notch section processes one by one
-constexpr int KVT_NOTCH_SPARSE_STEP = 11;       // then every eleventh sample
+constexpr int KVT_SHELF_SAMPLES = 1025; // samples a shelf section processes
+constexpr int KVT_NOTCH_DENSE_SAMPLES = 8193; // samples a notch section processes one by one
+constexpr int KVT_NOTCH_SPARSE_STEP = 11; // then every eleventh sample
 
-constexpr int KVT_MONITOR_SHELVES = 2;          // HF and LF shelves each
+constexpr int KVT_MONITOR_SHELVES = 2; // HF and LF shelves each
 constexpr int KVT_MONITOR_MAX_NOTCHES = 6;
 constexpr int KVT_SUB_NOTCHES = 4;
 constexpr int KVT_MAX_ROLL_OFF_PASSES = 7;
@@ -67,7 +67,7 @@ struct KvtSubCurveFilters {
     int notch_freq[KVT_SUB_NOTCHES];
     double notch_gain[KVT_SUB_NOTCHES];
     double notch_q[KVT_SUB_NOTCHES];
-    int roll_off;         // dB, 0 .. -14: one high-pass pass per -2 dB
+    int roll_off; // dB, 0 .. -14: one high-pass pass per -2 dB
     bool steep_high_pass; // the S921X with second version string "0100" has its own high-pass
 };
 

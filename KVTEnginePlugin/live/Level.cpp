@@ -20,18 +20,12 @@ bool MUTED = false;
 float CURRENT_VOLUME = 0.0f;
 bool bass_manager_bypass = false;
 
-void KvtClearMute()
-{
-    MUTED = false;
-}
+void KvtClearMute() { MUTED = false; }
 
 namespace {
 
 // A new or loaded setup starts undimmed.
-void ClearLevelState()
-{
-    DIM = 0.0f;
-}
+void ClearLevelState() { DIM = 0.0f; }
 const bool g_levelHooks = [] {
     g_kvtFilesOps.ClearLevelState = ClearLevelState;
     return true;
@@ -173,10 +167,7 @@ void KvtFormatLevel(float v, char* out, std::size_t size)
 
 // ---- Entry points ------------------------------------------------------------------------------
 
-void TKVT::Change_Volume(int position)
-{
-    BroadcastGain(KvtLevelGain(position, DIM, MUTED));
-}
+void TKVT::Change_Volume(int position) { BroadcastGain(KvtLevelGain(position, DIM, MUTED)); }
 
 void TKVT::DimVolume(bool dim, int position)
 {
@@ -293,7 +284,4 @@ void TKVT::SetKVTStartUpVolume(int position)
     SETUPS_CHANGEDED = true;
 }
 
-int TKVT::GetKVTStartUpVolume()
-{
-    return volume.startup_level;
-}
+int TKVT::GetKVTStartUpVolume() { return volume.startup_level; }

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 // ---- Positions ---------------------------------------------------------------------------------
-constexpr int LEVEL_STEP_FULL = 0;      // 0 dB
-constexpr int LEVEL_STEP_KNEE = -120;   // -60 dB: below it each step is 2 dB
+constexpr int LEVEL_STEP_FULL = 0; // 0 dB
+constexpr int LEVEL_STEP_KNEE = -120; // -60 dB: below it each step is 2 dB
 constexpr int LEVEL_STEP_LOWEST = -139; // -98 dB, the lowest audible step
 constexpr int LEVEL_STEP_MUTE = -140;
 constexpr int LEVEL_STEP_NO_VALUE = -200; // an editor's "nothing to apply"
@@ -32,7 +32,7 @@ constexpr int STARTUP_LEVEL_INDEX = 3;
 
 // ---- Engine-wide state -------------------------------------------------------------------------
 extern const double VOLUME_STEPSIZE; // 0.5 dB per step above the knee
-extern float DIM;                    // dim offset in steps: DIM_STEPS when dimmed, else 0
+extern float DIM; // dim offset in steps: DIM_STEPS when dimmed, else 0
 extern bool MUTED;
 extern float CURRENT_VOLUME; // dB of the last position turned into text
 extern bool bass_manager_bypass;

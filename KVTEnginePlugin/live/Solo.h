@@ -30,9 +30,9 @@
 
 // ---- Engine-wide state (one set per process) ---------------------------------------------------
 
-extern bool ID_TONE_ON;               // an identification sound is playing
-extern int32_t ID_TONE_COUNT;         // status polls counted while it plays
-extern int32_t NODE_UNDER_ATTENTION;  // RID last given the attention indication
+extern bool ID_TONE_ON; // an identification sound is playing
+extern int32_t ID_TONE_COUNT; // status polls counted while it plays
+extern int32_t NODE_UNDER_ATTENTION; // RID last given the attention indication
 
 // Status polls after which HandleIdTone stops the sound (it stops on the third call).
 constexpr int32_t ID_TONE_POLLS = 2;
@@ -50,6 +50,6 @@ constexpr uint8_t KvtGroupModeCode(bool on, bool member, bool attention, bool mu
 }
 
 // Levels of the identification sounds and of silence (level steps).
-constexpr int ID_TONE_MONITOR_LEVEL = -95;   // -47.5 dB
+constexpr int ID_TONE_MONITOR_LEVEL = -95; // -47.5 dB
 constexpr int ID_TONE_SUBWOOFER_LEVEL = -80; // -40 dB
 constexpr int ID_TONE_SILENCE = -140;

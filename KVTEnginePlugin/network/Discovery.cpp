@@ -119,9 +119,9 @@ namespace {
 
 // Models with distributed bass management, and the models the engine supports beyond them.
 constexpr const char* kDbmModels[] = {
-    "T101X", "T102X", "T103X", "T104X", "T105X", "T106X", "T101XC", "T102XC", "T103XC",
-    "T104XC", "T105XC", "T106XC", "T105QF", "D612Y", "D513X", "D413X", "HPX-L", "HPX-XL",
-    "H31X", "H32X", "H33X", "H34XC", "H35X", "H35XC", "H36X", "H37X",
+    "T101X",  "T102X",  "T103X",  "T104X",  "T105X", "T106X", "T101XC", "T102XC", "T103XC",
+    "T104XC", "T105XC", "T106XC", "T105QF", "D612Y", "D513X", "D413X",  "HPX-L",  "HPX-XL",
+    "H31X",   "H32X",   "H33X",   "H34XC",  "H35X",  "H35XC", "H36X",   "H37X",
 };
 constexpr const char* kOtherSupportedModels[] = {
     "S921X", "S931X", "S932X", "D412X", "D512X", "D612X", "T105KF",
@@ -141,10 +141,7 @@ bool InList(const char* model, const char* const* list, std::size_t n)
 
 // Data bytes of the answer in RECEIVE_BUFFER: after its address and status bytes, before its CRC
 // and end marker.
-std::size_t AnswerDataLength()
-{
-    return Byte_Count >= KVT_FRAME_OVERHEAD ? Byte_Count - KVT_FRAME_OVERHEAD : 0;
-}
+std::size_t AnswerDataLength() { return Byte_Count >= KVT_FRAME_OVERHEAD ? Byte_Count - KVT_FRAME_OVERHEAD : 0; }
 
 // The last answer was acknowledged as a data answer (not a status answer) with data bytes.
 bool IsDataAnswer()
@@ -153,10 +150,7 @@ bool IsDataAnswer()
 }
 
 // The same, with exactly n data bytes.
-bool IsDataAnswerOf(std::size_t n)
-{
-    return IsDataAnswer() && AnswerDataLength() == n;
-}
+bool IsDataAnswerOf(std::size_t n) { return IsDataAnswer() && AnswerDataLength() == n; }
 
 // The online counter of the record type a `UID` word names (none for an unsupported node).
 uint8_t* CounterOf(int32_t ref)
@@ -189,24 +183,21 @@ bool DropRecordOfRid(int rid)
 
 // ---- Model lists -------------------------------------------------------------------------------
 
-bool TKVT::getModelSupportsDBM(char* model)
-{
-    return InList(model, kDbmModels, std::size(kDbmModels));
-}
+bool TKVT::getModelSupportsDBM(char* model) { return InList(model, kDbmModels, std::size(kDbmModels)); }
 
 bool TKVT::getModelSupported(char* model)
 {
     return InList(model, kDbmModels, std::size(kDbmModels)) ||
-           InList(model, kOtherSupportedModels, std::size(kOtherSupportedModels));
+        InList(model, kOtherSupportedModels, std::size(kOtherSupportedModels));
 }
 
 void TKVT::addToNonSupportedModelsList(char* model)
 {
     if (model == nullptr || model[0] == 0)
         return;
-    const int count = non_supported_models_count < 0 ? 0 :
-                      non_supported_models_count > NON_SUPPORTED_MODELS_MAX ? NON_SUPPORTED_MODELS_MAX :
-                      non_supported_models_count;
+    const int count = non_supported_models_count < 0            ? 0
+        : non_supported_models_count > NON_SUPPORTED_MODELS_MAX ? NON_SUPPORTED_MODELS_MAX
+                                                                : non_supported_models_count;
     char entry[NON_SUPPORTED_MODEL_SIZE] = {};
     std::strncpy(entry, model, NON_SUPPORTED_MODEL_SIZE - 1);
     for (int i = 0; i < count; ++i)
@@ -231,7 +222,7 @@ char TKVT::Check_Interface()
         Send_Poll_Interface();
         Wait_Answer();
         answered = Acknowledged && Byte_Count == KVT_STATUS_ANSWER_SIZE && RECEIVE_BUFFER[0] == MY_ADDR &&
-                   RECEIVE_BUFFER[1] == ACK && RECEIVE_BUFFER[2] == CID_POLL && RECEIVE_BUFFER[3] == PC_INTERF;
+            RECEIVE_BUFFER[1] == ACK && RECEIVE_BUFFER[2] == CID_POLL && RECEIVE_BUFFER[3] == PC_INTERF;
     }
     if (!answered) {
         // The link finds a device that comes back by itself (its udev monitor).
@@ -253,10 +244,7 @@ char TKVT::Check_Interface()
     return INTERFACE_TYPE;
 }
 
-char TKVT::PCIF_Online()
-{
-    return INTERFACE_TYPE;
-}
+char TKVT::PCIF_Online() { return INTERFACE_TYPE; }
 
 // ---- Race --------------------------------------------------------------------------------------
 
@@ -297,7 +285,8 @@ bool TKVT::Race()
         // The winner answers with its 24-bit serial, most significant byte first.
         if (!IsDataAnswerOf(3))
             return false;
-        const uint32_t serial = (uint32_t(RECEIVE_BUFFER[2]) << 16) | (uint32_t(RECEIVE_BUFFER[3]) << 8) | RECEIVE_BUFFER[4];
+        const uint32_t serial =
+            (uint32_t(RECEIVE_BUFFER[2]) << 16) | (uint32_t(RECEIVE_BUFFER[3]) << 8) | RECEIVE_BUFFER[4];
         Unique_ID = static_cast<int32_t>(serial);
         if (serial == 0)
             return false; // 0 marks a free RID: no node can be entered with it
@@ -424,10 +413,7 @@ bool TKVT::GetSoftwareData(int rid, SoftwareData& data)
 namespace {
 
 // The node on `rid` got a record of the type `bit`.
-bool HasRecordOfType(int rid, int32_t bit)
-{
-    return (UID[rid] & bit) != 0 && (UID[rid] & REF_NOT_SUPPORTED) == 0;
-}
+bool HasRecordOfType(int rid, int32_t bit) { return (UID[rid] & bit) != 0 && (UID[rid] & REF_NOT_SUPPORTED) == 0; }
 
 } // namespace
 
@@ -569,57 +555,27 @@ bool TKVT::NodesInSetup(int& subwoofers, int& twoWays, int& threeWays)
     return subwoofers != 0 || twoWays != 0 || threeWays != 0;
 }
 
-void TKVT::SetCurrentID(int id)
-{
-    CURRENT_ID = id;
-}
+void TKVT::SetCurrentID(int id) { CURRENT_ID = id; }
 
-int TKVT::GetCurrentID()
-{
-    return CURRENT_ID;
-}
+int TKVT::GetCurrentID() { return CURRENT_ID; }
 
-static bool CurrentHasType(int32_t bit)
-{
-    return IsNodeTableIndex(CURRENT_ID) && (UID[CURRENT_ID] & bit) != 0;
-}
+static bool CurrentHasType(int32_t bit) { return IsNodeTableIndex(CURRENT_ID) && (UID[CURRENT_ID] & bit) != 0; }
 
-bool TKVT::SubwooferType()
-{
-    return CurrentHasType(REF_SUBWOOFER);
-}
+bool TKVT::SubwooferType() { return CurrentHasType(REF_SUBWOOFER); }
 
-bool TKVT::TwoWayType()
-{
-    return CurrentHasType(REF_TWO_WAY);
-}
+bool TKVT::TwoWayType() { return CurrentHasType(REF_TWO_WAY); }
 
-bool TKVT::ThreeWayType()
-{
-    return CurrentHasType(REF_THREE_WAY);
-}
+bool TKVT::ThreeWayType() { return CurrentHasType(REF_THREE_WAY); }
 
-void TKVT::SetDemoMode(bool on)
-{
-    DEMO_MODE.store(on);
-}
+void TKVT::SetDemoMode(bool on) { DEMO_MODE.store(on); }
 
-bool TKVT::CheckDemo()
-{
-    return DEMO_MODE.load();
-}
+bool TKVT::CheckDemo() { return DEMO_MODE.load(); }
 
 // ---- Serial look-ups ---------------------------------------------------------------------------
 
-int TKVT::ToInteger(char* text)
-{
-    return ParseSerialText(text);
-}
+int TKVT::ToInteger(char* text) { return ParseSerialText(text); }
 
-int TKVT::GetRunningID(char* text)
-{
-    return RidOfSerial(static_cast<uint32_t>(ParseSerialText(text)));
-}
+int TKVT::GetRunningID(char* text) { return RidOfSerial(static_cast<uint32_t>(ParseSerialText(text))); }
 
 int TKVT::GetRunningIDOfSerial(unsigned serial)
 {

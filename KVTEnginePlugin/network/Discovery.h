@@ -14,17 +14,17 @@
 
 // ---- Engine-wide state of discovery (one set per process) --------------------------------------
 
-extern uint8_t Next_RID;    // where the search for a free RID starts (round-robin over 2..124)
-extern uint8_t Running_ID;  // RID being handled (0 = none free)
-extern int32_t Unique_ID;   // 24-bit serial of the node that won the last race
+extern uint8_t Next_RID; // where the search for a free RID starts (round-robin over 2..124)
+extern uint8_t Running_ID; // RID being handled (0 = none free)
+extern int32_t Unique_ID; // 24-bit serial of the node that won the last race
 
-extern uint8_t Nodes_Online;        // nodes that hold a RID
-extern uint8_t SUBWOOFERS;          // online nodes with a subwoofer record
-extern uint8_t TWOWAYS;             // online nodes with a two-way record
-extern uint8_t THREEWAYS;           // online nodes with a three-way record
+extern uint8_t Nodes_Online; // nodes that hold a RID
+extern uint8_t SUBWOOFERS; // online nodes with a subwoofer record
+extern uint8_t TWOWAYS; // online nodes with a two-way record
+extern uint8_t THREEWAYS; // online nodes with a three-way record
 extern int32_t LOUDSPEAKERS_ONLINE; // their sum when new nodes were last reported
 
-extern int32_t RUUN;  // loop position of CheckNewNodes
+extern int32_t RUUN; // loop position of CheckNewNodes
 extern int32_t RUUN2; // loop position of DefineNodes
 
 extern int32_t CURRENT_ID; // RID of the node the application works on
@@ -34,14 +34,14 @@ extern int32_t CURRENT_ID; // RID of the node the application works on
 extern std::atomic<bool> DEMO_MODE;
 extern bool RESET; // counters are not raised while classifying nodes
 
-extern char INTERFACE_TYPE;   // type character of the USB interface, 0 = none
+extern char INTERFACE_TYPE; // type character of the USB interface, 0 = none
 extern bool INTERFACE_ONLINE; // the interface answered its last probe
 
 // Sound-pressure statistics of the poll (two-byte level words decoded).
 constexpr float SPL_NO_MAXIMUM = 1073479680.0f; // 4095 x 2^18: no maximum seen
-extern float Latest_Max_SPL;  // this poll
+extern float Latest_Max_SPL; // this poll
 extern float Latest_Min_SPL;
-extern float Lowest_Max_SPL;  // adopted values
+extern float Lowest_Max_SPL; // adopted values
 extern float Highest_Min_SPL;
 extern bool SPL_Has_Changed;
 
@@ -82,10 +82,7 @@ void ParseSoftwareData(const uint8_t* data, std::size_t size, SoftwareData& out)
 int ParseSerialText(const char* text);
 
 // A node holds `rid` on the bus: a RID 2..124 with a serial in Node_Array.
-inline bool IsOnlineRid(int rid)
-{
-    return IsNodeRid(rid) && Node_Array[rid] != 0;
-}
+inline bool IsOnlineRid(int rid) { return IsNodeRid(rid) && Node_Array[rid] != 0; }
 
 // The RID 2..124 that holds `serial` on the bus, 0 when none does (serial 0 never matches).
 int RidOfSerial(uint32_t serial);

@@ -43,7 +43,8 @@ bool KvtBassManagerBypass()
 
 namespace {
 
-template <class R> int FindBySerial(const std::vector<R>& records, uint32_t serial)
+template <class R>
+int FindBySerial(const std::vector<R>& records, uint32_t serial)
 {
     for (std::size_t i = 0; i < records.size(); ++i)
         if (records[i].serial == serial)
@@ -52,7 +53,8 @@ template <class R> int FindBySerial(const std::vector<R>& records, uint32_t seri
 }
 
 // Copies a text into a slot, cut to leave room for its NUL; the rest of the slot is cleared.
-template <std::size_t N> void CopyText(char (&slot)[N], const char* text)
+template <std::size_t N>
+void CopyText(char (&slot)[N], const char* text)
 {
     std::memset(slot, 0, N);
     if (text != nullptr)
@@ -60,7 +62,8 @@ template <std::size_t N> void CopyText(char (&slot)[N], const char* text)
 }
 
 // Length of the text in a slot that may lack its NUL.
-template <std::size_t N> int SlotLength(const char (&slot)[N])
+template <std::size_t N>
+int SlotLength(const char (&slot)[N])
 {
     return static_cast<int>(strnlen(slot, N));
 }
@@ -68,7 +71,8 @@ template <std::size_t N> int SlotLength(const char (&slot)[N])
 // Room a label ("name, model, serial") needs at most: the slots' texts, two separators, 8 digits.
 constexpr std::size_t kLabelSize = (NAME_SIZE - 1) + 2 + (MODEL_SIZE - 1) + 2 + 8 + 1;
 
-template <class R> void WriteLabel(char* label, const R& r)
+template <class R>
+void WriteLabel(char* label, const R& r)
 {
     if (label != nullptr)
         std::snprintf(label, kLabelSize, "%.*s, %.*s, %u", SlotLength(r.name), r.name, SlotLength(r.model), r.model,
@@ -133,7 +137,8 @@ void SetNewSubValues(sub& r)
 
 // Reads the sample rate the node reports with each band a monitor record defines (the LF and HF
 // shelves and the notches) into the record's rate entries.
-template <class R> void ReadMonitorRates(int rid, std::vector<R>& records, int index, int notches)
+template <class R>
+void ReadMonitorRates(int rid, std::vector<R>& records, int index, int notches)
 {
     const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
     if (ops.ReadShelvingFilter) {
@@ -173,7 +178,8 @@ void TakeMaximumDelay(int rid)
 
 // Sends a monitor record to its node: test signal off, level, delays, distance, placement, input,
 // then the shelves and notches with their rates (read first when the record has none).
-template <class R> void SendMonitorRecord(int rid, std::vector<R>& records, int index, bool threeWay)
+template <class R>
+void SendMonitorRecord(int rid, std::vector<R>& records, int index, bool threeWay)
 {
     const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
     const int notches = threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
@@ -201,13 +207,16 @@ template <class R> void SendMonitorRecord(int rid, std::vector<R>& records, int 
     const two r = records[index];
     if (ops.SendMonitorShelve) {
         for (int s = 0; s < MONITOR_SHELVES; ++s)
-            ops.SendMonitorShelve(rid, HF_SHELF_SELECTOR_1 + s, r.hf_shelf_freq[s], r.hf_shelf_gain[s], r.hf_shelf_rate[s]);
+            ops.SendMonitorShelve(rid, HF_SHELF_SELECTOR_1 + s, r.hf_shelf_freq[s], r.hf_shelf_gain[s],
+                                  r.hf_shelf_rate[s]);
         for (int s = 0; s < MONITOR_SHELVES; ++s)
-            ops.SendMonitorShelve(rid, LF_SHELF_SELECTOR_1 + s, r.lf_shelf_freq[s], r.lf_shelf_gain[s], r.lf_shelf_rate[s]);
+            ops.SendMonitorShelve(rid, LF_SHELF_SELECTOR_1 + s, r.lf_shelf_freq[s], r.lf_shelf_gain[s],
+                                  r.lf_shelf_rate[s]);
     }
     if (ops.SendMonitorNotch)
         for (int k = 0; k < notches; ++k)
-            ops.SendMonitorNotch(rid, NOTCH_SELECTOR_1 + k, r.notch_freq[k], r.notch_gain[k], r.notch_q[k], r.notch_rate[k]);
+            ops.SendMonitorNotch(rid, NOTCH_SELECTOR_1 + k, r.notch_freq[k], r.notch_gain[k], r.notch_q[k],
+                                 r.notch_rate[k]);
 }
 
 // Sends a subwoofer record to its node.
@@ -233,34 +242,22 @@ void SendSubRecord(int rid, int index)
         ops.SendSubwooferRollOff(rid, r.roll_off);
     if (ops.SendSubwooferNotch)
         for (int k = 0; k < SUB_NOTCHES; ++k)
-            ops.SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH_SELECTOR_1 + k), static_cast<unsigned>(r.notch_freq[k]),
-                                   r.notch_gain[k], r.notch_q[k]);
+            ops.SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH_SELECTOR_1 + k),
+                                   static_cast<unsigned>(r.notch_freq[k]), r.notch_gain[k], r.notch_q[k]);
     if (ops.SetSubwooferInputs)
         ops.SetSubwooferInputs(rid);
 }
 
 // The serial on `rid`, 0 for a RID outside 2..124 or a free one.
-uint32_t SerialOnRid(int rid)
-{
-    return IsNodeRid(rid) ? static_cast<uint32_t>(Node_Array[rid]) : 0;
-}
+uint32_t SerialOnRid(int rid) { return IsNodeRid(rid) ? static_cast<uint32_t>(Node_Array[rid]) : 0; }
 
 } // namespace
 
-int FindTwoWayBySerial(uint32_t serial)
-{
-    return FindBySerial(two_way, serial);
-}
+int FindTwoWayBySerial(uint32_t serial) { return FindBySerial(two_way, serial); }
 
-int FindThreeWayBySerial(uint32_t serial)
-{
-    return FindBySerial(three_way, serial);
-}
+int FindThreeWayBySerial(uint32_t serial) { return FindBySerial(three_way, serial); }
 
-int FindSubBySerial(uint32_t serial)
-{
-    return FindBySerial(subi, serial);
-}
+int FindSubBySerial(uint32_t serial) { return FindBySerial(subi, serial); }
 
 void MakeDefaultName(char (&name)[NAME_SIZE], const char* model, uint32_t serial)
 {
@@ -275,7 +272,8 @@ namespace {
 
 // Appends a new monitor record for the node on `rid` (or, when a record of its serial exists,
 // attaches the node to that one: a serial never gets a second record).
-template <class R> void AddNewMonitor(TKVT& kvt, int rid, std::vector<R>& records, int32_t bit, bool threeWay)
+template <class R>
+void AddNewMonitor(TKVT& kvt, int rid, std::vector<R>& records, int32_t bit, bool threeWay)
 {
     const uint32_t serial = SerialOnRid(rid);
     if (serial == 0)
@@ -329,15 +327,9 @@ void ReadMonitor(TKVT& kvt, int rid, std::vector<R>& records, int32_t bit, bool 
 
 } // namespace
 
-void TKVT::AddNewTwoWay(int rid)
-{
-    AddNewMonitor(*this, rid, two_way, REF_TWO_WAY, false);
-}
+void TKVT::AddNewTwoWay(int rid) { AddNewMonitor(*this, rid, two_way, REF_TWO_WAY, false); }
 
-void TKVT::AddNewThreeWay(int rid)
-{
-    AddNewMonitor(*this, rid, three_way, REF_THREE_WAY, true);
-}
+void TKVT::AddNewThreeWay(int rid) { AddNewMonitor(*this, rid, three_way, REF_THREE_WAY, true); }
 
 void TKVT::AddNewSubi(int rid)
 {
@@ -370,15 +362,9 @@ void TKVT::AddNewSubi(int rid)
     UID[rid] = MakeRecordRef(REF_SUBWOOFER, index);
 }
 
-void TKVT::ReadTwoWayData(int rid)
-{
-    ReadMonitor(*this, rid, two_way, REF_TWO_WAY, false);
-}
+void TKVT::ReadTwoWayData(int rid) { ReadMonitor(*this, rid, two_way, REF_TWO_WAY, false); }
 
-void TKVT::ReadThreeWayData(int rid)
-{
-    ReadMonitor(*this, rid, three_way, REF_THREE_WAY, true);
-}
+void TKVT::ReadThreeWayData(int rid) { ReadMonitor(*this, rid, three_way, REF_THREE_WAY, true); }
 
 void TKVT::ReadSubwooferData(int rid)
 {
@@ -521,7 +507,8 @@ void SetDemoIdentity(char (&model)[MODEL_SIZE], char (&name)[NAME_SIZE], char (&
     MakeDefaultName(name, model, serial);
 }
 
-template <class R> void MakeDemoMonitors(std::vector<R>& records, int count, uint32_t firstSerial, const char* model, bool threeWay)
+template <class R>
+void MakeDemoMonitors(std::vector<R>& records, int count, uint32_t firstSerial, const char* model, bool threeWay)
 {
     records.assign(static_cast<std::size_t>(count), ClearedRecord<R>());
     const int32_t notches[THREE_WAY_NOTCHES] = {3000, 400, 2000, 300, 200, 500};
@@ -544,10 +531,7 @@ template <class R> void MakeDemoMonitors(std::vector<R>& records, int count, uin
 
 } // namespace
 
-void TKVT::LoadDemoSetup()
-{
-    PlaceRecordsOnRids();
-}
+void TKVT::LoadDemoSetup() { PlaceRecordsOnRids(); }
 
 void TKVT::SetDemoNodes(int twoWays, int threeWays, int subwoofers)
 {
@@ -591,7 +575,8 @@ void TKVT::SetDemoNodes(int twoWays, int threeWays, int subwoofers)
 
 namespace {
 
-template <class R> bool RemoveRecord(std::vector<R>& records, uint32_t serial, int32_t bit)
+template <class R>
+bool RemoveRecord(std::vector<R>& records, uint32_t serial, int32_t bit)
 {
     const int removed = FindBySerial(records, serial);
     if (removed < 0)
@@ -626,7 +611,8 @@ template <class R> bool RemoveRecord(std::vector<R>& records, uint32_t serial, i
     return true;
 }
 
-template <class R> void SwapIdentity(R& a, R& b)
+template <class R>
+void SwapIdentity(R& a, R& b)
 {
     std::swap(a.serial, b.serial);
     std::swap(a.model, b.model);
@@ -640,17 +626,10 @@ template <class R> void SwapIdentity(R& a, R& b)
 void TKVT::RemoveNode(unsigned serial, int typeBit)
 {
     switch (typeBit) {
-    case REF_SUBWOOFER:
-        RemoveRecord(subi, serial, REF_SUBWOOFER);
-        break;
-    case REF_TWO_WAY:
-        RemoveRecord(two_way, serial, REF_TWO_WAY);
-        break;
-    case REF_THREE_WAY:
-        RemoveRecord(three_way, serial, REF_THREE_WAY);
-        break;
-    default:
-        break;
+    case REF_SUBWOOFER: RemoveRecord(subi, serial, REF_SUBWOOFER); break;
+    case REF_TWO_WAY: RemoveRecord(two_way, serial, REF_TWO_WAY); break;
+    case REF_THREE_WAY: RemoveRecord(three_way, serial, REF_THREE_WAY); break;
+    default: break;
     }
 }
 
@@ -690,8 +669,7 @@ void TKVT::ReplaceNode(unsigned oldSerial, unsigned newSerial, int typeBit)
             Wait_Answer();
         }
         break;
-    default:
-        return;
+    default: return;
     }
     RemoveNode(oldSerial, typeBit);
 }
@@ -746,7 +724,7 @@ bool TKVT::SearchOffLineSpeakers(int& position, int& typeBit, char* label, char*
         };
         const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
         const bool found = stage == 0 ? next(subi, REF_SUBWOOFER, ops.GetSubwooferChannelData)
-                         : stage == 1 ? next(two_way, REF_TWO_WAY, ops.GetMonitorChannelData)
+            : stage == 1              ? next(two_way, REF_TWO_WAY, ops.GetMonitorChannelData)
                                       : next(three_way, REF_THREE_WAY, ops.GetMonitorChannelData);
         if (found)
             return true;

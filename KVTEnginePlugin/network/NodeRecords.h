@@ -66,17 +66,17 @@ bool KvtBassManagerBypass();
 
 constexpr int LF_SHELF_SELECTOR_1 = 0x01; // LF shelves 1, 2: selectors 1, 2
 constexpr int HF_SHELF_SELECTOR_1 = 0x81; // HF shelves 1, 2: selectors 129, 130
-constexpr int NOTCH_SELECTOR_1 = 0x01;    // notch k (0-based): selector 1 + k
-constexpr int MONITOR_SHELVES = 2;        // LF and HF shelves defined in each record
+constexpr int NOTCH_SELECTOR_1 = 0x01; // notch k (0-based): selector 1 + k
+constexpr int MONITOR_SHELVES = 2; // LF and HF shelves defined in each record
 constexpr int TWO_WAY_NOTCHES = 4;
 constexpr int THREE_WAY_NOTCHES = 6;
 constexpr int SUB_NOTCHES = 4;
 
 // ---- Demo network ------------------------------------------------------------------------------
 
-constexpr uint32_t DEMO_SUB_SERIAL_BASE = 214001;     // subwoofer i: 214001 + i
+constexpr uint32_t DEMO_SUB_SERIAL_BASE = 214001; // subwoofer i: 214001 + i
 constexpr uint32_t DEMO_MONITOR_SERIAL_BASE = 214051; // two-way i: 214051 + i (then the three-ways)
-constexpr int MAX_ONLINE_NODES = 123;                 // RIDs 2..124
+constexpr int MAX_ONLINE_NODES = 123; // RIDs 2..124
 
 // ---- Record look-ups ---------------------------------------------------------------------------
 

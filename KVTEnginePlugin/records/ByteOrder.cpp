@@ -12,9 +12,18 @@
 
 namespace {
 
-#define KVT_FIELD(T, m, kind, n) {#m, FieldKind::kind, n, 0, offsetof(T, m), false}
-#define KVT_TEXT(T, m, slots, width) {#m, FieldKind::Text, slots, width, offsetof(T, m), false}
-#define KVT_TAIL(T, m, kind, n) {#m, FieldKind::kind, n, 0, offsetof(T, m), true}
+#define KVT_FIELD(T, m, kind, n)                                                                                       \
+    {                                                                                                                  \
+#m, FieldKind::kind, n, 0, offsetof(T, m), false                                                               \
+    }
+#define KVT_TEXT(T, m, slots, width)                                                                                   \
+    {                                                                                                                  \
+#m, FieldKind::Text, slots, width, offsetof(T, m), false                                                       \
+    }
+#define KVT_TAIL(T, m, kind, n)                                                                                        \
+    {                                                                                                                  \
+#m, FieldKind::kind, n, 0, offsetof(T, m), true                                                                \
+    }
 
 constexpr FieldDesc kVolFields[] = {
     KVT_TEXT(vol, file_marker, 1, FILE_MARKER_SIZE),
@@ -191,7 +200,8 @@ constexpr std::size_t StoredBytes(const FieldDesc& f) { return ElementBytes(f) *
 
 // Every byte of the record is named by exactly one field, in order: the table and the struct
 // cannot drift apart, and no padding of the compiler's own hides in a record.
-template <std::size_t N> constexpr bool CoversRecord(const FieldDesc (&fields)[N], std::size_t size)
+template <std::size_t N>
+constexpr bool CoversRecord(const FieldDesc (&fields)[N], std::size_t size)
 {
     std::size_t pos = 0;
     for (const FieldDesc& f : fields) {
@@ -210,7 +220,8 @@ static_assert(CoversRecord(kSubFields, sizeof(sub)));
 static_assert(CoversRecord(kAcousticFields, sizeof(acoustic)));
 static_assert(CoversRecord(kSubAcousticFields, sizeof(sub_acoustic)));
 
-template <std::size_t N> constexpr RecordLayout MakeLayout(const char* name, const FieldDesc (&f)[N], std::size_t size)
+template <std::size_t N>
+constexpr RecordLayout MakeLayout(const char* name, const FieldDesc (&f)[N], std::size_t size)
 {
     return RecordLayout{name, f, N, size};
 }
@@ -238,7 +249,8 @@ bool AlignedInForm(const FieldDesc& f, ByteOrder order)
 
 // Walks the fields of a layout, giving each field's offset in the form (SIZE_MAX for a padding
 // field that the form drops). Returns the form's size.
-template <class Visit> std::size_t Walk(const RecordLayout& layout, ByteOrder order, Visit visit)
+template <class Visit>
+std::size_t Walk(const RecordLayout& layout, ByteOrder order, Visit visit)
 {
     std::size_t pos = 0;
     for (std::size_t i = 0; i < layout.field_count; ++i) {
@@ -317,9 +329,7 @@ void EncodeRecord(const RecordLayout& layout, const void* record, ByteOrder orde
         case FieldKind::Text:
         case FieldKind::Int8:
         case FieldKind::UInt8:
-        case FieldKind::Reserved:
-            std::memcpy(out + at, src, StoredBytes(f));
-            return;
+        case FieldKind::Reserved: std::memcpy(out + at, src, StoredBytes(f)); return;
         case FieldKind::Bool:
             for (std::size_t i = 0; i < f.count; ++i) {
                 const uint8_t v = src[i] != 0 ? 1 : 0;
@@ -351,9 +361,7 @@ void DecodeRecord(const RecordLayout& layout, const uint8_t* in, ByteOrder order
     Walk(layout, order, [&](const FieldDesc& f, std::size_t at) {
         uint8_t* dst = mem + f.offset;
         switch (f.kind) {
-        case FieldKind::Padding:
-            std::memset(dst, 0, f.count);
-            return;
+        case FieldKind::Padding: std::memset(dst, 0, f.count); return;
         case FieldKind::Text:
             std::memcpy(dst, in + at, StoredBytes(f));
             for (std::size_t i = 0; i < f.count; ++i)
@@ -361,9 +369,7 @@ void DecodeRecord(const RecordLayout& layout, const uint8_t* in, ByteOrder order
             return;
         case FieldKind::Int8:
         case FieldKind::UInt8:
-        case FieldKind::Reserved:
-            std::memcpy(dst, in + at, StoredBytes(f));
-            return;
+        case FieldKind::Reserved: std::memcpy(dst, in + at, StoredBytes(f)); return;
         case FieldKind::Bool:
             for (std::size_t i = 0; i < f.count; ++i) {
                 const bool v = order == ByteOrder::Little ? in[at + i] != 0 : GetWord(in + at + 4 * i, order) != 0;
@@ -563,8 +569,14 @@ bool TBigSmallEndian::ConvertRecordFile(const RecordLayout& layout, const char* 
     return WriteWholeFile(target_path, out.data(), out.size());
 }
 
-bool TBigSmallEndian::WinToMac(const char* s, const char* t) { return ConvertSetupFile(s, t, ByteOrder::Little, ByteOrder::Big); }
-bool TBigSmallEndian::MacToWin(const char* s, const char* t) { return ConvertSetupFile(s, t, ByteOrder::Big, ByteOrder::Little); }
+bool TBigSmallEndian::WinToMac(const char* s, const char* t)
+{
+    return ConvertSetupFile(s, t, ByteOrder::Little, ByteOrder::Big);
+}
+bool TBigSmallEndian::MacToWin(const char* s, const char* t)
+{
+    return ConvertSetupFile(s, t, ByteOrder::Big, ByteOrder::Little);
+}
 bool TBigSmallEndian::TwoAcousticWinToMac(const char* s, const char* t)
 {
     return ConvertRecordFile(AcousticLayout(), s, t, ByteOrder::Little, ByteOrder::Big);

@@ -24,14 +24,14 @@
 enum class ByteOrder : uint8_t { Little, Big };
 
 enum class FieldKind : uint8_t {
-    Text,     // `count` slots of `width` bytes, each a NUL-terminated text
-    Int8,     // `count` one-byte signed values
-    UInt8,    // `count` one-byte unsigned values
-    Bool,     // `count` booleans
-    Int32,    // `count` four-byte signed values
-    UInt32,   // `count` four-byte unsigned values
-    Float32,  // `count` IEEE-754 singles
-    Padding,  // `count` bytes, written as 0, skipped on reading
+    Text, // `count` slots of `width` bytes, each a NUL-terminated text
+    Int8, // `count` one-byte signed values
+    UInt8, // `count` one-byte unsigned values
+    Bool, // `count` booleans
+    Int32, // `count` four-byte signed values
+    UInt32, // `count` four-byte unsigned values
+    Float32, // `count` IEEE-754 singles
+    Padding, // `count` bytes, written as 0, skipped on reading
     Reserved, // `count` bytes kept as read
 };
 
@@ -39,9 +39,9 @@ struct FieldDesc {
     const char* name;
     FieldKind kind;
     uint16_t count;
-    uint16_t width;  // bytes of one text slot (Text only)
+    uint16_t width; // bytes of one text slot (Text only)
     uint16_t offset; // offset in the record (memory and stored form)
-    bool tail;       // lies in the reserved tail: copied unchanged (little-endian) in both forms
+    bool tail; // lies in the reserved tail: copied unchanged (little-endian) in both forms
 };
 
 struct RecordLayout {
@@ -57,13 +57,38 @@ const RecordLayout& SubLayout();
 const RecordLayout& AcousticLayout(); // `acu` and `acu_3`
 const RecordLayout& SubAcousticLayout();
 
-template <class R> const RecordLayout& LayoutOf();
-template <> inline const RecordLayout& LayoutOf<vol>() { return VolLayout(); }
-template <> inline const RecordLayout& LayoutOf<two>() { return MonitorLayout(); }
-template <> inline const RecordLayout& LayoutOf<three>() { return MonitorLayout(); }
-template <> inline const RecordLayout& LayoutOf<sub>() { return SubLayout(); }
-template <> inline const RecordLayout& LayoutOf<acoustic>() { return AcousticLayout(); }
-template <> inline const RecordLayout& LayoutOf<sub_acoustic>() { return SubAcousticLayout(); }
+template <class R>
+const RecordLayout& LayoutOf();
+template <>
+inline const RecordLayout& LayoutOf<vol>()
+{
+    return VolLayout();
+}
+template <>
+inline const RecordLayout& LayoutOf<two>()
+{
+    return MonitorLayout();
+}
+template <>
+inline const RecordLayout& LayoutOf<three>()
+{
+    return MonitorLayout();
+}
+template <>
+inline const RecordLayout& LayoutOf<sub>()
+{
+    return SubLayout();
+}
+template <>
+inline const RecordLayout& LayoutOf<acoustic>()
+{
+    return AcousticLayout();
+}
+template <>
+inline const RecordLayout& LayoutOf<sub_acoustic>()
+{
+    return SubAcousticLayout();
+}
 
 // Bytes of a record in the given form.
 std::size_t FormSize(const RecordLayout& layout, ByteOrder order);
@@ -75,15 +100,18 @@ void EncodeRecord(const RecordLayout& layout, const void* record, ByteOrder orde
 // Reads `in` (FormSize bytes) into the record at `record`.
 void DecodeRecord(const RecordLayout& layout, const uint8_t* in, ByteOrder order, void* record);
 
-template <class R> void EncodeRecord(const R& r, ByteOrder order, uint8_t* out)
+template <class R>
+void EncodeRecord(const R& r, ByteOrder order, uint8_t* out)
 {
     EncodeRecord(LayoutOf<R>(), &r, order, out);
 }
-template <class R> void DecodeRecord(const uint8_t* in, ByteOrder order, R& r)
+template <class R>
+void DecodeRecord(const uint8_t* in, ByteOrder order, R& r)
 {
     DecodeRecord(LayoutOf<R>(), in, order, &r);
 }
-template <class R> std::vector<uint8_t> EncodeRecord(const R& r, ByteOrder order)
+template <class R>
+std::vector<uint8_t> EncodeRecord(const R& r, ByteOrder order)
 {
     std::vector<uint8_t> out(FormSize(LayoutOf<R>(), order));
     EncodeRecord(LayoutOf<R>(), &r, order, out.data());
@@ -114,10 +142,10 @@ struct SetupImage {
 
 enum class SetupParse {
     Ok,
-    TooShort,      // shorter than the system record
-    BadCounts,     // a negative record count, or more than MAX_RECORDS_PER_TYPE
-    Truncated,     // the counts need more bytes than the data holds (beyond a short last record)
-    TrailingData,  // more bytes than the counts call for (a wrong count or not a setup)
+    TooShort, // shorter than the system record
+    BadCounts, // a negative record count, or more than MAX_RECORDS_PER_TYPE
+    Truncated, // the counts need more bytes than the data holds (beyond a short last record)
+    TrailingData, // more bytes than the counts call for (a wrong count or not a setup)
 };
 
 // Reads a whole setup from `data` in the given form into `out`. The counts come from the system
@@ -154,8 +182,8 @@ public:
 
 private:
     bool ConvertSetupFile(const char* source_path, const char* target_path, ByteOrder from, ByteOrder to);
-    bool ConvertRecordFile(const RecordLayout& layout, const char* source_path, const char* target_path,
-                           ByteOrder from, ByteOrder to);
+    bool ConvertRecordFile(const RecordLayout& layout, const char* source_path, const char* target_path, ByteOrder from,
+                           ByteOrder to);
 };
 
 // The most records of one type a setup may hold (the record index of a `RecordRef` is 16 bits),

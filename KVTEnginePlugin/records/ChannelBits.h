@@ -109,7 +109,7 @@ constexpr uint32_t KvtMaskWithoutCable(uint32_t mask, int n, int bitsPerCable)
         return mask;
     const uint64_t m = mask;
     const int low = bitsPerCable * (n - 1); // bits of the cables below n
-    const int high = bitsPerCable * n;      // bits up to and including cable n
+    const int high = bitsPerCable * n; // bits up to and including cable n
     if (low >= KVT_MASK_BITS)
         return mask;
     const uint64_t below = m & ((uint64_t(1) << low) - 1);

@@ -37,7 +37,8 @@ bool g_setupDirSet = false;
 
 // Stores a caller's text in a slot. A text that does not fit is refused and the slot emptied: a
 // cut path would name another file, and an empty one makes every use of it fail.
-template <std::size_t N> void StorePath(char (&slot)[N], const char* text)
+template <std::size_t N>
+void StorePath(char (&slot)[N], const char* text)
 {
     std::memset(slot, 0, N);
     if (text && std::strlen(text) < N)
@@ -88,7 +89,8 @@ void TerminateRecentEntries()
 
 void CopyRecentEntry(int to, int from) { std::memcpy(RecentEntry(to), RecentEntry(from), RECENT_ENTRY_SIZE); }
 
-template <class R> bool AllFinite(const R& r)
+template <class R>
+bool AllFinite(const R& r)
 {
     const RecordLayout& layout = LayoutOf<R>();
     const auto* mem = reinterpret_cast<const uint8_t*>(&r);
@@ -106,17 +108,15 @@ template <class R> bool AllFinite(const R& r)
     return true;
 }
 
-template <class R> AcousticFileResult ReadAcousticRecord(const char* path, R& target)
+template <class R>
+AcousticFileResult ReadAcousticRecord(const char* path, R& target)
 {
     std::vector<uint8_t> data;
     // Only the record's size is read of a longer file.
     switch (KvtReadRegularFile(path, sizeof(R), data, true)) {
-    case KvtReadResult::Ok:
-        break;
-    case KvtReadResult::NotAFile:
-        return AcousticFileResult::NotAFile;
-    default:
-        return AcousticFileResult::CannotOpen;
+    case KvtReadResult::Ok: break;
+    case KvtReadResult::NotAFile: return AcousticFileResult::NotAFile;
+    default: return AcousticFileResult::CannotOpen;
     }
     if (data.size() < sizeof(R))
         return AcousticFileResult::TooShort;
@@ -128,7 +128,8 @@ template <class R> AcousticFileResult ReadAcousticRecord(const char* path, R& ta
     return AcousticFileResult::Ok;
 }
 
-template <class R> AcousticFileResult WriteAcousticRecord(const char* path, const R& record)
+template <class R>
+AcousticFileResult WriteAcousticRecord(const char* path, const R& record)
 {
     const std::vector<uint8_t> bytes = EncodeRecord(record, ByteOrder::Little);
     return KvtSafeWriteFile(path, bytes.data(), bytes.size()) ? AcousticFileResult::Ok : AcousticFileResult::WriteError;
@@ -292,7 +293,11 @@ void TKVT::GetFileName(char* out)
         while (lead > 0 && (uint8_t(name[lead]) & 0xC0) == 0x80)
             --lead;
         const uint8_t b = uint8_t(name[lead]);
-        const std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+        const std::size_t len = b < 0x80 ? 1
+            : (b & 0xE0) == 0xC0         ? 2
+            : (b & 0xF0) == 0xE0         ? 3
+            : (b & 0xF8) == 0xF0         ? 4
+                                         : 1;
         if (lead + len > name.size())
             name.resize(lead);
     }
@@ -340,8 +345,8 @@ void TKVT::WriteToFile()
 bool TKVT::NewSetupSave(char* user_path_out, char* written_path_out)
 {
     const std::string written = SystemFile(SETUP_TEMP_FILE);
-    const bool fits = HaveSystemDir() && written.size() < RETURNED_PATH_SIZE &&
-                      std::strlen(FILE_OPEN) < RETURNED_PATH_SIZE;
+    const bool fits =
+        HaveSystemDir() && written.size() < RETURNED_PATH_SIZE && std::strlen(FILE_OPEN) < RETURNED_PATH_SIZE;
     // On failure the caller finds no path to copy from.
     if (user_path_out)
         user_path_out[0] = 0;
@@ -369,7 +374,8 @@ bool TKVT::CheckSetupFormat(char* path)
     std::vector<uint8_t> data;
     if (KvtReadRegularFile(path, 20, data, true) != KvtReadResult::Ok || data.size() < 20)
         return false;
-    const std::string marker(reinterpret_cast<const char*>(data.data()), strnlen(reinterpret_cast<const char*>(data.data()), 20));
+    const std::string marker(reinterpret_cast<const char*>(data.data()),
+                             strnlen(reinterpret_cast<const char*>(data.data()), 20));
     return marker == "KVT_0001" || marker == "KVT_0001_2";
 }
 
@@ -385,7 +391,8 @@ bool TKVT::RW_History_List(bool read)
     if (read) {
         std::vector<uint8_t> data;
         // A missing or damaged list leaves the list in memory as it is.
-        if (KvtReadRegularFile(path.c_str(), RECENT_BLOCK_SIZE, data) != KvtReadResult::Ok || data.size() != RECENT_BLOCK_SIZE)
+        if (KvtReadRegularFile(path.c_str(), RECENT_BLOCK_SIZE, data) != KvtReadResult::Ok ||
+            data.size() != RECENT_BLOCK_SIZE)
             return false;
         std::memcpy(Recent_Files, data.data(), RECENT_BLOCK_SIZE);
         TerminateRecentEntries();
@@ -521,9 +528,9 @@ void TKVT::LoadStartValues()
     SUBWOOFERS = 0;
     LOUDSPEAKERS_ONLINE = 0;
     SAVE_COPY = false;
-    for (void (*clear)() : {g_kvtFilesOps.ClearLevelState, g_kvtFilesOps.ClearSoloState, g_kvtFilesOps.ClearWizardState,
-                            g_kvtFilesOps.ClearGroupState, g_kvtFilesOps.ClearCableState,
-                            g_kvtFilesOps.ClearNodeRecordState})
+    for (void (*clear)() :
+         {g_kvtFilesOps.ClearLevelState, g_kvtFilesOps.ClearSoloState, g_kvtFilesOps.ClearWizardState,
+          g_kvtFilesOps.ClearGroupState, g_kvtFilesOps.ClearCableState, g_kvtFilesOps.ClearNodeRecordState})
         if (clear)
             clear();
     volume.distance_unit = METER;

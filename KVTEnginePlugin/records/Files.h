@@ -22,23 +22,23 @@
 
 // ---- Engine-wide state of the files (one set per process) --------------------------------------
 
-constexpr std::size_t PATH_SLOT_SIZE = 304;   // System_Dir, Setup_Dir, dir, FILE_OPEN
-constexpr std::size_t READ_PATH_SIZE = 300;   // FILE_OPEN2
-constexpr std::size_t FILE_NAME_MAX = 59;     // characters GetFileName gives
+constexpr std::size_t PATH_SLOT_SIZE = 304; // System_Dir, Setup_Dir, dir, FILE_OPEN
+constexpr std::size_t READ_PATH_SIZE = 300; // FILE_OPEN2
+constexpr std::size_t FILE_NAME_MAX = 59; // characters GetFileName gives
 constexpr int RECENT_COUNT = 5;
 constexpr std::size_t RECENT_ENTRY_SIZE = 255;
 constexpr std::size_t RECENT_BLOCK_SIZE = 1280; // "res.bin": the block, the last 5 bytes unused
 
 extern char System_Dir[PATH_SLOT_SIZE]; // system folder, ending in '/'
-extern char Setup_Dir[PATH_SLOT_SIZE];  // setup folder (stored and returned only)
-extern char dir[PATH_SLOT_SIZE];        // calibration exchange folder
-extern char FILE_OPEN[PATH_SLOT_SIZE];  // the setup's path as the user knows it
+extern char Setup_Dir[PATH_SLOT_SIZE]; // setup folder (stored and returned only)
+extern char dir[PATH_SLOT_SIZE]; // calibration exchange folder
+extern char FILE_OPEN[PATH_SLOT_SIZE]; // the setup's path as the user knows it
 extern char FILE_OPEN2[READ_PATH_SIZE]; // the path the setup is read from
 extern char Recent_Files[RECENT_BLOCK_SIZE]; // entry i at i x 255, entry 0 the newest
 
 extern bool SETUPS_CHANGEDED; // the setup has unsaved changes
-extern bool SAVE_COPY;        // set by SetSaveCopy, cleared on reset
-extern bool WIZARD_SAVED;     // a wizard's setup has been saved
+extern bool SAVE_COPY; // set by SetSaveCopy, cleared on reset
+extern bool WIZARD_SAVED; // a wizard's setup has been saved
 
 // Names of the engine's files in System_Dir.
 constexpr char SETUP_TEMP_FILE[] = "set.tmp";
@@ -57,14 +57,14 @@ constexpr int ACOUSTIC_THREE_WAY = 3;
 // member here when it is built (from a static initialiser of its own source file: the table is
 // constant-initialised, so that is safe); a member left empty is skipped.
 struct KvtFilesOps {
-    void (*ClearLevelState)();       // level: `DIM`
-    void (*ClearSoloState)();        // solo: `ID_TONE_ON`, `ID_TONE_COUNT`, `NODE_UNDER_ATTENTION`
-    void (*ClearWizardState)();      // wizard: `TERMINATED`
-    void (*ClearGroupState)();       // groups: `ACTIVE_GROUP`
-    void (*ClearCableState)();       // cables: `IN_SYSTEM_SETUP`
-    void (*ClearNodeRecordState)();  // node records: `Max_Tof`, the demo count
-    bool (*IsStart)();               // link: `START`
-    void (*ClearStart)();            // link: `START` = false
+    void (*ClearLevelState)(); // level: `DIM`
+    void (*ClearSoloState)(); // solo: `ID_TONE_ON`, `ID_TONE_COUNT`, `NODE_UNDER_ATTENTION`
+    void (*ClearWizardState)(); // wizard: `TERMINATED`
+    void (*ClearGroupState)(); // groups: `ACTIVE_GROUP`
+    void (*ClearCableState)(); // cables: `IN_SYSTEM_SETUP`
+    void (*ClearNodeRecordState)(); // node records: `Max_Tof`, the demo count
+    bool (*IsStart)(); // link: `START`
+    void (*ClearStart)(); // link: `START` = false
     // Discovery: broadcast SOFT_RESET (every node drops its RID), `Nodes_Online` = 1, then
     // `CheckNewNodes`, so that the network is found again.
     void (*FindNetworkAgain)();

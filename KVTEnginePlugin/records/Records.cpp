@@ -30,8 +30,13 @@ int IndexOf(int32_t ref, int32_t type_bit, std::size_t size)
 
 int32_t RefOfRid(int rid) { return IsNodeTableIndex(rid) ? UID[rid] : 0; }
 
-template <std::size_t N> void TerminateSlot(char (&slot)[N]) { slot[N - 1] = 0; }
-template <std::size_t M, std::size_t N> void TerminateSlots(char (&slots)[M][N])
+template <std::size_t N>
+void TerminateSlot(char (&slot)[N])
+{
+    slot[N - 1] = 0;
+}
+template <std::size_t M, std::size_t N>
+void TerminateSlots(char (&slots)[M][N])
 {
     for (auto& s : slots)
         s[N - 1] = 0;
@@ -125,7 +130,8 @@ void TKVT::GetVolumeStruct(vol* out)
 namespace {
 
 // Copies record `i` of `records` to `out`, or clears `out` when there is no such record.
-template <class R> void CopyRecordOrClear(R* out, const std::vector<R>& records, int i)
+template <class R>
+void CopyRecordOrClear(R* out, const std::vector<R>& records, int i)
 {
     if (!out)
         return;

@@ -24,16 +24,16 @@ static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559, "floa
 
 // ---- Sizes and constants ----------------------------------------------------------------------
 
-constexpr std::size_t VOL_SIZE = 4096;          // system record
+constexpr std::size_t VOL_SIZE = 4096; // system record
 constexpr std::size_t MONITOR_RECORD_SIZE = 636; // two-way and three-way records
-constexpr std::size_t SUB_RECORD_SIZE = 680;     // subwoofer record
-constexpr std::size_t ACU_SIZE = 484;            // acoustic edit record of a two-way or three-way
-constexpr std::size_t S_ACU_SIZE = 540;          // acoustic edit record of a subwoofer
+constexpr std::size_t SUB_RECORD_SIZE = 680; // subwoofer record
+constexpr std::size_t ACU_SIZE = 484; // acoustic edit record of a two-way or three-way
+constexpr std::size_t S_ACU_SIZE = 540; // acoustic edit record of a subwoofer
 
-constexpr int GROUP_SLOTS = 32;        // group name slots of the system record
-constexpr int GROUP_NAME_SIZE = 41;    // bytes of one group name slot
-constexpr int CABLE_SLOTS = 32;        // per-cable slots of the system record
-constexpr int CHANNEL_NAME_SIZE = 31;  // bytes of one channel name slot
+constexpr int GROUP_SLOTS = 32; // group name slots of the system record
+constexpr int GROUP_NAME_SIZE = 41; // bytes of one group name slot
+constexpr int CABLE_SLOTS = 32; // per-cable slots of the system record
+constexpr int CHANNEL_NAME_SIZE = 31; // bytes of one channel name slot
 constexpr int CHANNEL_ORDER_SLOTS = 32;
 constexpr int PASSWORD_SIZE = 256;
 constexpr int FILE_MARKER_SIZE = 21;
@@ -41,11 +41,11 @@ constexpr int MODEL_SIZE = 20;
 constexpr int NAME_SIZE = 30;
 constexpr int VERSION_COUNT = 4;
 constexpr int VERSION_SIZE = 5;
-constexpr int FILTER_SLOTS = 8;        // entries of each shelf and notch array
+constexpr int FILTER_SLOTS = 8; // entries of each shelf and notch array
 constexpr int SUB_INPUTS = 4;
 
 constexpr uint8_t METER = 0; // distance_unit: metres
-constexpr uint8_t INCH = 1;  // distance_unit: inches
+constexpr uint8_t INCH = 1; // distance_unit: inches
 
 constexpr char SETUP_FILE_MARKER[] = "KVT_1001";
 constexpr uint32_t BYTE_ORDER_MARK = 0x04030201;
@@ -124,8 +124,7 @@ struct two {
 
 // A three-way record has the two-way layout; a `three` may be handed wherever a monitor record
 // (`two`) is taken.
-struct three : two {
-};
+struct three : two { };
 
 // ---- Subwoofer record ------------------------------------------------------------------------
 
@@ -358,10 +357,10 @@ static_assert(offsetof(sub_acoustic, reserved_340) == 340);
 // ---- Node tables and record references --------------------------------------------------------
 
 constexpr int NODE_TABLE_SIZE = 128;
-constexpr int FIRST_NODE_RID = 2;    // loudspeakers hold running IDs 2..124
+constexpr int FIRST_NODE_RID = 2; // loudspeakers hold running IDs 2..124
 constexpr int LAST_NODE_RID = 124;
 constexpr int SPARE_MONITOR_RID = 0; // spare `UID` entry pointed at an offline monitor record
-constexpr int SPARE_SUB_RID = 125;   // spare `UID` entry pointed at an offline subwoofer record
+constexpr int SPARE_SUB_RID = 125; // spare `UID` entry pointed at an offline subwoofer record
 
 // `RecordRef` words held in `UID`: a type bit and, in the low 16 bits, the 1-based index into
 // that type's record array. A RID whose word is REF_NOT_SUPPORTED is online without a record.
@@ -380,16 +379,16 @@ constexpr int32_t MakeRecordRef(int32_t type_bit, int index) { return type_bit |
 
 // ---- The engine's records (one set per process) ------------------------------------------------
 
-extern vol volume;                 // the system record
-extern std::vector<two> two_way;   // two-way records; size() == volume.two_way_count
+extern vol volume; // the system record
+extern std::vector<two> two_way; // two-way records; size() == volume.two_way_count
 extern std::vector<three> three_way; // three-way records; size() == volume.three_way_count
-extern std::vector<sub> subi;      // subwoofer records; size() == volume.subwoofer_count
-extern acoustic acu;               // two-way acoustic edit record
-extern acoustic acu_3;             // three-way acoustic edit record
-extern sub_acoustic s_acu;         // subwoofer acoustic edit record
+extern std::vector<sub> subi; // subwoofer records; size() == volume.subwoofer_count
+extern acoustic acu; // two-way acoustic edit record
+extern acoustic acu_3; // three-way acoustic edit record
+extern sub_acoustic s_acu; // subwoofer acoustic edit record
 
 extern int32_t Node_Array[NODE_TABLE_SIZE]; // RID -> 24-bit serial on the bus, 0 = free
-extern int32_t UID[NODE_TABLE_SIZE];        // RID -> RecordRef, 0 = no record
+extern int32_t UID[NODE_TABLE_SIZE]; // RID -> RecordRef, 0 = no record
 
 // The record a `RecordRef` word names, or nullptr when the word is not of that type (0 and
 // REF_NOT_SUPPORTED never name a record) or its index lies outside the record array.
@@ -407,7 +406,8 @@ sub* SubwooferOfRid(int rid);
 two* MonitorOfRid(int rid);
 
 // A cleared record (every byte 0).
-template <class R> R ClearedRecord()
+template <class R>
+R ClearedRecord()
 {
     R r;
     std::memset(static_cast<void*>(&r), 0, sizeof r);

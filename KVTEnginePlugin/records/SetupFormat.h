@@ -11,18 +11,18 @@
 
 enum class SetupFileResult {
     Ok,
-    NoSystemFolder,   // the system folder is not set or the byte-order probe cannot be written there
-    NoPath,           // no path given
-    CannotOpen,       // missing, no permission
-    NotAFile,         // a directory or another non-regular file
+    NoSystemFolder, // the system folder is not set or the byte-order probe cannot be written there
+    NoPath, // no path given
+    CannotOpen, // missing, no permission
+    NotAFile, // a directory or another non-regular file
     ReadError,
-    TooShort,         // shorter than the system record
-    WrongMarker,      // the system record does not begin with "KVT_1001"
+    TooShort, // shorter than the system record
+    WrongMarker, // the system record does not begin with "KVT_1001"
     ForeignByteOrder, // the byte-order mark is not 0x04030201
-    BadCounts,        // a negative or impossible record count
-    Truncated,        // the counts need more bytes than the file holds (beyond a short last record)
-    TrailingData,     // more bytes than the counts call for
-    WriteError,       // the file could not be created, written, flushed or renamed
+    BadCounts, // a negative or impossible record count
+    Truncated, // the counts need more bytes than the file holds (beyond a short last record)
+    TrailingData, // more bytes than the counts call for
+    WriteError, // the file could not be created, written, flushed or renamed
 };
 const char* SetupFileResultText(SetupFileResult r);
 

@@ -53,15 +53,18 @@ namespace {
 
 // A name slot as a C string: the slot's last byte is kept 0 by every writer and by the reader of
 // setup files, but the copy never trusts that.
-const char* SlotText(const char (&slot)[CHANNEL_NAME_SIZE])
-{
-    return slot[CHANNEL_NAME_SIZE - 1] == '\0' ? slot : "";
-}
+const char* SlotText(const char (&slot)[CHANNEL_NAME_SIZE]) { return slot[CHANNEL_NAME_SIZE - 1] == '\0' ? slot : ""; }
 
 } // namespace
 
-const char* KvtChannelNameA(int cable) { return KvtIsCableSlot(cable) ? SlotText(volume.channel_names_a[cable - 1]) : ""; }
-const char* KvtChannelNameB(int cable) { return KvtIsCableSlot(cable) ? SlotText(volume.channel_names_b[cable - 1]) : ""; }
+const char* KvtChannelNameA(int cable)
+{
+    return KvtIsCableSlot(cable) ? SlotText(volume.channel_names_a[cable - 1]) : "";
+}
+const char* KvtChannelNameB(int cable)
+{
+    return KvtIsCableSlot(cable) ? SlotText(volume.channel_names_b[cable - 1]) : "";
+}
 
 bool KvtCableInUse(int cable)
 {
@@ -232,7 +235,7 @@ void PutCableInOwnPlaces(int c)
 
 // The channel of one side of a cable.
 struct Side {
-    bool b;          // channel B
+    bool b; // channel B
     uint8_t lfeCode; // LFE channel code of the side on input 4
 };
 constexpr Side kSideA{false, 7};
@@ -673,8 +676,8 @@ bool TKVT::CheckMode() { return SingleWire(); }
 void TKVT::GetAudioStatusStr(char* out)
 {
     const char* text = SingleWire() ? "Audio: Digital (Single Wire)"
-                       : !volume.digital_signal ? "Audio: Analog"
-                                                : "Audio: Digital (Dual Wire)";
+        : !volume.digital_signal    ? "Audio: Analog"
+                                    : "Audio: Digital (Dual Wire)";
     KvtCopyText(out, KVT_TABLE_TEXT_SIZE, text);
 }
 
@@ -697,7 +700,8 @@ bool TKVT::GetAllChannelNames(char* out, unsigned int i)
     const char* markA = Mark(volume.bass_managed_a[i], volume.channel_type_a[i]);
     if (SingleWire()) {
         const char* markB = Mark(volume.bass_managed_b[i], volume.channel_type_b[i]);
-        KvtFormatText(out, KVT_TABLE_TEXT_SIZE, "%s, %s [%s, %s]", KvtChannelNameA(c), KvtChannelNameB(c), markA, markB);
+        KvtFormatText(out, KVT_TABLE_TEXT_SIZE, "%s, %s [%s, %s]", KvtChannelNameA(c), KvtChannelNameB(c), markA,
+                      markB);
     } else {
         KvtFormatText(out, KVT_TABLE_TEXT_SIZE, "%s [%s]", KvtChannelNameA(c), markA);
     }

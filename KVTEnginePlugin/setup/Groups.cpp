@@ -29,10 +29,7 @@ bool g_cancelCopyStored = false;
 bool g_originalOrderListed[CHANNEL_ORDER_SLOTS] = {};
 
 // A new or loaded setup has no active group until the application picks one.
-void ClearGroupState()
-{
-    ACTIVE_GROUP = 0;
-}
+void ClearGroupState() { ACTIVE_GROUP = 0; }
 const bool g_groupHooks = [] {
     g_kvtFilesOps.ClearGroupState = ClearGroupState;
     return true;
@@ -41,12 +38,14 @@ const bool g_groupHooks = [] {
 // ---- Membership words ----------------------------------------------------------------------------
 
 // Calls f(word) for every membership word of a record.
-template <class F> void ForEachWord(two& r, F&& f)
+template <class F>
+void ForEachWord(two& r, F&& f)
 {
     f(r.groups_a);
     f(r.groups_b);
 }
-template <class F> void ForEachWord(sub& r, F&& f)
+template <class F>
+void ForEachWord(sub& r, F&& f)
 {
     for (auto& input : r.input_groups)
         for (uint32_t& word : input)
@@ -54,7 +53,8 @@ template <class F> void ForEachWord(sub& r, F&& f)
 }
 
 // Calls f(word) for every membership word of every record of the setup.
-template <class F> void ForEachWordOfSetup(F&& f)
+template <class F>
+void ForEachWordOfSetup(F&& f)
 {
     for (two& r : two_way)
         ForEachWord(r, f);
@@ -469,7 +469,8 @@ namespace {
 // The saved words of the record at `index` with `serial`: the entry at the same index when its
 // serial matches (the usual case), else the entry with that serial, else none. A record added
 // after the copy was taken has no entry and keeps its words.
-template <class W> const W* SavedWords(const std::vector<W>& saved, std::size_t index, uint32_t serial)
+template <class W>
+const W* SavedWords(const std::vector<W>& saved, std::size_t index, uint32_t serial)
 {
     if (index < saved.size() && saved[index].serial == serial)
         return &saved[index];
@@ -479,7 +480,8 @@ template <class W> const W* SavedWords(const std::vector<W>& saved, std::size_t 
     return nullptr;
 }
 
-template <class R> void RestoreMonitors(std::vector<R>& records, const std::vector<KvtMonitorGroupWords>& saved)
+template <class R>
+void RestoreMonitors(std::vector<R>& records, const std::vector<KvtMonitorGroupWords>& saved)
 {
     for (std::size_t i = 0; i < records.size(); ++i)
         if (const KvtMonitorGroupWords* w = SavedWords(saved, i, records[i].serial)) {

@@ -29,7 +29,7 @@
 // ---- Engine-wide state (one set per process) ---------------------------------------------------
 
 extern int32_t CURRENT_GROUP; // 1-based group being edited
-extern int32_t ACTIVE_GROUP;  // 1-based group the loudspeakers play; 0 before one is chosen
+extern int32_t ACTIVE_GROUP; // 1-based group the loudspeakers play; 0 before one is chosen
 
 // The saved copy for a cancel of the group editor: the name of CURRENT_GROUP and every record's
 // membership words, with the serial of the record they belong to.
@@ -54,10 +54,7 @@ extern bool CHANNEL_ORDER_SAVE;
 // ---- Helpers shared with the live control -------------------------------------------------------
 
 // The membership bit of the 1-based group g: 1 << (g - 1), or 0 when g is outside 1..32.
-constexpr uint32_t KvtGroupBit(int g)
-{
-    return (g >= 1 && g <= GROUP_SLOTS) ? (uint32_t{1} << (g - 1)) : 0u;
-}
+constexpr uint32_t KvtGroupBit(int g) { return (g >= 1 && g <= GROUP_SLOTS) ? (uint32_t{1} << (g - 1)) : 0u; }
 
 // Room the display text of a channel needs: a name of up to 30 characters and " [LFE]".
 constexpr int KVT_CHANNEL_TEXT_SIZE = CHANNEL_NAME_SIZE + 8;

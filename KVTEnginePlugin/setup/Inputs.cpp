@@ -24,9 +24,9 @@ bool THREE_WAY_SEARCH = false;
 namespace {
 
 constexpr int kLfeInput = SUB_INPUTS - 1; // input 4, the LFE input
-constexpr uint8_t kLfeOnA = 7;            // LFE_CH4A: the LFE comes on a channel A
-constexpr uint8_t kLfeOnB = 8;            // LFE_CH4B: on a channel B
-constexpr int kMonitorAnalog = 4;         // a monitor's input selection when it is fed analog
+constexpr uint8_t kLfeOnA = 7; // LFE_CH4A: the LFE comes on a channel A
+constexpr uint8_t kLfeOnB = 8; // LFE_CH4B: on a channel B
+constexpr int kMonitorAnalog = 4; // a monitor's input selection when it is fed analog
 
 bool Demo() { return DEMO_MODE.load(); }
 
@@ -42,7 +42,8 @@ void GroupModeAfterInputs(int rid, bool on)
         g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), on, false, false);
 }
 
-template <class R> void SpeakerTextOf(char* out, std::size_t size, const R& r)
+template <class R>
+void SpeakerTextOf(char* out, std::size_t size, const R& r)
 {
     KvtFormatText(out, size, "%.*s, %.*s, %u", static_cast<int>(strnlen(r.name, NAME_SIZE)), r.name,
                   static_cast<int>(strnlen(r.model, MODEL_SIZE)), r.model, static_cast<unsigned>(r.serial));
@@ -80,7 +81,7 @@ sub* SubOfId(int id)
 int SubInputState(const sub& s, int input, uint32_t bits)
 {
     return ((s.input_groups[input][0] & bits) != 0 ? A_ON_B_MUTED : 0) |
-           ((s.input_groups[input][1] & bits) != 0 ? A_MUTED_B_ON : 0);
+        ((s.input_groups[input][1] & bits) != 0 ? A_MUTED_B_ON : 0);
 }
 
 // Sends the states of the four inputs of a subwoofer; the states are also returned in `states`.

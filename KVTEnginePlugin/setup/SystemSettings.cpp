@@ -78,7 +78,8 @@ void SendMonitorSettings(TKVT& k, int rid, const two& m, bool threeWay, bool neu
 // or the status poll).
 class MutedWhile {
 public:
-    explicit MutedWhile(TKVT& k) : k_(k)
+    explicit MutedWhile(TKVT& k)
+        : k_(k)
     {
         if (!MUTED) {
             bool state = false;
@@ -102,10 +103,7 @@ private:
 };
 
 // The last answer accepted the command: acknowledged, and not "cannot do".
-bool Accepted()
-{
-    return Acknowledged && !Got_No_Can_Do;
-}
+bool Accepted() { return Acknowledged && !Got_No_Can_Do; }
 
 // The standby timer of one supporting three-way on `rid`: its stored settings recalled, the
 // timer written and stored with them, then the setup's settings sent again. True when every step
@@ -171,7 +169,7 @@ void TKVT::BypassEQ(bool on)
 
 // ---- Room profile and HF tilt -----------------------------------------------------------------
 
-void TKVT::GetRoomProfile(int /*unused*/, char* /*unused*/) {}
+void TKVT::GetRoomProfile(int /*unused*/, char* /*unused*/) { }
 
 void TKVT::SetRoomProfile(bool on, int /*unused*/, int& f1, float& g1, int& f2, float& g2)
 {
@@ -202,10 +200,7 @@ void TKVT::SetRoomProfile(bool on, int /*unused*/, int& f1, float& g1, int& f2, 
     }
 }
 
-void TKVT::GetHFTilt(int& value)
-{
-    value = volume.hf_tilt;
-}
+void TKVT::GetHFTilt(int& value) { value = volume.hf_tilt; }
 
 void TKVT::SetHFTilt(int value)
 {
@@ -321,18 +316,15 @@ void TKVT::getExtraGain(int& gain)
     gain = t != nullptr && SupportingModel(t->model) ? t->extra_gain : 0;
 }
 
-int TKVT::GetAcuExtraGain()
-{
-    return CurrentSupportingThreeWay() != nullptr ? acu_3.extra_gain : 0;
-}
+int TKVT::GetAcuExtraGain() { return CurrentSupportingThreeWay() != nullptr ? acu_3.extra_gain : 0; }
 
 // ---- Unsupported models -----------------------------------------------------------------------
 
 bool TKVT::getNonSupportedModelExists(char* text)
 {
-    const int count = non_supported_models_count < 0 ? 0 :
-                      non_supported_models_count > NON_SUPPORTED_MODELS_MAX ? NON_SUPPORTED_MODELS_MAX :
-                      non_supported_models_count;
+    const int count = non_supported_models_count < 0            ? 0
+        : non_supported_models_count > NON_SUPPORTED_MODELS_MAX ? NON_SUPPORTED_MODELS_MAX
+                                                                : non_supported_models_count;
     if (text != nullptr) {
         std::size_t at = 0;
         for (int i = 0; i < count; ++i) {

@@ -17,9 +17,9 @@
 
 // Results of setVyloTimer and setExtraGainForSystem.
 constexpr int KVT_SYSTEM_SETTING_DONE = 0;
-constexpr int KVT_SYSTEM_SETTING_FAILED = -1;      // a loudspeaker of the setup was offline or did not acknowledge
+constexpr int KVT_SYSTEM_SETTING_FAILED = -1; // a loudspeaker of the setup was offline or did not acknowledge
 constexpr int KVT_SYSTEM_SETTING_NOT_EVERYWHERE = -2; // done, but the setup holds loudspeakers without the feature
-constexpr int KVT_SYSTEM_SETTING_REFUSED = -3;     // the value has no meaning: nothing was changed or sent
+constexpr int KVT_SYSTEM_SETTING_REFUSED = -3; // the value has no meaning: nothing was changed or sent
 
 // The video delay the system takes, in milliseconds; any other value is stored as 0.
 constexpr int KVT_VIDEO_DELAY_MAX_MS = 127;
@@ -29,10 +29,7 @@ constexpr int KVT_VIDEO_DELAY_MAX_MS = 127;
 constexpr int KVT_VYLO_TIMER_MAX = 255;
 
 // The extra gain values a supporting three-way takes (dB): 0, 6, 12, 18.
-constexpr bool KvtIsExtraGainValue(int dB)
-{
-    return dB == 0 || dB == 6 || dB == 12 || dB == 18;
-}
+constexpr bool KvtIsExtraGainValue(int dB) { return dB == 0 || dB == 6 || dB == 12 || dB == 18; }
 
 // Room the caller's buffer of getNonSupportedModelExists needs: every model of the list (at most 10
 // of at most 19 characters), each followed by one blank, and the terminating zero. The text written

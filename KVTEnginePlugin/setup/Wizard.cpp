@@ -22,8 +22,7 @@ bool ADDED_CHA[ADDED_CHA_SLOTS] = {};
 bool SEARCH_DONE = false;
 
 const RapidLoudspeakers R_LS[RAPID_LAYOUTS] = {
-    {2, 0}, {5, 0}, {2, 0}, {2, 1}, {5, 0}, {5, 1}, {6, 1},
-    {7, 1}, {5, 1}, {7, 1}, {2, 0}, {2, 1}, {5, 0}, {5, 1},
+    {2, 0}, {5, 0}, {2, 0}, {2, 1}, {5, 0}, {5, 1}, {6, 1}, {7, 1}, {5, 1}, {7, 1}, {2, 0}, {2, 1}, {5, 0}, {5, 1},
 };
 
 namespace {
@@ -33,7 +32,7 @@ namespace {
 enum class Mode : uint8_t { Analog, SingleWire, DualWire };
 
 constexpr int8_t kNoChannel = -1; // the cable has no channel B in this layout
-constexpr int8_t kSpare = -2;     // the text "Spare"
+constexpr int8_t kSpare = -2; // the text "Spare"
 constexpr char kSpareName[] = "Spare";
 
 // One channel of a layout's cable: where its name comes from (an index into the caller's table,
@@ -54,13 +53,13 @@ struct Layout {
     LayoutChannel b[kLayoutCablesMax];
     int orderCount;
     int32_t order[kLayoutOrderMax]; // channel numbers in display order
-    uint16_t monitorSlots;          // bit s: slot s is a monitor channel of the layout
+    uint16_t monitorSlots; // bit s: slot s is a monitor channel of the layout
 };
 
-constexpr LayoutChannel N(int k) { return {int8_t(k), CHANNEL_NORMAL, false}; }  // normal
-constexpr LayoutChannel M(int k) { return {int8_t(k), CHANNEL_NORMAL, true}; }   // normal, bass managed
-constexpr LayoutChannel L(int k) { return {int8_t(k), CHANNEL_LFE, false}; }     // LFE
-constexpr LayoutChannel U(int k) { return {int8_t(k), CHANNEL_UNUSED, false}; }  // unused
+constexpr LayoutChannel N(int k) { return {int8_t(k), CHANNEL_NORMAL, false}; } // normal
+constexpr LayoutChannel M(int k) { return {int8_t(k), CHANNEL_NORMAL, true}; } // normal, bass managed
+constexpr LayoutChannel L(int k) { return {int8_t(k), CHANNEL_LFE, false}; } // LFE
+constexpr LayoutChannel U(int k) { return {int8_t(k), CHANNEL_UNUSED, false}; } // unused
 constexpr LayoutChannel kNone = {kNoChannel, CHANNEL_UNUSED, false};
 constexpr LayoutChannel kSpareChannel = {kSpare, CHANNEL_UNUSED, false};
 
@@ -77,39 +76,73 @@ const Layout kLayouts[RAPID_LAYOUTS] = {
     // 0: analog stereo
     {Mode::Analog, 2, {N(9), N(10)}, {kNone, kNone}, 2, {1, 2}, Slots({0, 1})},
     // 1: analog five channels
-    {Mode::Analog, 5, {N(0), N(1), N(3), N(4), N(2)}, {kNone, kNone, kNone, kNone, kNone}, 5, {1, 5, 2, 4, 3},
+    {Mode::Analog,
+     5,
+     {N(0), N(1), N(3), N(4), N(2)},
+     {kNone, kNone, kNone, kNone, kNone},
+     5,
+     {1, 5, 2, 4, 3},
      Slots({0, 1, 2, 3, 4})},
     // 2: single-wire stereo
     {Mode::SingleWire, 1, {N(9)}, {N(10)}, 2, {1, 2}, Slots({0, 1})},
     // 3: single-wire stereo with a subwoofer
     {Mode::SingleWire, 1, {M(9)}, {M(10)}, 2, {1, 2}, Slots({0, 1})},
     // 4: single-wire five channels, channel B of cable 3 spare
-    {Mode::SingleWire, 3, {N(0), N(3), N(2)}, {N(1), N(4), kSpareChannel}, 5, {1, 5, 2, 4, 3},
-     Slots({0, 1, 2, 3, 4})},
+    {Mode::SingleWire, 3, {N(0), N(3), N(2)}, {N(1), N(4), kSpareChannel}, 5, {1, 5, 2, 4, 3}, Slots({0, 1, 2, 3, 4})},
     // 5: single-wire 5.1
     {Mode::SingleWire, 3, {M(0), M(3), M(2)}, {M(1), M(4), L(8)}, 6, {1, 5, 2, 4, 3, 6}, Slots({0, 1, 2, 3, 4})},
     // 6: single-wire 6.1, channel B of cable 3 spare
-    {Mode::SingleWire, 4, {M(0), M(3), M(5), M(2)}, {M(1), M(4), kSpareChannel, L(8)}, 7, {1, 7, 2, 4, 5, 3, 8},
+    {Mode::SingleWire,
+     4,
+     {M(0), M(3), M(5), M(2)},
+     {M(1), M(4), kSpareChannel, L(8)},
+     7,
+     {1, 7, 2, 4, 5, 3, 8},
      Slots({0, 1, 2, 3, 4, 6})},
     // 7: single-wire 7.1
-    {Mode::SingleWire, 4, {M(0), M(3), M(6), M(2)}, {M(1), M(4), M(7), L(8)}, 8, {1, 5, 7, 6, 2, 4, 3, 8},
+    {Mode::SingleWire,
+     4,
+     {M(0), M(3), M(6), M(2)},
+     {M(1), M(4), M(7), L(8)},
+     8,
+     {1, 5, 7, 6, 2, 4, 3, 8},
      Slots({0, 1, 2, 3, 4, 5, 6})},
     // 8: single-wire, channels B of cables 1 and 2 unused
-    {Mode::SingleWire, 4, {M(0), M(2), M(1), M(3)}, {U(11), U(12), M(4), L(8)}, 6, {1, 3, 5, 6, 7, 8},
+    {Mode::SingleWire,
+     4,
+     {M(0), M(2), M(1), M(3)},
+     {U(11), U(12), M(4), L(8)},
+     6,
+     {1, 3, 5, 6, 7, 8},
      Slots({0, 2, 4, 5, 6})},
     // 9: single-wire, every channel
-    {Mode::SingleWire, 4, {M(0), M(2), M(1), M(3)}, {M(11), M(12), M(4), L(8)}, 8, {1, 2, 3, 4, 5, 6, 7, 8},
+    {Mode::SingleWire,
+     4,
+     {M(0), M(2), M(1), M(3)},
+     {M(11), M(12), M(4), L(8)},
+     8,
+     {1, 2, 3, 4, 5, 6, 7, 8},
      Slots({0, 1, 2, 3, 4, 5, 6})},
     // 10: dual-wire stereo
     {Mode::DualWire, 2, {N(9), N(10)}, {kNone, kNone}, 2, {1, 2}, Slots({0, 1})},
     // 11: dual-wire stereo with a subwoofer
     {Mode::DualWire, 2, {M(9), M(10)}, {kNone, kNone}, 2, {1, 2}, Slots({0, 1})},
     // 12: dual-wire five channels
-    {Mode::DualWire, 5, {N(0), N(1), N(3), N(4), N(2)}, {kNone, kNone, kNone, kNone, kNone}, 5, {1, 5, 2, 4, 3},
+    {Mode::DualWire,
+     5,
+     {N(0), N(1), N(3), N(4), N(2)},
+     {kNone, kNone, kNone, kNone, kNone},
+     5,
+     {1, 5, 2, 4, 3},
      Slots({0, 1, 2, 3, 4})},
     // 13: dual-wire 5.1
-    {Mode::DualWire, 6, {M(0), M(1), N(3), N(4), M(2), L(8)}, {kNone, kNone, kNone, kNone, kNone, kNone}, 6,
-     {1, 5, 2, 4, 3, 6}, Slots({0, 1, 2, 3, 4})},
+    {Mode::DualWire,
+     6,
+     {M(0), M(1), N(3), N(4), M(2), L(8)},
+     {kNone, kNone, kNone, kNone, kNone, kNone},
+     6,
+     {1, 5, 2, 4, 3, 6},
+     Slots({0, 1, 2, 3, 4})},
 };
 
 // The stereo layouts: their monitors take the stereo group defaults and their groups the stereo
@@ -123,7 +156,7 @@ struct SubwooferDefaults {
     uint32_t channelMask;
     uint32_t inputUse;
     uint32_t inputGroups[SUB_INPUTS][2]; // input 1 A, 1 B, 2 A, 2 B, ...
-    int lfeChannel;                      // -1: left as it is
+    int lfeChannel; // -1: left as it is
 };
 
 const SubwooferDefaults kSubwooferDefaults[] = {
@@ -161,7 +194,8 @@ constexpr GroupEntry W(uint32_t a, uint32_t b) { return {Groups::Words, a, b}; }
 constexpr GroupEntry S(uint32_t v) { return {Groups::Side, v, v}; }
 
 constexpr int kGroupMasks = 8; // masks 1, 2, 4, ... 128
-const GroupEntry kStereo1[kGroupMasks] = {W(3, 0), S(5), kNoGroups, kNoGroups, kNoGroups, kNoGroups, kNoGroups, kNoGroups};
+const GroupEntry kStereo1[kGroupMasks] = {W(3, 0),   S(5),      kNoGroups, kNoGroups,
+                                          kNoGroups, kNoGroups, kNoGroups, kNoGroups};
 // Mask 32 of the surround table depends on the layout and the mode: see SurroundEntry.
 const GroupEntry kSurround[kGroupMasks] = {W(3, 0), S(3), W(5, 0), S(5), W(1, 0), kNoGroups, W(1, 0), W(1, 0)};
 const GroupEntry kXmonSurround[kGroupMasks] = {W(3, 0), S(1), W(1, 0), S(1), W(3, 0), kNoGroups, W(5, 0), kNoGroups};
@@ -178,8 +212,7 @@ int GroupMaskIndex(uint32_t mask)
 void ApplyGroups(two& m, const GroupEntry& e)
 {
     switch (e.kind) {
-    case Groups::None:
-        return;
+    case Groups::None: return;
     case Groups::Words:
         m.groups_a = e.a;
         m.groups_b = e.b;
@@ -276,10 +309,7 @@ const char* SlotChannelName(int s)
 }
 
 // A channel's stored name equals `name` (a zero-terminated text of any length).
-bool SameName(const char* stored, const char* name)
-{
-    return std::strncmp(stored, name, CHANNEL_NAME_SIZE) == 0;
-}
+bool SameName(const char* stored, const char* name) { return std::strncmp(stored, name, CHANNEL_NAME_SIZE) == 0; }
 
 } // namespace
 
@@ -343,10 +373,7 @@ void TKVT::SetRapidWizard() { RAPID_WIZARD = true; }
 void TKVT::ResetRapidWizard() { RAPID_WIZARD = false; }
 bool TKVT::GetRapidWizard() { return RAPID_WIZARD; }
 
-bool TKVT::IntroductionCanGoBack()
-{
-    return (CheckWizardDone() && !WIZARD_FROM_MAIN) || Demo();
-}
+bool TKVT::IntroductionCanGoBack() { return (CheckWizardDone() && !WIZARD_FROM_MAIN) || Demo(); }
 
 void TKVT::StartConnection()
 {
@@ -360,7 +387,9 @@ void TKVT::Mode(char* out)
 {
     if (out == nullptr)
         return;
-    const char* text = !volume.digital_signal ? "Analog" : volume.dual_wire ? "Digital Dual Wire" : "Digital Single Wire";
+    const char* text = !volume.digital_signal ? "Analog"
+        : volume.dual_wire                    ? "Digital Dual Wire"
+                                              : "Digital Single Wire";
     KvtCopyText(out, WIZARD_MODE_TEXT_SIZE, text);
 }
 
@@ -461,8 +490,9 @@ void TKVT::GetModelAndName(char* text)
         if (r.name[0] == '\0')
             MakeDefaultName(r.name, r.model, r.serial);
         if (text != nullptr)
-            KvtFormatText(text, WIZARD_SPEAKER_TEXT_SIZE, "%.*s, %.*s", static_cast<int>(strnlen(r.name, NAME_SIZE - 1)),
-                          r.name, static_cast<int>(strnlen(r.model, MODEL_SIZE - 1)), r.model);
+            KvtFormatText(text, WIZARD_SPEAKER_TEXT_SIZE, "%.*s, %.*s",
+                          static_cast<int>(strnlen(r.name, NAME_SIZE - 1)), r.name,
+                          static_cast<int>(strnlen(r.model, MODEL_SIZE - 1)), r.model);
     };
     if (two* m = CurrentMonitor())
         describe(*m);
@@ -759,12 +789,6 @@ void TKVT::Stereo1()
     ApplyCurrentMonitorGroups(kStereo1, kNoGroups);
 }
 
-void TKVT::Surround()
-{
-    ApplyCurrentMonitorGroups(kSurround, SurroundEntry());
-}
+void TKVT::Surround() { ApplyCurrentMonitorGroups(kSurround, SurroundEntry()); }
 
-void TKVT::XMONSurround()
-{
-    ApplyCurrentMonitorGroups(kXmonSurround, volume.dual_wire ? W(5, 0) : W(0, 5));
-}
+void TKVT::XMONSurround() { ApplyCurrentMonitorGroups(kXmonSurround, volume.dual_wire ? W(5, 0) : W(0, 5)); }

@@ -20,14 +20,14 @@
 
 // ---- Limits --------------------------------------------------------------------------------------
 
-constexpr int RAPID_LAYOUTS = 14;        // predefined layouts 0..13
-constexpr int RAPID_NAME_SIZE = 50;      // bytes of one name in the caller's table of SetRapidSystem
-constexpr int RAPID_NAME_COUNT = 13;     // names the layouts take from that table: names[0..12]
+constexpr int RAPID_LAYOUTS = 14; // predefined layouts 0..13
+constexpr int RAPID_NAME_SIZE = 50; // bytes of one name in the caller's table of SetRapidSystem
+constexpr int RAPID_NAME_COUNT = 13; // names the layouts take from that table: names[0..12]
 constexpr int RAPID_GROUP_NAME_COUNT = 5; // names AddGroupData takes: names[0..4]
-constexpr int ADDED_CHA_SLOTS = 12;      // channel slots of a layout
-constexpr int RAPID_GROUP_COUNT = 3;     // groups every layout defines
-constexpr int WIZARD_END_RID = 125;      // CURRENT_ID past the last node of a walk
-constexpr std::size_t WIZARD_MODE_TEXT_SIZE = 20;   // "Digital Single Wire" with its zero
+constexpr int ADDED_CHA_SLOTS = 12; // channel slots of a layout
+constexpr int RAPID_GROUP_COUNT = 3; // groups every layout defines
+constexpr int WIZARD_END_RID = 125; // CURRENT_ID past the last node of a walk
+constexpr std::size_t WIZARD_MODE_TEXT_SIZE = 20; // "Digital Single Wire" with its zero
 constexpr std::size_t WIZARD_SPEAKER_TEXT_SIZE = 80; // "name, model" of GetModelAndName
 
 // Defaults of a new setup's levels (level steps) and SPL display.
@@ -39,14 +39,14 @@ constexpr float WIZARD_SPL_CALIBRATION_LEVEL = 70.0f;
 
 // ---- Engine-wide state (one set per process) -------------------------------------------------------
 
-extern bool WIZARD_NEW;       // a new setup is being made
+extern bool WIZARD_NEW; // a new setup is being made
 extern bool WIZARD_FROM_MAIN; // the wizard was started from the main window
-extern bool RAPID_WIZARD;     // the rapid wizard runs
-extern int32_t RAPID_SYSTEM;  // the chosen layout (0..13 for a layout; any other value is none)
+extern bool RAPID_WIZARD; // the rapid wizard runs
+extern int32_t RAPID_SYSTEM; // the chosen layout (0..13 for a layout; any other value is none)
 // Per channel slot of the layout: the channel already has its loudspeaker. The slot of a channel
 // is its monitor channel bit (ChannelBits.h).
 extern bool ADDED_CHA[ADDED_CHA_SLOTS];
-extern bool SEARCH_DONE;      // the connection or placement walk is finished
+extern bool SEARCH_DONE; // the connection or placement walk is finished
 
 // The loudspeakers each layout needs.
 struct RapidLoudspeakers {

@@ -32,44 +32,53 @@ void ReleaseAnalysisBlock(void* block, std::size_t bytes) noexcept;
 
 template <typename T>
 class AnalysisAllocator {
- public:
-  using value_type = T;
+public:
+    using value_type = T;
 
-  AnalysisAllocator() noexcept = default;
-  template <typename U>
-  AnalysisAllocator(const AnalysisAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t n) {
-    if (n > (static_cast<std::size_t>(-1) - kAnalysisBlockUnit) / sizeof(T)) throw std::bad_array_new_length();
-    const std::size_t bytes = n * sizeof(T);
-    if (Small(bytes)) return static_cast<T*>(::operator new(bytes));
-    return static_cast<T*>(AcquireAnalysisBlock(Blocks(bytes)));
-  }
-  void deallocate(T* p, std::size_t n) noexcept {
-    const std::size_t bytes = n * sizeof(T);
-    if (Small(bytes)) {
-      ::operator delete(p);
-    } else {
-      ReleaseAnalysisBlock(p, Blocks(bytes));
+    AnalysisAllocator() noexcept = default;
+    template <typename U>
+    AnalysisAllocator(const AnalysisAllocator<U>&) noexcept
+    {
     }
-  }
-  // resize() without a value leaves the elements uninitialised.
-  template <typename U>
-  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
-  }
 
-  friend bool operator==(const AnalysisAllocator&, const AnalysisAllocator&) noexcept { return true; }
+    T* allocate(std::size_t n)
+    {
+        if (n > (static_cast<std::size_t>(-1) - kAnalysisBlockUnit) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (Small(bytes))
+            return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(AcquireAnalysisBlock(Blocks(bytes)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (Small(bytes)) {
+            ::operator delete(p);
+        } else {
+            ReleaseAnalysisBlock(p, Blocks(bytes));
+        }
+    }
+    // resize() without a value leaves the elements uninitialised.
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
 
- private:
-  static constexpr bool Small(std::size_t bytes) { return KVT_ANALYSIS_HEAP_ONLY || bytes < kAnalysisSmallBytes; }
-  static constexpr std::size_t Blocks(std::size_t bytes) {
-    return (bytes + kAnalysisBlockUnit - 1) / kAnalysisBlockUnit * kAnalysisBlockUnit;
-  }
+    friend bool operator==(const AnalysisAllocator&, const AnalysisAllocator&) noexcept { return true; }
+
+private:
+    static constexpr bool Small(std::size_t bytes) { return KVT_ANALYSIS_HEAP_ONLY || bytes < kAnalysisSmallBytes; }
+    static constexpr std::size_t Blocks(std::size_t bytes)
+    {
+        return (bytes + kAnalysisBlockUnit - 1) / kAnalysisBlockUnit * kAnalysisBlockUnit;
+    }
 };
 
 template <typename T>

@@ -5,12 +5,12 @@
 #include <vector>
 
 struct SoundInput {
-  std::string pcmName;     // the ALSA name to open ("default", "plughw:CARD=CODEC,DEV=0", ...)
-  std::string name;        // the card's name ("USB Audio CODEC"), or pcmName for "default"
-  std::string maker;       // the card's long name, which begins with its maker
-  std::string deviceName;  // the capture device's own name
-  int card = -1;           // ALSA card index, -1 for "default"
-  int device = -1;         // PCM device index on the card
+    std::string pcmName; // the ALSA name to open ("default", "plughw:CARD=CODEC,DEV=0", ...)
+    std::string name; // the card's name ("USB Audio CODEC"), or pcmName for "default"
+    std::string maker; // the card's long name, which begins with its maker
+    std::string deviceName; // the capture device's own name
+    int card = -1; // ALSA card index, -1 for "default"
+    int device = -1; // PCM device index on the card
 };
 
 // ALSA's PCM name of the system's default input.

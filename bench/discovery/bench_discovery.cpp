@@ -53,9 +53,9 @@ void BuildNetwork(int n, int answerDelayUs)
     static const struct {
         int kind;
         const char* model;
-    } mix[] = {{SIMNET_TWO_WAY, "D412X"},  {SIMNET_THREE_WAY, "T103X"}, {SIMNET_SUBWOOFER, "S931X"},
-               {SIMNET_TWO_WAY, "D512X"},  {SIMNET_THREE_WAY, "D612X"}, {SIMNET_SUBWOOFER, "S921X"},
-               {SIMNET_OTHER, "X100Z"},    {SIMNET_TWO_WAY, "D412X"},   {SIMNET_THREE_WAY, "H31X"},
+    } mix[] = {{SIMNET_TWO_WAY, "D412X"}, {SIMNET_THREE_WAY, "T103X"}, {SIMNET_SUBWOOFER, "S931X"},
+               {SIMNET_TWO_WAY, "D512X"}, {SIMNET_THREE_WAY, "D612X"}, {SIMNET_SUBWOOFER, "S921X"},
+               {SIMNET_OTHER, "X100Z"},   {SIMNET_TWO_WAY, "D412X"},   {SIMNET_THREE_WAY, "H31X"},
                {SIMNET_TWO_WAY, "D512X"}};
     for (int i = 0; i < n; ++i)
         sim.add(mix[i % 10].kind, 0x200000 + static_cast<uint32_t>(i * 4099), mix[i % 10].model);
@@ -136,9 +136,21 @@ void BM_Poll(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Discovery)->Args({10, 2000})->Args({123, 2000})->Args({10, 0})->Args({123, 0})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Poll)->Args({10, 2000})->Args({123, 2000})->Args({10, 0})->Args({123, 0})
-    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Discovery)
+    ->Args({10, 2000})
+    ->Args({123, 2000})
+    ->Args({10, 0})
+    ->Args({123, 0})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Poll)
+    ->Args({10, 2000})
+    ->Args({123, 2000})
+    ->Args({10, 0})
+    ->Args({123, 0})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

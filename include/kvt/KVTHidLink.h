@@ -28,7 +28,7 @@ enum {
 
 // Results of ZQHSetReport besides 0 (sent).
 #define KVT_HID_RESULT_OFFLINE ((int)0xE00002D7) /* no device open */
-#define KVT_HID_RESULT_NO_OBJECT (-2)            /* ZQHOpenInterface not called yet */
+#define KVT_HID_RESULT_NO_OBJECT (-2) /* ZQHOpenInterface not called yet */
 #define KVT_HID_RESULT_IO_ERROR ((int)0xE00002CA) /* the write failed or was short */
 
 // USB identities.
@@ -58,17 +58,17 @@ struct KvtHidInterface {
 };
 
 // The plug-in's exports, by the names the engine looks up.
-typedef KvtHidInterface* (*ZQHOpenInterfaceFn)(void);          // "ZQHOpenInterface"
-typedef int (*ZQHCloseInterfaceFn)(KvtHidInterface* iface);    // "ZQHCloseInterface"
-typedef int (*ZQHDeleteInterfaceFn)(void);                     // "ZQHDeleteInterface"
-typedef int (*ZQHSetReportFn)(char* report, void* device);     // "ZQHSetReport": report holds N bytes
-typedef int (*ZQHGetReportFn)(char* buffer, void* device);     // "ZQHGetReport"
-typedef int (*ZQHGetMaxOutputReportSizeFn)(void);              // "ZQHGetMaxOutputReportSize"
-typedef int (*ZQHGetMaxInputReportSizeFn)(void);               // "ZQHGetMaxInputReportSize"
-typedef KvtHidInterface* (*ZQHGetDeviceInterfaceFn)(void);     // "ZQHGetDeviceInterface"
-typedef KvtHidInterface* (*ZQHGetKnopInterfaceFn)(void);       // "ZQHGetKnopInterface"
-typedef bool (*ZQHISDeviceConnectedFn)(void);                  // "ZQHISDeviceConnected"
-typedef bool (*ZQHISKnopConnectedFn)(void);                    // "ZQHISKnopConnected"
+typedef KvtHidInterface* (*ZQHOpenInterfaceFn)(void); // "ZQHOpenInterface"
+typedef int (*ZQHCloseInterfaceFn)(KvtHidInterface* iface); // "ZQHCloseInterface"
+typedef int (*ZQHDeleteInterfaceFn)(void); // "ZQHDeleteInterface"
+typedef int (*ZQHSetReportFn)(char* report, void* device); // "ZQHSetReport": report holds N bytes
+typedef int (*ZQHGetReportFn)(char* buffer, void* device); // "ZQHGetReport"
+typedef int (*ZQHGetMaxOutputReportSizeFn)(void); // "ZQHGetMaxOutputReportSize"
+typedef int (*ZQHGetMaxInputReportSizeFn)(void); // "ZQHGetMaxInputReportSize"
+typedef KvtHidInterface* (*ZQHGetDeviceInterfaceFn)(void); // "ZQHGetDeviceInterface"
+typedef KvtHidInterface* (*ZQHGetKnopInterfaceFn)(void); // "ZQHGetKnopInterface"
+typedef bool (*ZQHISDeviceConnectedFn)(void); // "ZQHISDeviceConnected"
+typedef bool (*ZQHISKnopConnectedFn)(void); // "ZQHISKnopConnected"
 
 // The run loop (it stands where a thread's CFRunLoop stood): ZQHOpenInterface registers the
 // plug-in's sources on it; ZQHRunLoopRunOnce waits at most timeoutMs for one of them and handles
@@ -76,8 +76,8 @@ typedef bool (*ZQHISKnopConnectedFn)(void);                    // "ZQHISKnopConn
 // number of events handled or -1 when no object exists; ZQHRunLoopWakeUp makes a waiting
 // ZQHRunLoopRunOnce return at once, from any thread. A negative timeoutMs waits until something
 // happens. The report callbacks are called with none of the plug-in's locks held.
-typedef int (*ZQHRunLoopRunOnceFn)(int timeoutMs);             // "ZQHRunLoopRunOnce"
-typedef void (*ZQHRunLoopWakeUpFn)(void);                      // "ZQHRunLoopWakeUp"
+typedef int (*ZQHRunLoopRunOnceFn)(int timeoutMs); // "ZQHRunLoopRunOnce"
+typedef void (*ZQHRunLoopWakeUpFn)(void); // "ZQHRunLoopWakeUp"
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-struct vol;  // the system record (caller-owned copies only)
-struct two;  // a two-way or three-way loudspeaker record
-struct sub;  // a subwoofer record
+struct vol; // the system record (caller-owned copies only)
+struct two; // a two-way or three-way loudspeaker record
+struct sub; // a subwoofer record

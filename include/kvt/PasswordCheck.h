@@ -34,5 +34,5 @@ bool KvtPasswordMatches(const char* slot, const char* typed);
 
 // The primitives, for their tests.
 void KvtSha256(const uint8_t* data, std::size_t size, uint8_t out[32]);
-void KvtPbkdf2HmacSha256(const uint8_t* password, std::size_t password_size, const uint8_t* salt,
-                         std::size_t salt_size, uint32_t iterations, uint8_t* out, std::size_t out_size);
+void KvtPbkdf2HmacSha256(const uint8_t* password, std::size_t password_size, const uint8_t* salt, std::size_t salt_size,
+                         uint32_t iterations, uint8_t* out, std::size_t out_size);

@@ -4,6 +4,8 @@
 // loudspeaker is not on the bus. The two-way's record holds the "stored" settings below.
 #pragma once
 
+#include "../common/EngineReset.h"
+#include "../common/FourLoudspeakerNet.h"
 #include "Acoustic.h"
 #include "Commands.h"
 #include "Discovery.h"
@@ -14,8 +16,6 @@
 #include "Records.h"
 #include "SimNetEngine.h"
 #include "TKVT.h"
-#include "../common/EngineReset.h"
-#include "../common/FourLoudspeakerNet.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,8 @@ inline two StoredTwoWay()
     return r;
 }
 
-template <class R> R NamedRecord(const char* model, uint32_t serial)
+template <class R>
+R NamedRecord(const char* model, uint32_t serial)
 {
     R r;
     std::memset(static_cast<void*>(&r), 0, sizeof r);
@@ -131,14 +132,8 @@ protected:
     }
 
     // The DSP parameter loudspeaker `rid` holds now.
-    std::string Param(int rid, int type, int selector) const
-    {
-        return Hex(sim.dspParam(h[rid], type, selector));
-    }
-    int Writes(int rid, int type, int selector) const
-    {
-        return sim->GetDspWriteCount(h[rid], type, selector);
-    }
+    std::string Param(int rid, int type, int selector) const { return Hex(sim.dspParam(h[rid], type, selector)); }
+    int Writes(int rid, int type, int selector) const { return sim->GetDspWriteCount(h[rid], type, selector); }
 };
 
 } // namespace acoustictest

@@ -78,8 +78,8 @@ protected:
 struct AlignmentCase {
     const char* name;
     std::vector<float> subs, twos, threes;
-    float farthest;                // expected result of CalculateDelays
-    std::vector<float> delays;     // ms, subwoofers first, then two-ways, then three-ways
+    float farthest; // expected result of CalculateDelays
+    std::vector<float> delays; // ms, subwoofers first, then two-ways, then three-ways
 };
 
 TEST_F(Alignment, DelaysFromDistances)
@@ -179,11 +179,10 @@ TEST(TypedNumbers, Parse)
         double value;
     };
     const Case cases[] = {
-        {"3.25", true, 3.25},   {" 3.25 ", true, 3.25}, {"3,25", true, 3.25}, {"+2", true, 2.0},
-        {"-1.5", true, -1.5},   {"1e2", true, 100.0},   {"0", true, 0.0},     {"", false, 0},
-        {"  ", false, 0},       {"abc", false, 0},      {"3.2x", false, 0},   {"nan", false, 0},
-        {"inf", false, 0},      {"-inf", false, 0},     {"1e400", false, 0},  {"0x10", false, 0},
-        {"+-1", false, 0},      {"1 2", false, 0},
+        {"3.25", true, 3.25}, {" 3.25 ", true, 3.25}, {"3,25", true, 3.25}, {"+2", true, 2.0},  {"-1.5", true, -1.5},
+        {"1e2", true, 100.0}, {"0", true, 0.0},       {"", false, 0},       {"  ", false, 0},   {"abc", false, 0},
+        {"3.2x", false, 0},   {"nan", false, 0},      {"inf", false, 0},    {"-inf", false, 0}, {"1e400", false, 0},
+        {"0x10", false, 0},   {"+-1", false, 0},      {"1 2", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

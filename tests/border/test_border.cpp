@@ -49,11 +49,24 @@ TEST(EntryPointTable, NamesEveryEntryPointOnceInItsArea)
 {
     // The engine's border as the application binds it: 392 names in 18 areas.
     const std::map<std::string, int> expected = {
-        {"Link", 11},          {"Level", 13},          {"Solo", 15},           {"Records", 3},
-        {"Files", 30},         {"Discovery", 20},      {"NodeRecords", 9},     {"CalibrationImport", 8},
-        {"SystemSettings", 14}, {"Cables", 54},        {"Groups", 35},         {"Wizard", 45},
-        {"LevelCalibration", 14}, {"Inputs", 25},      {"Dsp", 19},            {"Acoustic", 44},
-        {"Subwoofer", 30},     {"Curves", 3},
+        {"Link", 11},
+        {"Level", 13},
+        {"Solo", 15},
+        {"Records", 3},
+        {"Files", 30},
+        {"Discovery", 20},
+        {"NodeRecords", 9},
+        {"CalibrationImport", 8},
+        {"SystemSettings", 14},
+        {"Cables", 54},
+        {"Groups", 35},
+        {"Wizard", 45},
+        {"LevelCalibration", 14},
+        {"Inputs", 25},
+        {"Dsp", 19},
+        {"Acoustic", 44},
+        {"Subwoofer", 30},
+        {"Curves", 3},
     };
     std::map<std::string, int> counts;
     std::set<std::string> names;

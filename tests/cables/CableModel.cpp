@@ -1,11 +1,11 @@
 #include "CableModel.h"
 
+#include "../common/EngineReset.h"
+#include "../common/SetupRecords.h"
 #include "Cables.h"
 #include "Discovery.h"
 #include "Inputs.h"
 #include "TKVT.h"
-#include "../common/EngineReset.h"
-#include "../common/SetupRecords.h"
 
 #include <cstring>
 #include <set>
@@ -98,15 +98,9 @@ int AddSub(uint32_t serial, int rid, const char* name)
     return index;
 }
 
-two* MonitorBySerial(uint32_t serial)
-{
-    return test_common::MonitorWithSerial(serial);
-}
+two* MonitorBySerial(uint32_t serial) { return test_common::MonitorWithSerial(serial); }
 
-sub* SubBySerial(uint32_t serial)
-{
-    return test_common::SubwooferWithSerial(serial);
-}
+sub* SubBySerial(uint32_t serial) { return test_common::SubwooferWithSerial(serial); }
 
 void SetMode(Mode mode)
 {
@@ -265,7 +259,8 @@ std::string Order(int n)
                 mask |= bit(2 * (c - 1) + 1);
         }
         if (s.channel_mask != mask)
-            bad << s.name << ": mask 0x" << std::hex << s.channel_mask << ", its inputs take 0x" << mask << std::dec << "\n";
+            bad << s.name << ": mask 0x" << std::hex << s.channel_mask << ", its inputs take 0x" << mask << std::dec
+                << "\n";
         if (s.lfe_channel != 0) {
             const int c = s.input_cable[SUB_INPUTS - 1];
             const bool ok = (s.lfe_channel == 7 && typeA(c) == 2) || (s.lfe_channel == 8 && typeB(c) == 2);

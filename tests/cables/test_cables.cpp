@@ -41,7 +41,8 @@ protected:
         KVT->GetChannelType(ta, tb);
         char na[CHANNEL_NAME_SIZE], nb[CHANNEL_NAME_SIZE];
         KVT->DefineAudioCable(na, nb);
-        const bool warn = b ? KVT->ChangeRightType(static_cast<char>(type)) : KVT->ChangeLeftType(static_cast<char>(type));
+        const bool warn =
+            b ? KVT->ChangeRightType(static_cast<char>(type)) : KVT->ChangeLeftType(static_cast<char>(type));
         KVT->SetChannelNames(na, nb);
         return warn;
     }
@@ -486,7 +487,9 @@ TEST(BoundedText, NeverCutsInsideACharacter)
     KvtCopyText(out, 4, "a\xC3\xA9z");
     EXPECT_STREQ(out, "a\xC3\xA9");
     KvtFormatText(out, 5, "%s%d", "\xE2\x82\xAC", 12345); // euro sign (three bytes), then digits
-    EXPECT_STREQ(out, "\xE2\x82\xAC" "1");
+    EXPECT_STREQ(out,
+                 "\xE2\x82\xAC"
+                 "1");
     KvtFormatText(out, 3, "%s", "\xE2\x82\xAC");
     EXPECT_STREQ(out, "");
     KvtCopyText(out, sizeof out, nullptr);

@@ -3,10 +3,10 @@
 // engine's texts of them come back the same.
 #include "CableModel.h"
 
+#include "../common/TempHome.h"
 #include "Cables.h"
 #include "Files.h"
 #include "TKVT.h"
-#include "../common/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST_F(CablesFiles, CablesAndConnectionsSurviveSavingAndReading)
     ASSERT_EQ(subi.size(), subs.size());
     auto sameMonitor = [](const two& x, const two& y) {
         return x.serial == y.serial && x.cable == y.cable && x.channel_mask == y.channel_mask &&
-               x.input_select == y.input_select;
+            x.input_select == y.input_select;
     };
     for (std::size_t i = 0; i < twos.size(); ++i)
         EXPECT_TRUE(sameMonitor(two_way[i], twos[i])) << i;

@@ -80,17 +80,17 @@ TEST(ChannelBits, RemovingACableDropsItsBitsAndMovesLaterOnesDown)
         uint32_t expected;
     };
     const Removal kRemovals[] = {
-        {0b11'11'11u, 2, 2, 0b11'11u},        // single-wire: cable 3 becomes cable 2
-        {0b01'00'10u, 1, 2, 0b01'00u},        // cable 1 gone: cable 3 A becomes cable 2 A
-        {1u << 4, 2, 2, 1u << 2},             // a subwoofer on cable 3 A (analog): bit 4 -> 2
-        {1u << 2, 2, 1, 1u << 1},             // one bit per cable
-        {0b101u, 4, 1, 0b101u},               // cables below the removed one stay
+        {0b11'11'11u, 2, 2, 0b11'11u}, // single-wire: cable 3 becomes cable 2
+        {0b01'00'10u, 1, 2, 0b01'00u}, // cable 1 gone: cable 3 A becomes cable 2 A
+        {1u << 4, 2, 2, 1u << 2}, // a subwoofer on cable 3 A (analog): bit 4 -> 2
+        {1u << 2, 2, 1, 1u << 1}, // one bit per cable
+        {0b101u, 4, 1, 0b101u}, // cables below the removed one stay
         {0b101u, 3, 1, 0b001u},
-        {0xFFFFFFFFu, 16, 2, 0x3FFFFFFFu},    // the top cable of the word
+        {0xFFFFFFFFu, 16, 2, 0x3FFFFFFFu}, // the top cable of the word
         {0xFFFFFFFFu, 1, 2, 0x3FFFFFFFu},
         {0xFFFFFFFFu, 32, 1, 0x7FFFFFFFu},
-        {0xFFFFFFFFu, 17, 2, 0xFFFFFFFFu},    // a cable past the word: nothing to drop
-        {0xFFu, 0, 2, 0xFFu},                 // no cable
+        {0xFFFFFFFFu, 17, 2, 0xFFFFFFFFu}, // a cable past the word: nothing to drop
+        {0xFFu, 0, 2, 0xFFu}, // no cable
         {0xFFu, -4, 1, 0xFFu},
     };
     for (const Removal& r : kRemovals)

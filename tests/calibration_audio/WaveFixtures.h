@@ -10,16 +10,16 @@ namespace wavetest {
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return mPath; }
-  std::string operator/(const std::string& name) const { return mPath + "/" + name; }
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return mPath; }
+    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
 
- private:
-  std::string mPath;
+private:
+    std::string mPath;
 };
 
 // The 44 header bytes of a recording of `dataBytes` bytes at `rate`, written field by field
@@ -38,4 +38,4 @@ void Put32(std::vector<unsigned char>& bytes, std::size_t at, uint32_t v);
 // The samples after the 44-byte header, little-endian.
 std::vector<int16_t> SamplesOf(const std::vector<unsigned char>& file);
 
-}  // namespace wavetest
+} // namespace wavetest

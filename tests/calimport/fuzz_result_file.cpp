@@ -11,10 +11,7 @@
 
 namespace {
 
-bool Within(double v, double lo, double hi)
-{
-    return std::isfinite(v) && v >= lo && v <= hi;
-}
+bool Within(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
 void Check(bool ok)
 {
@@ -74,10 +71,7 @@ std::string Write(const KvtCalibrationResult& r, KvtResultKind kind)
     return text;
 }
 
-bool Same(const KvtBandResult& a, const KvtBandResult& b)
-{
-    return a.freq == b.freq && a.gain == b.gain && a.q == b.q;
-}
+bool Same(const KvtBandResult& a, const KvtBandResult& b) { return a.freq == b.freq && a.gain == b.gain && a.q == b.q; }
 bool Same(const KvtCalibrationResult& a, const KvtCalibrationResult& b)
 {
     for (int i = 0; i < 2; ++i)
@@ -87,7 +81,7 @@ bool Same(const KvtCalibrationResult& a, const KvtCalibrationResult& b)
         if (!Same(a.notch[i], b.notch[i]))
             return false;
     return a.time == b.time && a.level == b.level && a.reference == b.reference && a.rollOff == b.rollOff &&
-           a.cancelDistance == b.cancelDistance;
+        a.cancelDistance == b.cancelDistance;
 }
 
 void OneKind(const char* text, std::size_t size, KvtResultKind kind)

@@ -65,10 +65,11 @@ constexpr uint32_t kA = 0x1101, kB = 0x1201, kC = 0x1203, kS = 0x1301, kU = 0x11
 std::string FileA()
 {
     std::vector<std::string> v = Leading("0.0100", "85.0");
-    Append(v, {"1000.5", "-2.0", "8000.4", "-0.0005"});             // HF shelves
-    Append(v, {"99.5", "-3.0", "99.4", "1.5"});                    // LF shelves
-    Append(v, {"250.55", "-6.0", "2.5", "500", "-0.0005", "1.0",  // notches
-               "1234.49", "-1.0", "4.0", "60.6", "-12.0", "0.7"});
+    Append(v, {"1000.5", "-2.0", "8000.4", "-0.0005"}); // HF shelves
+    Append(v, {"99.5", "-3.0", "99.4", "1.5"}); // LF shelves
+    Append(v,
+           {"250.55", "-6.0", "2.5", "500", "-0.0005", "1.0", // notches
+            "1234.49", "-1.0", "4.0", "60.6", "-12.0", "0.7"});
     v.push_back("80.0");
     return ResultText(v);
 }
@@ -77,7 +78,9 @@ std::string FileB()
     std::vector<std::string> v = Leading("1.25e-2", "80");
     Append(v, {"2000", "-1.5", "9000", "-2.5"});
     Append(v, {"150", "-4", "300", "-0.5"});
-    Append(v, {"100", "-1", "1", "200", "-2", "2", "300", "-3", "3", "400", "-4", "4", "500", "-5", "5", "600", "-6", "6"});
+    Append(
+        v,
+        {"100", "-1", "1", "200", "-2", "2", "300", "-3", "3", "400", "-4", "4", "500", "-5", "5", "600", "-6", "6"});
     v.push_back("+79");
     return ResultText(v);
 }
@@ -86,7 +89,9 @@ std::string FileC()
     std::vector<std::string> v = Leading("0.0081", "83.5");
     Append(v, {"3000", "0", "10000", "0"});
     Append(v, {"120", "0", "240", "0"});
-    Append(v, {"700", "-1", "1", "800", "-1", "1", "900", "-1", "1", "1000", "-1", "1", "1100", "-1", "1", "1200", "-1", "1"});
+    Append(v,
+           {"700", "-1", "1", "800", "-1", "1", "900", "-1", "1", "1000", "-1", "1", "1100", "-1", "1", "1200", "-1",
+            "1"});
     v.push_back("80.5");
     return ResultText(v);
 }
@@ -104,7 +109,7 @@ protected:
     {
         EngineOnSimNet::SetUp();
         root_ = ::testing::TempDir() + "kvt_calimport_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         fs::create_directories(root_ + "/home");
         fs::create_directories(root_ + "/support");
@@ -226,7 +231,7 @@ TEST_F(CalibrationImport, EveryValueLandsInItsFieldAndLevelsAndDelaysAreNormalis
         float level, delay, distance;
     };
     const Want wants[] = {
-        {n.a, -3.0001f, 1.2f, 3.5432f}, {n.b, -5.0001f, 0.0f, 3.956f}, {n.c, -1.0001f, 3.5f, 2.752f},
+        {n.a, -3.0001f, 1.2f, 3.5432f}, {n.b, -5.0001f, 0.0f, 3.956f},  {n.c, -1.0001f, 3.5f, 2.752f},
         {n.s, 0.0f, 0.0f, 3.956f},      {n.u, -2.0001f, 11.0f, 0.172f},
     };
     for (const Want& w : wants) {
@@ -357,7 +362,9 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
     const std::string c = FileC();
     std::vector<std::string> q0 = Leading("0.0081", "83.5");
     Append(q0, {"3000", "0", "10000", "0", "120", "0", "240", "0"});
-    Append(q0, {"700", "-1", "0", "800", "-1", "1", "900", "-1", "1", "1000", "-1", "1", "1100", "-1", "1", "1200", "-1", "1"});
+    Append(q0,
+           {"700", "-1", "0", "800", "-1", "1", "900", "-1", "1", "1000", "-1", "1", "1100", "-1", "1", "1200", "-1",
+            "1"});
     q0.push_back("80.5");
     const Case cases[] = {
         {"empty", "", TunevoImportResult::Empty},
@@ -496,8 +503,8 @@ TEST_F(CalibrationImport, SystemLevelGoesToTheCurrentSubwooferAndNeverAbove0dB)
     const int m = sim.addTwoWay(0x2001, "D412X");
     Discover();
     CURRENT_ID = Rid(s);
-    const std::pair<float, uint32_t> cases[] = {{0.0f, 0x7FFFFF}, {-6.0f, 0x4026E6}, {-3.0f, 0x5A9DF6},
-                                                {6.0f, 0x7FFFFF}, {120.0f, 0x7FFFFF}};
+    const std::pair<float, uint32_t> cases[] = {
+        {0.0f, 0x7FFFFF}, {-6.0f, 0x4026E6}, {-3.0f, 0x5A9DF6}, {6.0f, 0x7FFFFF}, {120.0f, 0x7FFFFF}};
     for (const auto& [dB, word] : cases) {
         EXPECT_TRUE(KVT->SendSystemLevel(dB)) << dB;
         EXPECT_EQ(Param(s, SENSITIVITY, WHOLE_SYSTEM), std::vector<uint32_t>{word}) << dB;
@@ -569,10 +576,7 @@ TEST_F(CalibrationImport, InterfaceSwitches)
 // ---- Settings recall ---------------------------------------------------------------------------------
 
 // The dB of a level word as the loudspeaker holds it.
-double LevelOfWord(uint32_t word)
-{
-    return 20.0 * std::log10(static_cast<double>(word) / 8388607.0);
-}
+double LevelOfWord(uint32_t word) { return 20.0 * std::log10(static_cast<double>(word) / 8388607.0); }
 Bytes Word3(uint32_t v)
 {
     return Bytes{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
@@ -655,7 +659,8 @@ protected:
     bool LevelSentTo(int h) const
     {
         for (const SimFrame& f : FramesTo(h))
-            if (f.cid() == CID_DSP_COEFF && f.data().size() >= 2 && f.data()[0] == SENSITIVITY && f.data()[1] == WHOLE_LS)
+            if (f.cid() == CID_DSP_COEFF && f.data().size() >= 2 && f.data()[0] == SENSITIVITY &&
+                f.data()[1] == WHOLE_LS)
                 return true;
         return false;
     }
@@ -835,7 +840,8 @@ TEST(SettingsRecallOffset, TheDelayCommonToTheMonitors)
 
 TEST(ResultReader, RoundingOfImportedBands)
 {
-    const std::pair<double, int32_t> freqs[] = {{99.5, 100}, {99.4, 99}, {99.96, 100}, {1000.0, 1000}, {20.05, 20}, {0.5, 1}};
+    const std::pair<double, int32_t> freqs[] = {{99.5, 100},    {99.4, 99},  {99.96, 100},
+                                                {1000.0, 1000}, {20.05, 20}, {0.5, 1}};
     for (const auto& [hz, want] : freqs)
         EXPECT_EQ(KvtImportedFrequency(hz), want) << hz;
     EXPECT_FLOAT_EQ(KvtImportedGain(-0.0005, KVT_MONITOR_GAIN_THRESHOLD), 0.0f);
@@ -846,13 +852,15 @@ TEST(ResultReader, RoundingOfImportedBands)
 
 TEST(ResultReader, Numbers)
 {
-    const std::pair<const char*, double> good[] = {{"1", 1}, {"-2.5", -2.5}, {"+3", 3}, {"1e-3", 0.001}, {".5", 0.5}, {"7.", 7}};
+    const std::pair<const char*, double> good[] = {{"1", 1},        {"-2.5", -2.5}, {"+3", 3},
+                                                   {"1e-3", 0.001}, {".5", 0.5},    {"7.", 7}};
     for (const auto& [text, want] : good) {
         double v = 0;
         EXPECT_TRUE(KvtParseResultNumber(text, std::strlen(text), v)) << text;
         EXPECT_DOUBLE_EQ(v, want) << text;
     }
-    for (const char* bad : {"", "+", "-", "+-1", "nan", "NaN", "inf", "-inf", "infinity", "0x10", "1,5", "1.5.1", "e5", "1e", "--1", "1e400"}) {
+    for (const char* bad : {"", "+", "-", "+-1", "nan", "NaN", "inf", "-inf", "infinity", "0x10", "1,5", "1.5.1", "e5",
+                            "1e", "--1", "1e400"}) {
         double v = 42;
         EXPECT_FALSE(KvtParseResultNumber(bad, std::strlen(bad), v)) << bad;
         EXPECT_DOUBLE_EQ(v, 42) << bad;
@@ -863,13 +871,15 @@ TEST(ResultReader, EachKindHasItsOwnCount)
 {
     KvtCalibrationResult r;
     EXPECT_EQ(KvtParseResultText(FileA().data(), FileA().size(), KvtResultKind::TwoWay, r), TunevoImportResult::Ok);
-    EXPECT_EQ(KvtParseResultText(FileA().data(), FileA().size(), KvtResultKind::ThreeWay, r), TunevoImportResult::WrongCount);
+    EXPECT_EQ(KvtParseResultText(FileA().data(), FileA().size(), KvtResultKind::ThreeWay, r),
+              TunevoImportResult::WrongCount);
     EXPECT_EQ(KvtParseResultText(FileB().data(), FileB().size(), KvtResultKind::ThreeWay, r), TunevoImportResult::Ok);
     EXPECT_EQ(KvtParseResultText(FileS().data(), FileS().size(), KvtResultKind::Subwoofer, r), TunevoImportResult::Ok);
     EXPECT_DOUBLE_EQ(r.reference, 88.0);
     EXPECT_DOUBLE_EQ(r.rollOff, -4.7);
     EXPECT_DOUBLE_EQ(r.cancelDistance, 1.25);
-    EXPECT_EQ(KvtParseResultText(FileS().data(), FileS().size(), KvtResultKind::TwoWay, r), TunevoImportResult::WrongCount);
+    EXPECT_EQ(KvtParseResultText(FileS().data(), FileS().size(), KvtResultKind::TwoWay, r),
+              TunevoImportResult::WrongCount);
 }
 
 } // namespace

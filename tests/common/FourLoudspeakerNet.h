@@ -22,16 +22,13 @@
 
 namespace test_common::fournet {
 
-constexpr int kSub = 2;     // S931X subwoofer
-constexpr int kTwo = 3;     // D412X two-way
-constexpr int kThree = 4;   // T103X three-way (separate tweeter, extra gain)
+constexpr int kSub = 2; // S931X subwoofer
+constexpr int kTwo = 3; // D412X two-way
+constexpr int kThree = 4; // T103X three-way (separate tweeter, extra gain)
 constexpr int kCoaxial = 5; // D612X three-way (coaxial)
 constexpr int kOffline = 6; // a two-way record whose loudspeaker is not on the bus
 
-inline std::string Hex(const simnet::Bytes& b)
-{
-    return simnet::Hex(b);
-}
+inline std::string Hex(const simnet::Bytes& b) { return simnet::Hex(b); }
 
 // The records of the network at their running IDs: the subwoofer, the two-way, the three-way and
 // the coaxial three-way, and the offline two-way's record when one is given.
@@ -96,7 +93,8 @@ protected:
     }
 
     // Runs f as an entry point runs its method.
-    template <class F> auto Call(F f) -> decltype(f())
+    template <class F>
+    auto Call(F f) -> decltype(f())
     {
         using R = decltype(f());
         if constexpr (std::is_void_v<R>) {

@@ -18,7 +18,8 @@ inline void SetText(char* slot, std::size_t size, const char* text)
 }
 
 // A cleared record with the serial, name and model given.
-template <class R> R NamedRecord(uint32_t serial, const char* name, const char* model)
+template <class R>
+R NamedRecord(uint32_t serial, const char* name, const char* model)
 {
     R r = ClearedRecord<R>();
     r.serial = serial;

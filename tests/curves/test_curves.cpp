@@ -568,18 +568,18 @@ TEST(CurveRanges, ValuesNoModelTakesAreMadeSafe)
 {
     const double nan = std::nan(""), inf = INFINITY;
     KvtMonitorCurveFilters f = Flat(6);
-    f.hf_gain[0] = nan;      // left out
-    f.lf_gain[1] = inf;      // left out
-    f.hf_freq[1] = 90000;    // above half the sample rate
+    f.hf_gain[0] = nan; // left out
+    f.lf_gain[1] = inf; // left out
+    f.hf_freq[1] = 90000; // above half the sample rate
     f.hf_gain[1] = -6;
-    f.lf_freq[0] = -50;      // negative
+    f.lf_freq[0] = -50; // negative
     f.lf_gain[0] = -6;
-    SetNotch(f, 0, 1000, -6, 0);     // Q 0: widest notch
-    SetNotch(f, 1, 1000, -6, -3);    // Q below 0: widest notch
-    SetNotch(f, 2, -400, -6, 2);     // negative frequency
-    SetNotch(f, 3, 500, 1e6, 2);     // gain beyond any use: limited
-    SetNotch(f, 4, 500, -6, nan);    // left out
-    SetNotch(f, 5, 500000, -6, 2);   // far above the sample rate
+    SetNotch(f, 0, 1000, -6, 0); // Q 0: widest notch
+    SetNotch(f, 1, 1000, -6, -3); // Q below 0: widest notch
+    SetNotch(f, 2, -400, -6, 2); // negative frequency
+    SetNotch(f, 3, 500, 1e6, 2); // gain beyond any use: limited
+    SetNotch(f, 4, 500, -6, nan); // left out
+    SetNotch(f, 5, 500000, -6, 2); // far above the sample rate
     const std::vector<double> v = Monitor(f);
     EXPECT_TRUE(AllFinite(v));
     KvtSubCurveFilters s = FlatSub();
@@ -599,7 +599,8 @@ TEST(CurveRanges, ValuesNoModelTakesAreMadeSafe)
 struct DirectDft {
     const std::vector<double>& x;
     std::vector<long double> c, s; // cos, sin of -2 pi j / n
-    explicit DirectDft(const std::vector<double>& samples) : x(samples)
+    explicit DirectDft(const std::vector<double>& samples)
+        : x(samples)
     {
         const long n = static_cast<long>(x.size());
         for (long j = 0; j < n; ++j) {

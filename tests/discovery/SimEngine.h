@@ -1,13 +1,13 @@
 // The engine on the simulated network: the engine's state back to an empty setup between tests.
 #pragma once
 
+#include "../common/EngineReset.h"
 #include "Discovery.h"
 #include "Frames.h"
 #include "NodeRecords.h"
 #include "Records.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
-#include "../common/EngineReset.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // replacement, and demo mode (which sends nothing at all).
 #include "SimEngine.h"
 
-#include "Link.h"
 #include "../common/EngineOnSimNet.h"
+#include "Link.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,9 @@ struct Member {
     bool supported; // a model the engine makes records for
 };
 const Member kMix[] = {
-    {SIMNET_TWO_WAY, "D412X", true},  {SIMNET_THREE_WAY, "T103X", true}, {SIMNET_SUBWOOFER, "S931X", true},
-    {SIMNET_TWO_WAY, "D512X", true},  {SIMNET_THREE_WAY, "D612X", true}, {SIMNET_SUBWOOFER, "S921X", true},
-    {SIMNET_OTHER, "X100Z", false},   {SIMNET_TWO_WAY, "Z999Q", false},  {SIMNET_THREE_WAY, "H31X", true},
+    {SIMNET_TWO_WAY, "D412X", true},   {SIMNET_THREE_WAY, "T103X", true}, {SIMNET_SUBWOOFER, "S931X", true},
+    {SIMNET_TWO_WAY, "D512X", true},   {SIMNET_THREE_WAY, "D612X", true}, {SIMNET_SUBWOOFER, "S921X", true},
+    {SIMNET_OTHER, "X100Z", false},    {SIMNET_TWO_WAY, "Z999Q", false},  {SIMNET_THREE_WAY, "H31X", true},
     {SIMNET_SUBWOOFER, "S932X", true},
 };
 
@@ -126,7 +126,7 @@ TEST_F(OnSimNet, InterfaceProbeTakesOnlyTheRightAnswers)
 
 // ---- Discovery of 1, 10 and 123 loudspeakers ---------------------------------------------------
 
-class Discovery : public OnSimNet, public ::testing::WithParamInterface<int> {};
+class Discovery : public OnSimNet, public ::testing::WithParamInterface<int> { };
 
 TEST_P(Discovery, EveryLoudspeakerGetsAUniqueRidAndTheRecordOfItsModel)
 {
@@ -483,13 +483,31 @@ void Log(const std::string& s)
 KvtNodeSettingsOps RecordingOps()
 {
     KvtNodeSettingsOps ops{};
-    ops.GroupMode = [](unsigned rid, bool, bool, bool) { Log("group " + std::to_string(rid)); return true; };
+    ops.GroupMode = [](unsigned rid, bool, bool, bool) {
+        Log("group " + std::to_string(rid));
+        return true;
+    };
     ops.Send_Monitor_Test_Signal = [](int, char type, char) { Log("test " + std::to_string(type)); };
-    ops.SendSensitivity = [](int, float dB) { Log("level " + std::to_string(static_cast<int>(dB))); return true; };
-    ops.SendDelay = [](int, bool) { Log("delay"); return true; };
-    ops.SendTweeterDelay = [](int, int axis) { Log("tweeter " + std::to_string(axis)); return true; };
-    ops.SendExtraGain = [](int, int dB) { Log("extra " + std::to_string(dB)); return 0; };
-    ops.ReadWriteDistance = [](int, bool read, float m) { Log(std::string(read ? "read" : "write") + " distance " + std::to_string(static_cast<int>(m * 10))); return m; };
+    ops.SendSensitivity = [](int, float dB) {
+        Log("level " + std::to_string(static_cast<int>(dB)));
+        return true;
+    };
+    ops.SendDelay = [](int, bool) {
+        Log("delay");
+        return true;
+    };
+    ops.SendTweeterDelay = [](int, int axis) {
+        Log("tweeter " + std::to_string(axis));
+        return true;
+    };
+    ops.SendExtraGain = [](int, int dB) {
+        Log("extra " + std::to_string(dB));
+        return 0;
+    };
+    ops.ReadWriteDistance = [](int, bool read, float m) {
+        Log(std::string(read ? "read" : "write") + " distance " + std::to_string(static_cast<int>(m * 10)));
+        return m;
+    };
     ops.WriteLocation = [](int, int w) { Log("location " + std::to_string(w)); };
     ops.SendMonitorInput = [](unsigned, int s) { Log("input " + std::to_string(s)); };
     ops.ReadTimeOfFlightDelay = [](int, bool max) {
@@ -523,8 +541,13 @@ KvtNodeSettingsOps RecordingOps()
     ops.SendSubwooferLFEBand = [](int) { Log("lfe band"); };
     ops.SendSubwooferBand = [](int) { Log("crossover"); };
     ops.SendSubwooferDaisyChain = [](int) { Log("daisy"); };
-    ops.SendSubwooferRollOff = [](int, int dB) { Log("roll-off " + std::to_string(dB)); return true; };
-    ops.SendSubwooferNotch = [](int, uint8_t sel, unsigned hz, float, float) { Log("sub notch " + std::to_string(sel) + " " + std::to_string(hz)); };
+    ops.SendSubwooferRollOff = [](int, int dB) {
+        Log("roll-off " + std::to_string(dB));
+        return true;
+    };
+    ops.SendSubwooferNotch = [](int, uint8_t sel, unsigned hz, float, float) {
+        Log("sub notch " + std::to_string(sel) + " " + std::to_string(hz));
+    };
     ops.SetSubwooferInputs = [](int) { Log("inputs"); };
     ops.SendSubBassmanagement = [](int) { Log("bass management"); };
     return ops;
@@ -549,9 +572,9 @@ TEST_F(OnSimNet, ANewRecordTakesTheRatesTheNodeReports)
         EXPECT_EQ(r.notch_rate[k], 47001 + k);
     EXPECT_EQ(r.notch_rate[6], 0);
     // Group mode before and after classifying; nothing sent of the (new) record.
-    const std::vector<std::string> want = {"group 2", "read shelf 1", "read shelf 2", "read shelf 129", "read shelf 130",
-                                           "read notch 1", "read notch 2", "read notch 3", "read notch 4",
-                                           "read notch 5", "read notch 6", "group 2"};
+    const std::vector<std::string> want = {"group 2",        "read shelf 1", "read shelf 2", "read shelf 129",
+                                           "read shelf 130", "read notch 1", "read notch 2", "read notch 3",
+                                           "read notch 4",   "read notch 5", "read notch 6", "group 2"};
     EXPECT_EQ(calls, want);
 }
 
@@ -585,9 +608,10 @@ TEST_F(OnSimNet, AnExistingRecordIsSentToItsLoudspeakerInOrder)
     const int h = sim.addTwoWay(0xB001, "D412X");
     ASSERT_TRUE(KVT->CheckNewNodes());
     const std::vector<std::string> want = {
-        "group 2", "max delay", "test 6", "level -6", "delay", "tweeter 4", "write distance 35", "location 7", "input 3",
-        "shelf 129 4000 48000", "shelf 130 6000 0", "shelf 1 300 0", "shelf 2 1500 0",
-        "notch 1 100 48000", "notch 2 200 48000", "notch 3 300 48000", "notch 4 400 48000", "group 2"};
+        "group 2",           "max delay",         "test 6",         "level -6",          "delay",
+        "tweeter 4",         "write distance 35", "location 7",     "input 3",           "shelf 129 4000 48000",
+        "shelf 130 6000 0",  "shelf 1 300 0",     "shelf 2 1500 0", "notch 1 100 48000", "notch 2 200 48000",
+        "notch 3 300 48000", "notch 4 400 48000", "group 2"};
     EXPECT_EQ(calls, want);
     EXPECT_EQ(UID[sim->GetRid(h)], REF_TWO_WAY | 1);
     EXPECT_EQ(volume.two_way_count, 1);
@@ -661,8 +685,7 @@ TEST_F(OnSimNet, DemoModeSendsNothing)
     KVT->LoadDemoSetup();
     int rid = 0;
     char label[128], channels[128];
-    while (KVT->SearchReplacingNodes(label, channels, REF_TWO_WAY | REF_THREE_WAY | REF_SUBWOOFER, rid)) {
-    }
+    while (KVT->SearchReplacingNodes(label, channels, REF_TWO_WAY | REF_THREE_WAY | REF_SUBWOOFER, rid)) { }
     sim->WaitIdle(500);
     EXPECT_EQ(sim->FrameCount(), 0) << sim.dump();
     EXPECT_EQ(DEMO_NODES, 4);
@@ -743,10 +766,24 @@ TEST_F(OnSimNet, ASubwooferReplacementIsResetFoundAgainAndGetsTheOldSettings)
     ASSERT_TRUE(IsNodeRid(again));
     EXPECT_EQ(UID[again], REF_SUBWOOFER | 1);
     EXPECT_EQ(SUBWOOFERS, 1);
-    const std::vector<std::string> want = {
-        "group " + std::to_string(again), "max delay", "lfe", "lfe band", "crossover", "delay", "write distance 20",
-        "level 0", "daisy", "roll-off -4", "sub notch 1 45", "sub notch 2 40", "sub notch 3 60", "sub notch 4 70",
-        "inputs", "bass management", "group " + std::to_string(again), "level 0"};
+    const std::vector<std::string> want = {"group " + std::to_string(again),
+                                           "max delay",
+                                           "lfe",
+                                           "lfe band",
+                                           "crossover",
+                                           "delay",
+                                           "write distance 20",
+                                           "level 0",
+                                           "daisy",
+                                           "roll-off -4",
+                                           "sub notch 1 45",
+                                           "sub notch 2 40",
+                                           "sub notch 3 60",
+                                           "sub notch 4 70",
+                                           "inputs",
+                                           "bass management",
+                                           "group " + std::to_string(again),
+                                           "level 0"};
     EXPECT_EQ(calls, want);
 }
 

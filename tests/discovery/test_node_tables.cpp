@@ -1,11 +1,11 @@
 // Node tables, records and texts without the bus: parsing of answers and labels, the model lists,
 // the free-RID search, serial look-ups, the demo network, removal, replacement, names and the
 // iterators over candidates and offline records.
+#include "../common/EngineReset.h"
 #include "Discovery.h"
 #include "NodeRecords.h"
 #include "Records.h"
 #include "TKVT.h"
-#include "../common/EngineReset.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +66,9 @@ protected:
     KvtNodeSettingsOps saved_{};
 };
 
-std::string Field(const SoftwareData& d, int i)
-{
-    return d.text[i];
-}
+std::string Field(const SoftwareData& d, int i) { return d.text[i]; }
 
-std::vector<uint8_t> Bytes(const char* s)
-{
-    return std::vector<uint8_t>(s, s + std::strlen(s));
-}
+std::vector<uint8_t> Bytes(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
 
 } // namespace
 
@@ -136,15 +130,15 @@ TEST(SerialText, LastWordAsA24BitDecimalSerial)
         {"214051", 214051},
         {"D412X [214051] 77", 77},
         {"name 16777215", 0xFFFFFF},
-        {"name 16777216", 0},              // above 24 bits
-        {"name 99999999999999999999", 0},  // would overflow an int
-        {"name 123456789012345678", 0},    // past the 15 characters taken, still too large
+        {"name 16777216", 0}, // above 24 bits
+        {"name 99999999999999999999", 0}, // would overflow an int
+        {"name 123456789012345678", 0}, // past the 15 characters taken, still too large
         {"name -5", 0},
         {"name 123abc", 123},
-        {"name 42   ", 42},                // trailing blanks
+        {"name 42   ", 42}, // trailing blanks
         {"name", 0},
         {"", 0},
-        {"name [214051]", 0},              // the last word does not start with a digit
+        {"name [214051]", 0}, // the last word does not start with a digit
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseSerialText(c.text), c.serial) << c.text;
@@ -171,9 +165,9 @@ TEST(LevelWord, MantissaAndExponentAsTheBusEncodesThem)
 
 TEST(ModelLists, SupportedAndDistributedBassManagementModels)
 {
-    const char* dbm[] = {"T101X", "T102X", "T103X", "T104X", "T105X", "T106X", "T101XC", "T102XC", "T103XC",
-                         "T104XC", "T105XC", "T106XC", "T105QF", "D612Y", "D513X", "D413X", "HPX-L", "HPX-XL",
-                         "H31X", "H32X", "H33X", "H34XC", "H35X", "H35XC", "H36X", "H37X"};
+    const char* dbm[] = {"T101X",  "T102X",  "T103X",  "T104X",  "T105X", "T106X", "T101XC", "T102XC", "T103XC",
+                         "T104XC", "T105XC", "T106XC", "T105QF", "D612Y", "D513X", "D413X",  "HPX-L",  "HPX-XL",
+                         "H31X",   "H32X",   "H33X",   "H34XC",  "H35X",  "H35XC", "H36X",   "H37X"};
     const char* plain[] = {"S921X", "S931X", "S932X", "D412X", "D512X", "D612X", "T105KF"};
     const char* none[] = {"SX-921X", "d412x", "D412", "D412XX", "", "X100Z"};
     char buf[32];
@@ -230,7 +224,7 @@ TEST_F(NodeTables, FreeRidsAreHandedOutRoundRobin)
     Next_RID = 124;
     EXPECT_EQ(KVT->Check_Free_Spot(), 124);
     EXPECT_EQ(Next_RID, 2); // after 124 comes 2
-    Next_RID = 200;         // out of range: the search starts at 2
+    Next_RID = 200; // out of range: the search starts at 2
     EXPECT_EQ(KVT->Check_Free_Spot(), 2);
     for (int rid = 2; rid <= 124; ++rid)
         Node_Array[rid] = 5000 + rid;
@@ -322,7 +316,7 @@ TEST_F(NodeTables, DemoNodesTakeRidsInOrderWithDistinctSerials)
     EXPECT_EQ(SUBWOOFERS, 1);
     EXPECT_EQ(DEMO_NODES, 6);
     // Subwoofers first, then two-ways, then three-ways.
-    const int32_t refs[] = {REF_SUBWOOFER | 1, REF_TWO_WAY | 1, REF_TWO_WAY | 2,
+    const int32_t refs[] = {REF_SUBWOOFER | 1, REF_TWO_WAY | 1,   REF_TWO_WAY | 2,
                             REF_THREE_WAY | 1, REF_THREE_WAY | 2, REF_THREE_WAY | 3};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(UID[2 + i], refs[i]) << "RID " << 2 + i;
@@ -440,10 +434,10 @@ TEST_F(NodeTables, RemoveNodeKeepsEveryReferenceOnItsRecord)
     two_way = {MakeMonitor(100, "A"), MakeMonitor(101, "B"), MakeMonitor(102, "C"), MakeMonitor(103, "D")};
     subi = {MakeSub(300, "S")};
     SyncRecordCounts();
-    Online(5, 101, REF_TWO_WAY | 2);   // B online
+    Online(5, 101, REF_TWO_WAY | 2); // B online
     Online(6, 300, REF_SUBWOOFER | 1); // a subwoofer: another type, untouched
     UID[SPARE_MONITOR_RID] = REF_TWO_WAY | 4; // D, offline, current in an editor
-    UID[8] = REF_TWO_WAY | 3;                 // C lost, its record not yet dropped
+    UID[8] = REF_TWO_WAY | 3; // C lost, its record not yet dropped
     TWOWAYS = 2;
     SUBWOOFERS = 1;
     LOUDSPEAKERS_ONLINE = 3;
@@ -528,7 +522,7 @@ TEST_F(NodeTables, ReplaceNodeMovesTheOfflineSettingsToTheNewLoudspeaker)
     EXPECT_STREQ(r->name, "D412X [500]"); // the identity is the new loudspeaker's ...
     EXPECT_STREQ(r->versions[1], "h9");
     EXPECT_STREQ(r->versions[0], "2v0"); // (version text 0 stays with the record)
-    EXPECT_EQ(r->sensitivity, -3.5f);    // ... the connections and settings the old one's
+    EXPECT_EQ(r->sensitivity, -3.5f); // ... the connections and settings the old one's
     EXPECT_EQ(r->channel_mask, 0x3u);
     EXPECT_EQ(r->cable, 2);
     EXPECT_EQ(r->groups_a, 0x5u);
@@ -546,10 +540,10 @@ TEST_F(NodeTables, ReplaceNodeDoesNothingWhenARecordIsMissing)
     Online(4, 200, REF_TWO_WAY | 2);
     const std::vector<two> before = two_way;
     const int32_t uidBefore = UID[4];
-    KVT->ReplaceNode(100, 999, REF_TWO_WAY);  // new record missing
-    KVT->ReplaceNode(999, 200, REF_TWO_WAY);  // old record missing
+    KVT->ReplaceNode(100, 999, REF_TWO_WAY); // new record missing
+    KVT->ReplaceNode(999, 200, REF_TWO_WAY); // old record missing
     KVT->ReplaceNode(100, 200, REF_THREE_WAY); // neither is a three-way
-    KVT->ReplaceNode(100, 300, REF_TWO_WAY);  // the new serial is a subwoofer's
+    KVT->ReplaceNode(100, 300, REF_TWO_WAY); // the new serial is a subwoofer's
     KVT->ReplaceNode(200, 200, REF_TWO_WAY);
     ASSERT_EQ(two_way.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i)

@@ -3,6 +3,8 @@
 // their own (as discovery would leave them).
 #pragma once
 
+#include "../common/EngineReset.h"
+#include "../common/FourLoudspeakerNet.h"
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
@@ -12,8 +14,6 @@
 #include "Records.h"
 #include "SimNetEngine.h"
 #include "TKVT.h"
-#include "../common/EngineReset.h"
-#include "../common/FourLoudspeakerNet.h"
 
 #include <gtest/gtest.h>
 
@@ -48,15 +48,15 @@ class DspNet : public test_common::fournet::FourLoudspeakerNet<ClearDspEngineSta
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            StartNet(Named<sub>("S931X"), Named<two>("D412X"), Named<three>("T103X"), Named<three>("D612X"),
-                     Named<two>("D412X")));
+        ASSERT_NO_FATAL_FAILURE(StartNet(Named<sub>("S931X"), Named<two>("D412X"), Named<three>("T103X"),
+                                         Named<three>("D612X"), Named<two>("D412X")));
         mark = sim->FrameCount();
     }
 
     static void ClearEngineState() { ClearDspEngineState(); }
 
-    template <class R> static R Named(const char* model)
+    template <class R>
+    static R Named(const char* model)
     {
         R r = ClearedRecord<R>();
         std::strncpy(r.model, model, sizeof r.model - 1);

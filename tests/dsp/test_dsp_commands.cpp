@@ -43,12 +43,9 @@ std::vector<NamedOp> Writers()
     };
 }
 
-class DspCommands : public DspNet {};
+class DspCommands : public DspNet { };
 
-uint32_t Get24(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-}
+uint32_t Get24(const uint8_t* p) { return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
 
 TEST_F(DspCommands, NoCanDoAndTimeoutOnAWriteAreFailures)
 {
@@ -76,7 +73,8 @@ TEST_F(DspCommands, ReadBackOfTheWrongLengthIsNoValue)
         KVT->SendMonitorShelve(kTwo, HF_SHELVE1, 8000, -3.0f, 48000);
         KVT->SendMonitorNotch(kTwo, NOTCH1, 160, -4.0f, 1.3f, 48000);
     });
-    for (int fault : {SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_LONG_ANSWER, SIMNET_FAULT_NOCANDO, SIMNET_FAULT_NO_ANSWER}) {
+    for (int fault :
+         {SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_LONG_ANSWER, SIMNET_FAULT_NOCANDO, SIMNET_FAULT_NO_ANSWER}) {
         SCOPED_TRACE(fault);
         sim->InjectFault(fault, 1);
         EXPECT_EQ(Call([] { return KVT->ReadLocation(kTwo); }), 0);
@@ -154,7 +152,8 @@ TEST_F(DspCommands, ValuesWithoutAnEncodingAreRefusedUnsent)
         {"the broadcast address", [] { return KVT->WritePhase(255, 0); }},
         {"a subwoofer parameter to a two-way", [] { return KVT->SendSubwooferRollOff(kTwo, -2); }},
         {"a monitor filter to a subwoofer", [] { return KVT->SendMonitorShelve(kSub, HF_SHELVE1, 1000, 0.0f, 48000); }},
-        {"LFE channel code out of range", [] {
+        {"LFE channel code out of range",
+         [] {
              subi[0].lfe_channel = 12;
              return KVT->SendSubwooferLFEParameters(kSub);
          }},
@@ -509,7 +508,7 @@ TEST_F(DspCommands, CoaxialModels)
         const char* model;
         bool coaxial;
     };
-    const Row rows[] = {{"T105KF", true}, {"T105QF", true}, {"D612X", true}, {"D612Y", true}, {"D513X", true},
+    const Row rows[] = {{"T105KF", true}, {"T105QF", true}, {"D612X", true},   {"D612Y", true}, {"D513X", true},
                         {"D413X", true},  {"T103X", false}, {"T106XC", false}, {"D413", false}, {"D413XX", false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.model);

@@ -47,15 +47,12 @@ struct Loudspeaker {
     const char* channel; // the monitor's channel of the 5.1 layout; none for the subwoofer
 };
 const Loudspeaker kStudio[] = {
-    {0x2001, SIMNET_TWO_WAY, "D412X", "Left"},
-    {0x2002, SIMNET_TWO_WAY, "D412X", "Right"},
-    {0x2003, SIMNET_THREE_WAY, "D612X", "Centre"},
-    {0x2004, SIMNET_TWO_WAY, "D412X", "Left Surround"},
-    {0x2005, SIMNET_TWO_WAY, "D412X", "Right Surround"},
-    {0x2006, SIMNET_SUBWOOFER, "S931X", nullptr},
+    {0x2001, SIMNET_TWO_WAY, "D412X", "Left"},           {0x2002, SIMNET_TWO_WAY, "D412X", "Right"},
+    {0x2003, SIMNET_THREE_WAY, "D612X", "Centre"},       {0x2004, SIMNET_TWO_WAY, "D412X", "Left Surround"},
+    {0x2005, SIMNET_TWO_WAY, "D412X", "Right Surround"}, {0x2006, SIMNET_SUBWOOFER, "S931X", nullptr},
 };
-constexpr int kLayout51 = 5;       // the rapid wizard's preset: three cables, five monitors, a subwoofer
-constexpr int kLevel = -60;        // the level the user sets (LevelStep units: -30 dB)
+constexpr int kLayout51 = 5; // the rapid wizard's preset: three cables, five monitors, a subwoofer
+constexpr int kLevel = -60; // the level the user sets (LevelStep units: -30 dB)
 constexpr char kSoloed[] = "Left"; // the channel the user solos
 
 // What the loudspeakers receive when the main window comes up on the first group, by running ID:
@@ -77,20 +74,17 @@ const std::vector<std::string> kMainWindow = {
 // the active group that does not play); the subwoofer's four inputs (input 1, cable 1, carries Left
 // on A and Right on B) and its code; and the level again.
 const std::vector<std::string> kLevelAndSolo = {
-    "all: 1F 04 0C 37",
-    "002001: 0D 01 01", "002001: 2B 04", // Left
+    "all: 1F 04 0C 37", "002001: 0D 01 01", "002001: 2B 04", // Left
     "002002: 0D 01 00", "002002: 2B 03", // Right
     "002003: 0D 01 00", "002003: 2B 03", // Centre
     "002004: 0D 01 00", "002004: 2B 03", // Left Surround
     "002005: 0D 01 00", "002005: 2B 03", // Right Surround
-    "002006: 0D 11 01", "002006: 0D 21 00", "002006: 0D 31 00", "002006: 0D 41 00", "002006: 2B 04",
-    "all: 1F 04 0C 37",
+    "002006: 0D 11 01", "002006: 0D 21 00", "002006: 0D 31 00", "002006: 0D 41 00", "002006: 2B 04", "all: 1F 04 0C 37",
 };
 
 // The commands that carry the setup, the level and the solo and mute states to a loudspeaker.
-const std::set<uint8_t> kSetupCommands = {bus::kSetInput,     bus::kSetLfe,     bus::kBassManage,
-                                          bus::kBassManageXo, bus::kSubDaisyChain, bus::kSwitchBypass,
-                                          bus::kGroup,        bus::kStandby};
+const std::set<uint8_t> kSetupCommands = {bus::kSetInput,      bus::kSetLfe,       bus::kBassManage, bus::kBassManageXo,
+                                          bus::kSubDaisyChain, bus::kSwitchBypass, bus::kGroup,      bus::kStandby};
 bool IsDspWrite(const SimFrame& f) { return f.cid() == bus::kDspCoeff && !f.data().empty() && !(f.data()[0] & 0x80); }
 
 class EngineEndToEnd : public ::testing::Test {
@@ -99,15 +93,16 @@ protected:
     {
         ASSERT_TRUE(sim.loaded()) << sim.error();
         const char* plugin = std::getenv("KVT_ENGINE_PLUGIN");
-        ASSERT_TRUE(plugin && std::string(plugin).ends_with("lib/kvt/PlugIns/KVTEnginePlugin.bundle/KVTEnginePlugin.so"))
+        ASSERT_TRUE(plugin &&
+                    std::string(plugin).ends_with("lib/kvt/PlugIns/KVTEnginePlugin.bundle/KVTEnginePlugin.so"))
             << "KVT_ENGINE_PLUGIN names the engine in its bundle";
         engine_ = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(engine_, nullptr) << dlerror();
         std::vector<std::string> missing;
 #define KVT_PLANNED(area, name)
-#define KVT_ENTRY(area, ret, name, method, params, args, fail)                  \
-    kvt.name = reinterpret_cast<decltype(kvt.name)>(dlsym(engine_, #name)); \
-    if (!kvt.name)                                                          \
+#define KVT_ENTRY(area, ret, name, method, params, args, fail)                                                         \
+    kvt.name = reinterpret_cast<decltype(kvt.name)>(dlsym(engine_, #name));                                            \
+    if (!kvt.name)                                                                                                     \
         missing.push_back(#name);
 #include "KVTEntryPoints.def"
 #undef KVT_ENTRY
@@ -175,9 +170,9 @@ protected:
     {
         kvt.StartNewWizard();
         kvt.StartWizard(true);
-        char channelNames[20][50] = {"Left",       "Right", "Centre",      "Left Surround", "Right Surround",
-                                     "Back Centre", "Left Back", "Right Back", "LFE",  "Stereo Left",
-                                     "Stereo Right", "Aux 1", "Aux 2"};
+        char channelNames[20][50] = {"Left",         "Right",     "Centre",     "Left Surround", "Right Surround",
+                                     "Back Centre",  "Left Back", "Right Back", "LFE",           "Stereo Left",
+                                     "Stereo Right", "Aux 1",     "Aux 2"};
         std::string groupNames[5] = {"Stereo", "Mono", "Near", "Surround", "Film"};
         char* groups[5];
         for (int g = 0; g < 5; ++g)
@@ -294,8 +289,9 @@ protected:
         std::vector<std::string> names;
         for (const Row& r : rows)
             names.push_back(r.name);
-        ASSERT_EQ(names, (std::vector<std::string>{"Left [BM]", "Centre [BM]", "Right [BM]", "Right Surround [BM]",
-                                                   "Left Surround [BM]", "LFE [LFE]"}));
+        ASSERT_EQ(names,
+                  (std::vector<std::string>{"Left [BM]", "Centre [BM]", "Right [BM]", "Right Surround [BM]",
+                                            "Left Surround [BM]", "LFE [LFE]"}));
         for (const Row& r : rows)
             kvt.SoloChannel(r.name.starts_with(soloed + " ["), r.tag, true);
         kvt.UpdateLoudspeakerStates();

@@ -128,14 +128,11 @@ void FilesTest::WriteBytes(const std::string& path, const std::vector<uint8_t>& 
 
 bool FilesTest::Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::vector<uint8_t> LoadedSetupBytes()
-{
-    return EncodeSetup(volume, two_way, three_way, subi, ByteOrder::Little);
-}
+std::vector<uint8_t> LoadedSetupBytes() { return EncodeSetup(volume, two_way, three_way, subi, ByteOrder::Little); }
 
 void PutLE32(std::vector<uint8_t>& b, std::size_t at, uint32_t v)
 {

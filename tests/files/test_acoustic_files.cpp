@@ -41,10 +41,10 @@ TEST_F(FilesTest, AcousticFilesRoundTrip)
     ASSERT_EQ(subw.size(), 540u);
     EXPECT_EQ(std::memcmp(&two[0], "8340", 5), 0);
     EXPECT_EQ(LoadLE32(&two[188 + 12]), 2500u); // notch_freq[3]
-    EXPECT_EQ(three[284], 18);                  // extra_gain
+    EXPECT_EQ(three[284], 18); // extra_gain
     EXPECT_EQ(LoadLE32(&subw[0]), 0x4321u);
-    EXPECT_EQ(LoadLE32(&subw[92]), 120u);       // lfe_band
-    EXPECT_EQ(subw[100], 1);                    // cancel_mode
+    EXPECT_EQ(LoadLE32(&subw[92]), 120u); // lfe_band
+    EXPECT_EQ(subw[100], 1); // cancel_mode
 
     const acoustic savedAcu = acu, savedAcu3 = acu_3;
     const sub_acoustic savedSub = s_acu;
@@ -73,9 +73,9 @@ TEST_F(FilesTest, BadAcousticFilesLeaveTheEditRecordAlone)
         AcousticFileResult expected;
     };
     std::vector<uint8_t> nan = good;
-    PutFloat(nan, 40, std::nanf(""));           // sensitivity
+    PutFloat(nan, 40, std::nanf("")); // sensitivity
     std::vector<uint8_t> inf = good;
-    PutFloat(inf, 252 + 28, INFINITY);          // notch_q[7]
+    PutFloat(inf, 252 + 28, INFINITY); // notch_q[7]
     const std::vector<Case> cases = {
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), AcousticFileResult::TooShort},
         {"empty", {}, AcousticFileResult::TooShort},

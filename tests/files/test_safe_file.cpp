@@ -33,7 +33,7 @@ TEST_F(FilesTest, SafeWriteReplacesWholeAndKeepsPermissions)
     const std::vector<uint8_t> content(10000, 0x42);
     ASSERT_TRUE(KvtSafeWriteFile(dest, content.data(), content.size()));
     EXPECT_EQ(ReadBytes(dest), content);
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::stat(dest.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(FolderNames(Root()), (std::vector<std::string>{"setup.kvt", "sys"}));
@@ -70,7 +70,7 @@ TEST_F(FilesTest, AFailedSafeWriteLeavesTheOldFileAsItWas)
 
     // A write that fails half-way (file size limit): the old file stays, no temporary file stays.
     const std::vector<uint8_t> big(100000, 0x11);
-    struct rlimit saved{};
+    struct rlimit saved { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto handler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit lim = saved;
@@ -93,7 +93,8 @@ TEST_F(FilesTest, AFifoAsSourceIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     // An open that waited for a writer would be broken off by the alarm after 2 s.
-    struct sigaction quiet{}, saved{};
+    struct sigaction quiet {
+    }, saved{};
     quiet.sa_handler = [](int) {};
     sigemptyset(&quiet.sa_mask);
     ASSERT_EQ(::sigaction(SIGALRM, &quiet, &saved), 0);

@@ -20,7 +20,7 @@ std::string Str(const char* s) { return s; }
 // Runs `fn` with files limited to `bytes` (a write past it fails with EFBIG instead of a signal).
 void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& fn)
 {
-    struct rlimit old{};
+    struct rlimit old { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit lim = old;
@@ -90,55 +90,55 @@ TEST_F(FilesTest, GoldenFileReadsIntoTheExpectedValues)
     // Assembled from the stored layout: system record, one two-way, one subwoofer.
     std::vector<uint8_t> g(4096 + 636 + 680, 0);
     PutText(g, 0, "KVT_1001");
-    g[21] = 0x85;                      // video_delay: bit 7 set
-    PutLE32(g, 24, uint32_t(-60));     // preset_level_1
-    PutLE32(g, 36, uint32_t(-100));    // startup_level
-    g[40] = 1;                         // distance_unit INCH
-    g[41] = 1;                         // password_set
-    PutLE32(g, 44, 1);                 // group_count
-    PutText(g, 48, "Main");            // group_names[0]
-    g[1360] = 1;                       // digital_signal
-    PutLE32(g, 1364, 1);               // cable_total
-    PutText(g, 1368, "L");             // channel_names_a[0]
-    PutText(g, 2360, "R");             // channel_names_b[0]
-    g[3352] = 1;                       // bass_managed_a[0]
-    g[3416] = 3;                       // channel_type_a[0]
-    PutLE32(g, 3480, 2);               // channel_order[0]
-    PutText(g, 3608, "letmein");       // password (older plain form)
-    PutLE32(g, 3864, 1);               // subwoofer_count
-    PutLE32(g, 3868, 1);               // two_way_count
-    PutLE32(g, 3872, 0);               // three_way_count
-    PutLE32(g, 3876, 0x00ABCDEF);      // level_reference_serial
-    PutFloat(g, 3880, 70.0f);          // spl_calibration_level
-    g[3884] = 1;                       // spl_display_off
-    PutLE32(g, 3892, 0x04030201);      // byte_order_mark
-    PutLE32(g, 3896, uint32_t(-3));    // hf_tilt
-    g[4000] = 0x5A;                    // a reserved byte
-    const std::size_t t = 4096;        // the two-way
+    g[21] = 0x85; // video_delay: bit 7 set
+    PutLE32(g, 24, uint32_t(-60)); // preset_level_1
+    PutLE32(g, 36, uint32_t(-100)); // startup_level
+    g[40] = 1; // distance_unit INCH
+    g[41] = 1; // password_set
+    PutLE32(g, 44, 1); // group_count
+    PutText(g, 48, "Main"); // group_names[0]
+    g[1360] = 1; // digital_signal
+    PutLE32(g, 1364, 1); // cable_total
+    PutText(g, 1368, "L"); // channel_names_a[0]
+    PutText(g, 2360, "R"); // channel_names_b[0]
+    g[3352] = 1; // bass_managed_a[0]
+    g[3416] = 3; // channel_type_a[0]
+    PutLE32(g, 3480, 2); // channel_order[0]
+    PutText(g, 3608, "letmein"); // password (older plain form)
+    PutLE32(g, 3864, 1); // subwoofer_count
+    PutLE32(g, 3868, 1); // two_way_count
+    PutLE32(g, 3872, 0); // three_way_count
+    PutLE32(g, 3876, 0x00ABCDEF); // level_reference_serial
+    PutFloat(g, 3880, 70.0f); // spl_calibration_level
+    g[3884] = 1; // spl_display_off
+    PutLE32(g, 3892, 0x04030201); // byte_order_mark
+    PutLE32(g, 3896, uint32_t(-3)); // hf_tilt
+    g[4000] = 0x5A; // a reserved byte
+    const std::size_t t = 4096; // the two-way
     PutLE32(g, t + 0, 0x123456);
     PutText(g, t + 4, "8341");
     PutText(g, t + 24, "8341 [1193046]");
     PutText(g, t + 54, "1.2");
-    PutLE32(g, t + 76, 0x3);           // channel_mask
-    PutLE32(g, t + 92, 1);             // cable
-    PutFloat(g, t + 96, -1.5f);        // sensitivity
-    PutFloat(g, t + 104, 2.0f);        // distance
-    PutLE32(g, t + 308, 1000);         // notch_freq[0]
-    PutFloat(g, t + 372, 1.0f);        // notch_q[0]
-    const std::size_t s = 4096 + 636;  // the subwoofer
+    PutLE32(g, t + 76, 0x3); // channel_mask
+    PutLE32(g, t + 92, 1); // cable
+    PutFloat(g, t + 96, -1.5f); // sensitivity
+    PutFloat(g, t + 104, 2.0f); // distance
+    PutLE32(g, t + 308, 1000); // notch_freq[0]
+    PutFloat(g, t + 372, 1.0f); // notch_q[0]
+    const std::size_t s = 4096 + 636; // the subwoofer
     PutLE32(g, s + 0, 0x00F00D);
     PutText(g, s + 4, "7370");
-    PutLE32(g, s + 80, 0x5);           // input_use
-    PutLE32(g, s + 116, 1);            // input_cable[0]
-    g[s + 144] = 1;                    // lfe_redirect
-    g[s + 145] = 10;                   // lfe_gain
-    g[s + 146] = 7;                    // lfe_channel
-    PutLE32(g, s + 148, 120);          // lfe_band
-    g[s + 152] = 1;                    // cancel_mode
-    PutLE32(g, s + 156, 45);           // phase
-    PutLE32(g, s + 160, 85);           // crossover
+    PutLE32(g, s + 80, 0x5); // input_use
+    PutLE32(g, s + 116, 1); // input_cable[0]
+    g[s + 144] = 1; // lfe_redirect
+    g[s + 145] = 10; // lfe_gain
+    g[s + 146] = 7; // lfe_channel
+    PutLE32(g, s + 148, 120); // lfe_band
+    g[s + 152] = 1; // cancel_mode
+    PutLE32(g, s + 156, 45); // phase
+    PutLE32(g, s + 160, 85); // crossover
     PutLE32(g, s + 164, uint32_t(-4)); // roll_off
-    PutFloat(g, s + 476, 1.25f);       // cancel_distance
+    PutFloat(g, s + 476, 1.25f); // cancel_distance
     const std::string path = Path("golden.set");
     WriteBytes(path, g);
 
@@ -221,8 +221,8 @@ TEST_F(FilesTest, ShortLastRecordIsTolerated)
     ASSERT_TRUE(KVT->ReadBinaryFile(false));
     ASSERT_EQ(subi.size(), 3u);
     EXPECT_EQ(subi[2].serial, 302u);
-    EXPECT_EQ(subi[2].roll_off, -4);      // at 164: present
-    EXPECT_EQ(subi[2].notch_freq[0], 0);  // beyond the bytes present: cleared
+    EXPECT_EQ(subi[2].roll_off, -4); // at 164: present
+    EXPECT_EQ(subi[2].notch_freq[0], 0); // beyond the bytes present: cleared
 }
 
 TEST_F(FilesTest, DamagedFilesLeaveTheLoadedSetupUnchanged)
@@ -245,17 +245,27 @@ TEST_F(FilesTest, DamagedFilesLeaveTheLoadedSetupUnchanged)
     std::vector<Case> cases = {
         {"short", file("short", [](auto& b) { b.resize(100); }), SetupFileResult::TooShort},
         {"empty", file("empty", [](auto& b) { b.clear(); }), SetupFileResult::TooShort},
-        {"one byte short of a system record", file("s4095", [](auto& b) { b.resize(4095); }), SetupFileResult::TooShort},
-        {"wrong marker", file("marker", [](auto& b) { std::memcpy(b.data(), "KVT_0001", 8); }), SetupFileResult::WrongMarker},
+        {"one byte short of a system record", file("s4095", [](auto& b) { b.resize(4095); }),
+         SetupFileResult::TooShort},
+        {"wrong marker", file("marker", [](auto& b) { std::memcpy(b.data(), "KVT_0001", 8); }),
+         SetupFileResult::WrongMarker},
         {"marker with more text", file("marker2", [](auto& b) { b[8] = 'X'; }), SetupFileResult::WrongMarker},
-        {"foreign byte order mark", file("bom", [](auto& b) { PutLE32(b, 3892, 0x01020304); }), SetupFileResult::ForeignByteOrder},
+        {"foreign byte order mark", file("bom", [](auto& b) { PutLE32(b, 3892, 0x01020304); }),
+         SetupFileResult::ForeignByteOrder},
         {"no byte order mark", file("bom0", [](auto& b) { PutLE32(b, 3892, 0); }), SetupFileResult::ForeignByteOrder},
-        {"more records counted than present", file("count+", [](auto& b) { PutLE32(b, 3868, 9); }), SetupFileResult::Truncated},
-        {"fewer records counted than present", file("count-", [](auto& b) { PutLE32(b, 3864, 1); }), SetupFileResult::TrailingData},
+        {"more records counted than present", file("count+", [](auto& b) { PutLE32(b, 3868, 9); }),
+         SetupFileResult::Truncated},
+        {"fewer records counted than present", file("count-", [](auto& b) { PutLE32(b, 3864, 1); }),
+         SetupFileResult::TrailingData},
         {"negative count", file("neg", [](auto& b) { PutLE32(b, 3872, 0xFFFFFFFE); }), SetupFileResult::BadCounts},
-        {"count past any setup", file("huge", [](auto& b) { PutLE32(b, 3868, 0x40000000); }), SetupFileResult::BadCounts},
+        {"count past any setup", file("huge", [](auto& b) { PutLE32(b, 3868, 0x40000000); }),
+         SetupFileResult::BadCounts},
         {"a whole record missing", file("cut", [](auto& b) { b.resize(b.size() - 680); }), SetupFileResult::Truncated},
-        {"a directory", [this]() { std::filesystem::create_directory(Path("folder.kvt")); return Path("folder.kvt"); },
+        {"a directory",
+         [this]() {
+             std::filesystem::create_directory(Path("folder.kvt"));
+             return Path("folder.kvt");
+         },
          SetupFileResult::NotAFile},
         {"missing", [this]() { return Path("nothing-here.kvt"); }, SetupFileResult::CannotOpen},
         {"a link to itself (no user can open it, root too)",
@@ -266,7 +276,8 @@ TEST_F(FilesTest, DamagedFilesLeaveTheLoadedSetupUnchanged)
          SetupFileResult::CannotOpen},
     };
     if (::geteuid() != 0) // permissions do not stop root
-        cases.push_back({"no permission", [this, &good]() {
+        cases.push_back({"no permission",
+                         [this, &good]() {
                              WriteBytes(Path("locked.kvt"), good);
                              ::chmod(Path("locked.kvt").c_str(), 0);
                              return Path("locked.kvt");
@@ -307,8 +318,8 @@ TEST_F(FilesTest, AFailedSaveReportsFailureAndKeepsTheChangedFlagAndRecentList)
     LoadSampleSetup();
     std::string user = Path("keep.kvt");
     KVT->SetFileOpen(user.data(), user.data());
-    WriteBytes(user, {1, 2, 3});            // the user's setup as it was
-    WriteBytes(SysDir() + "set.tmp", {9});  // an old temporary file of another setup
+    WriteBytes(user, {1, 2, 3}); // the user's setup as it was
+    WriteBytes(SysDir() + "set.tmp", {9}); // an old temporary file of another setup
     SETUPS_CHANGEDED = true;
     WIZARD_SAVED = false;
 
@@ -430,7 +441,8 @@ TEST_F(FilesTest, CheckSetupFormatKnowsTheOlderMarkers)
         const char* marker;
         bool older;
     };
-    for (Case c : {Case{"KVT_0001", true}, Case{"KVT_0001_2", true}, Case{"KVT_1001", false}, Case{"KVT_0002", false}}) {
+    for (Case c :
+         {Case{"KVT_0001", true}, Case{"KVT_0001_2", true}, Case{"KVT_1001", false}, Case{"KVT_0002", false}}) {
         std::vector<uint8_t> b(4096, 0);
         PutText(b, 0, c.marker);
         WriteBytes(Path("m"), b);

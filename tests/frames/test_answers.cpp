@@ -58,7 +58,7 @@ KvtAnswerVerdict JudgeReports(const std::vector<Bytes>& reports, Bytes& left)
     return v;
 }
 
-class AnswerJudge : public ::testing::TestWithParam<JudgeCase> {};
+class AnswerJudge : public ::testing::TestWithParam<JudgeCase> { };
 
 TEST_P(AnswerJudge, Table)
 {
@@ -98,14 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"TruncatedNoEndMarker", {R({0x01, 0x09, 0x08, 0x05, 0xCE})}, kNothing, {}, 5},
         // The first six bytes carry a good CRC and the seventh is no end marker: still no answer.
         JudgeCase{"TimedOutPartialThatPassesTheCrc", {R({0x01, 0x09, 0x08, 0x05, 0xCE, 0xD6, 0x00})}, kNothing, {}, 7},
-        JudgeCase{"ForeignAddress", {R({0x02, 0x09, 0x08, 0x05, 0x55, 0x0A, 0x7E})}, {false, false, false, false}, {}, 7},
+        JudgeCase{
+            "ForeignAddress", {R({0x02, 0x09, 0x08, 0x05, 0x55, 0x0A, 0x7E})}, {false, false, false, false}, {}, 7},
         JudgeCase{"GarbageFrameBeforeTheAnswer", {R({0xAA, 0xBB, 0x7E}), R(kAckPoll)}, kBadCrc, {0xAA, 0xBB, 0x7E}, 3},
         JudgeCase{"GarbageGluedToTheAnswer", {R(Cat({{0xAA, 0xBB}, kAckPoll}))}, kBadCrc, {}, 9},
         JudgeCase{"SplitAcrossReports",
-                  {R({0x01, 0x09, 0x10}), R({0x12, 0x34, 0x56, 0x78}), R({0xBF, 0x0A, 0x7E})}, kGood, kData, 10},
+                  {R({0x01, 0x09, 0x10}), R({0x12, 0x34, 0x56, 0x78}), R({0xBF, 0x0A, 0x7E})},
+                  kGood,
+                  kData,
+                  10},
         JudgeCase{"EscapeSplitAcrossReports",
-                  {R({0x01, 0x09, 0x7D}), R({0x5E, 0x7D}), R({0x5D, 0x33, 0x1D, 0xE5, 0x7E})}, kGood,
-                  {0x01, 0x09, 0x7E, 0x7D, 0x33, 0x1D, 0xE5, 0x7E}, 8},
+                  {R({0x01, 0x09, 0x7D}), R({0x5E, 0x7D}), R({0x5D, 0x33, 0x1D, 0xE5, 0x7E})},
+                  kGood,
+                  {0x01, 0x09, 0x7E, 0x7D, 0x33, 0x1D, 0xE5, 0x7E},
+                  8},
         JudgeCase{"StuffedDataRestored", {R(kDataStuffed)}, kGood, {0x01, 0x09, 0x7E, 0x7D, 0x33, 0x1D, 0xE5, 0x7E}, 8},
         JudgeCase{"EscapedCrcByteRestored", {R(kEscapedCrc)}, kGood, {0x01, 0x09, 0x08, 0x1F, 0x7D, 0xAD, 0x7E}, 7},
         JudgeCase{"EndMarkerAsFirstByteDoesNotEndTheAnswer", {R({0x7E}), R(kAckPoll)}, kBadCrc, {}, 8},
@@ -117,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"EscapeSwallowingTheEndMarker", {R({0x01, 0x09, 0x08, 0x05, 0xCE, 0x7D, 0x7E})}, kBadCrc, {}, 7},
         // k says 31 but the report holds 7 bytes: only those are taken.
         JudgeCase{"CountBeyondTheReport", {Cat({{0x1F}, kAckPoll})}, kGood, kAckPoll, 7},
-        JudgeCase{"EmptyReportIsSkipped", {R({0x01, 0x09, 0x08}), Bytes{0x00}, Bytes{}, R({0x05, 0xCE, 0xD6, 0x7E})}, kGood, kAckPoll, 7},
+        JudgeCase{"EmptyReportIsSkipped",
+                  {R({0x01, 0x09, 0x08}), Bytes{0x00}, Bytes{}, R({0x05, 0xCE, 0xD6, 0x7E})},
+                  kGood,
+                  kAckPoll,
+                  7},
         // Nine full reports without an end marker: cut at 255 bytes and judged a CRC error.
         JudgeCase{"Overlong", std::vector<Bytes>(9, R(Bytes(31, 0x41))), kBadCrc, Bytes(255, 0x41), 255}),
     [](const auto& info) { return std::string(info.param.name); });

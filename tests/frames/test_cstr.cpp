@@ -50,11 +50,20 @@ TEST(CStr, WildcardMatch)
         const char* pattern;
         bool match;
     } cases[] = {
-        {"speaker.kvt", "*.kvt", true},  {"speaker.set", "*.kvt", false}, {"abc", "a?c", true},
-        {"ac", "a?c", false},            {"", "*", true},                 {"", "", true},
-        {"a", "", false},                {"abc", "abc", true},            {"abcbd", "a*b?", true},
-        {"abcbd", "a*bc", false},        {"xaaab", "*a*b", true},         {"aaaa", "**a*a***", true},
-        {"mississippi", "m*iss*ppi", true}, {"mississippi", "m*x*", false},
+        {"speaker.kvt", "*.kvt", true},
+        {"speaker.set", "*.kvt", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"", "*", true},
+        {"", "", true},
+        {"a", "", false},
+        {"abc", "abc", true},
+        {"abcbd", "a*b?", true},
+        {"abcbd", "a*bc", false},
+        {"xaaab", "*a*b", true},
+        {"aaaa", "**a*a***", true},
+        {"mississippi", "m*iss*ppi", true},
+        {"mississippi", "m*x*", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CStr::Match(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;

@@ -48,11 +48,11 @@ TEST(Crc, IsCrc16Gsm)
 
 struct WireCase {
     const char* what;
-    Bytes body;  // destination, identifier, data
-    Bytes wire;  // the closed and stuffed frame
+    Bytes body; // destination, identifier, data
+    Bytes wire; // the closed and stuffed frame
 };
 
-class FrameOnWire : public ::testing::TestWithParam<WireCase> {};
+class FrameOnWire : public ::testing::TestWithParam<WireCase> { };
 
 TEST_P(FrameOnWire, ClosesStuffsAndSendsAsOneLastPiece)
 {
@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     Golden, FrameOnWire,
     ::testing::Values(
         WireCase{"poll to node 5, no data", {0x05, 0x08}, {0x05, 0x08, 0x81, 0x02, 0x7E}},
-        WireCase{"volume fraction 0 to all", {0xFF, 0x1F, 0x00, 0x00, 0x00}, {0xFF, 0x1F, 0x00, 0x00, 0x00, 0x6A, 0x19, 0x7E}},
+        WireCase{"volume fraction 0 to all",
+                 {0xFF, 0x1F, 0x00, 0x00, 0x00},
+                 {0xFF, 0x1F, 0x00, 0x00, 0x00, 0x6A, 0x19, 0x7E}},
         WireCase{"data byte 0x7E escaped", {0x05, 0x16, 0x7E}, {0x05, 0x16, 0x7D, 0x5E, 0x22, 0x83, 0x7E}},
         WireCase{"data byte 0x7D escaped", {0x05, 0x16, 0x7D}, {0x05, 0x16, 0x7D, 0x5D, 0x12, 0xE0, 0x7E}},
         WireCase{"CRC high byte 0x7D escaped", {0x05, 0x0C, 0x64}, {0x05, 0x0C, 0x64, 0x7D, 0x5D, 0x40, 0x7E}},
@@ -104,12 +106,12 @@ TEST(Stuffing, AnEscapeBeforeTheEndMarkerIsMalformed)
 }
 
 struct CutCase {
-    int n;            // output report size
+    int n; // output report size
     size_t dataBytes; // data bytes from 0x10 on (no byte needs stuffing in these frames)
     std::vector<Bytes> reports;
 };
 
-class Cutting : public ::testing::TestWithParam<CutCase> {};
+class Cutting : public ::testing::TestWithParam<CutCase> { };
 
 TEST_P(Cutting, FullPiecesThenExactlyOneLastPiece)
 {
@@ -126,13 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
     Golden, Cutting,
     ::testing::Values(
         CutCase{32, 25, {Cat({{0x9E, 0x05, 0x06}, Sequence(0x10, 25), {0x5F, 0x44, 0x7E}, {0x00}})}},
-        CutCase{32, 26,
+        CutCase{32,
+                26,
                 {Cat({{0x00, 0x1E, 0x05, 0x06}, Sequence(0x10, 26), {0x44, 0x5E}}), Cat({{0x81, 0x7E}, Zeros(30)})}},
-        CutCase{32, 55,
+        CutCase{32,
+                55,
                 {Cat({{0x00, 0x1E, 0x05, 0x06}, Sequence(0x10, 28)}),
                  Cat({{0x9E}, Sequence(0x10 + 28, 27), {0x08, 0x1A, 0x7E}, {0x00}})}},
-        CutCase{3, 0,
-                {{0x00, 0x01, 0x05}, {0x00, 0x01, 0x06}, {0x00, 0x01, 0x60}, {0x00, 0x01, 0xCC}, {0x81, 0x7E, 0x00}}},
+        CutCase{
+            3, 0, {{0x00, 0x01, 0x05}, {0x00, 0x01, 0x06}, {0x00, 0x01, 0x60}, {0x00, 0x01, 0xCC}, {0x81, 0x7E, 0x00}}},
         CutCase{129, 25, {Cat({{0x9E, 0x05, 0x06}, Sequence(0x10, 25), {0x5F, 0x44, 0x7E}, Zeros(98)})}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

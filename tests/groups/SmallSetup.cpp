@@ -1,8 +1,8 @@
 #include "SmallSetup.h"
 
-#include "Groups.h"
 #include "../common/EngineReset.h"
 #include "../common/SetupRecords.h"
+#include "Groups.h"
 
 #include <cstring>
 
@@ -63,8 +63,7 @@ void Configure(two& r)
     case kRear:
         r.cable = 3, r.input_select = 1, r.channel_mask = 1u << 4, r.groups_a = kSurround, r.groups_b = 0;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -79,7 +78,7 @@ void Configure(sub& r)
     r.input_groups[0][1] = kStereo | kSurround;
     r.input_cable[3] = 2;
     r.input_groups[3][1] = kSurround;
-    r.input_use = 0x01 | 0x02 | 0x80;                 // input 1 A and B, input 4 B
+    r.input_use = 0x01 | 0x02 | 0x80; // input 1 A and B, input 4 B
     r.channel_mask = (1u << 0) | (1u << 1) | (1u << 3); // cable 1 A and B, cable 2 B
     r.lfe_channel = 8;
     r.crossover = 85;
@@ -113,14 +112,8 @@ void Build()
     }
 }
 
-two* Monitor(uint32_t serial)
-{
-    return test_common::MonitorWithSerial(serial);
-}
+two* Monitor(uint32_t serial) { return test_common::MonitorWithSerial(serial); }
 
-sub* Subwoofer(uint32_t serial)
-{
-    return test_common::SubwooferWithSerial(serial);
-}
+sub* Subwoofer(uint32_t serial) { return test_common::SubwooferWithSerial(serial); }
 
 } // namespace smallsetup

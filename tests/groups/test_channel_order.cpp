@@ -78,7 +78,7 @@ TEST_F(ChannelOrder, TagsAreFoundByTheirText)
     struct Case {
         const char* text;
         int tag;
-    } cases[] = {{"Rear", 4}, {"LFE [LFE]", 3}, {"Right", 1}, {"Left [BM]", 0},
+    } cases[] = {{"Rear", 4}, {"LFE [LFE]", 3}, {"Right", 1},  {"Left [BM]", 0},
                  {"Left", 0}, {"LFE", 0},       {"Nobody", 0}, {"", 0}};
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -101,10 +101,9 @@ TEST_F(ChannelOrder, AChannelIsFoundByItsTextWithOrWithoutItsMark)
         bool found;
         int ab, cable;
     } cases[] = {
-        {"Left [BM]", true, 0, 1}, {"Right", true, 1, 1},      {"LFE [LFE]", true, 1, 2},
-        {"Rear", true, 0, 3},      {"Centre [x]", true, 0, 2}, {"[BM]", false, 0, 0},
-        {" [BM]", false, 0, 0},    {"", false, 0, 0},          {"Nobody [BM]", false, 0, 0},
-        {"Left[BM]", false, 0, 0}, {"Lef", false, 0, 0},
+        {"Left [BM]", true, 0, 1},    {"Right", true, 1, 1},     {"LFE [LFE]", true, 1, 2}, {"Rear", true, 0, 3},
+        {"Centre [x]", true, 0, 2},   {"[BM]", false, 0, 0},     {" [BM]", false, 0, 0},    {"", false, 0, 0},
+        {"Nobody [BM]", false, 0, 0}, {"Left[BM]", false, 0, 0}, {"Lef", false, 0, 0},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -165,8 +164,7 @@ TEST_F(ChannelOrder, ThePageListsEditsAndCancelsTheOrder)
 
     // Keeping: the edit stays and the setup is marked changed.
     p = 0;
-    while (KVT->GetChannelsInOrder(out, p)) {
-    }
+    while (KVT->GetChannelsInOrder(out, p)) { }
     std::string lfe = "LFE [LFE]";
     KVT->UpdateOrder(lfe.data(), 1);
     KVT->ChannelOrderSave(true);
@@ -216,8 +214,7 @@ TEST_F(ChannelOrder, ValuesFromADamagedSetupNeverReachPastTheTables)
     EXPECT_FALSE(KVT->GetIndexOfChannel(t.data(), ab, cable));
     char listed[64];
     p = 0;
-    while (KVT->GetChannelsInOrder(listed, p)) {
-    }
+    while (KVT->GetChannelsInOrder(listed, p)) { }
     EXPECT_EQ(p, CHANNEL_ORDER_SLOTS);
     std::string left = "Left [BM]";
     KVT->UpdateOrder(left.data(), 31);

@@ -121,10 +121,10 @@ TEST_F(Groups, StoreGroupNameRefusesANameAnotherGroupHas)
     KVT->SetCurrentGroup(2);
     struct Case {
         const char* typed;
-        const char* stored;    // the name of group 2 afterwards
+        const char* stored; // the name of group 2 afterwards
         const char* handedBack; // what the caller's buffer holds afterwards
     } cases[] = {
-        {"Stereo", "Surround", "Surround"},  // group 1's name
+        {"Stereo", "Surround", "Surround"}, // group 1's name
         {"Surround", "Surround", "Surround"}, // its own name
         {"Music", "Music", "Music"},
         {"", "Music", "Music"}, // empty, while the other 30 slots are empty
@@ -287,8 +287,8 @@ TEST_F(Groups, MonitorMembershipFollowsTheTagsSide)
 
     // Not a monitor, no record, no such RID, no such group: nothing changes.
     const auto before = AllWords();
-    KVT->AddMonChaFromGroup(5, 0);   // the subwoofer
-    KVT->AddMonChaFromGroup(6, 0);   // no record
+    KVT->AddMonChaFromGroup(5, 0); // the subwoofer
+    KVT->AddMonChaFromGroup(6, 0); // no record
     KVT->AddMonChaFromGroup(-1, 0);
     KVT->AddMonChaFromGroup(200, 0);
     for (int g : {0, 33, -4}) {

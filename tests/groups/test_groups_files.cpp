@@ -1,9 +1,9 @@
 // A setup saved and read again keeps its groups, their members and the channel order.
+#include "../common/TempHome.h"
 #include "Files.h"
 #include "Groups.h"
 #include "SmallSetup.h"
 #include "TKVT.h"
-#include "../common/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,7 @@ TEST_F(GroupsFiles, GroupsAndTheChannelOrderSurviveSavingAndReading)
     KVT->SwapGroup(0, 2);
     char out[64];
     int p = 0;
-    while (KVT->GetChannelsInOrder(out, p)) {
-    }
+    while (KVT->GetChannelsInOrder(out, p)) { }
     std::string rear = "Rear", left = "Left [BM]";
     KVT->UpdateOrder(rear.data(), 0);
     KVT->UpdateOrder(left.data(), 4);

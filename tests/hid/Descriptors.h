@@ -9,20 +9,20 @@
 inline std::vector<uint8_t> InterfaceDescriptor(uint8_t outBytes, uint8_t inBytes)
 {
     return {
-        0x06, 0x00, 0xFF, // Usage Page (Vendor Defined 0xFF00)
-        0x09, 0x01,       // Usage (0x01)
-        0xA1, 0x01,       // Collection (Application)
-        0x85, 0x01,       //   Report ID (1)
-        0x15, 0x00,       //   Logical Minimum (0)
-        0x26, 0xFF, 0x00, //   Logical Maximum (255)
-        0x75, 0x08,       //   Report Size (8)
-        0x95, inBytes,    //   Report Count (inBytes)
-        0x09, 0x02,       //   Usage (0x02)
-        0x81, 0x02,       //   Input (Data, Variable, Absolute)
-        0x95, outBytes,   //   Report Count (outBytes)
-        0x09, 0x03,       //   Usage (0x03)
-        0x91, 0x02,       //   Output (Data, Variable, Absolute)
-        0xC0,             // End Collection
+        0x06, 0x00,     0xFF, // Usage Page (Vendor Defined 0xFF00)
+        0x09, 0x01, // Usage (0x01)
+        0xA1, 0x01, // Collection (Application)
+        0x85, 0x01, //   Report ID (1)
+        0x15, 0x00, //   Logical Minimum (0)
+        0x26, 0xFF,     0x00, //   Logical Maximum (255)
+        0x75, 0x08, //   Report Size (8)
+        0x95, inBytes, //   Report Count (inBytes)
+        0x09, 0x02, //   Usage (0x02)
+        0x81, 0x02, //   Input (Data, Variable, Absolute)
+        0x95, outBytes, //   Report Count (outBytes)
+        0x09, 0x03, //   Usage (0x03)
+        0x91, 0x02, //   Output (Data, Variable, Absolute)
+        0xC0, // End Collection
     };
 }
 
@@ -62,6 +62,6 @@ inline std::vector<uint8_t> BootKeyboardDescriptor()
         0x19, 0x00, //   Usage Minimum (0)
         0x29, 0x65, //   Usage Maximum (101)
         0x81, 0x00, //   Input (Data, Array): key codes
-        0xC0,       // End Collection
+        0xC0, // End Collection
     };
 }

@@ -21,7 +21,10 @@
 
 class FakeDeviceSource final : public kvthid::HidDeviceSource {
 public:
-    FakeDeviceSource() : m_eventFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE)) {}
+    FakeDeviceSource()
+        : m_eventFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE))
+    {
+    }
     ~FakeDeviceSource() override
     {
         for (auto& [path, node] : m_nodes)
@@ -36,7 +39,7 @@ public:
         kvthid::HidDeviceRecord r;
         r.sysname = "hidraw" + std::to_string(n);
         r.syspath = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(n) + "/1-" + std::to_string(n) +
-                    ":1.0/0003:" + vendor + ":" + product + ".000" + std::to_string(n) + "/hidraw/" + r.sysname;
+            ":1.0/0003:" + vendor + ":" + product + ".000" + std::to_string(n) + "/hidraw/" + r.sysname;
         r.subsystem = "hidraw";
         r.devnode = "/dev/" + r.sysname;
         r.usbVendor = vendor;
@@ -49,7 +52,7 @@ public:
         kvthid::HidDeviceRecord r;
         r.sysname = "event" + std::to_string(n);
         r.syspath = "/sys/devices/pci0000:00/0000:00:14.0/usb2/2-" + std::to_string(n) + "/2-" + std::to_string(n) +
-                    ":1.0/input/input" + std::to_string(n + 10) + "/" + r.sysname;
+            ":1.0/input/input" + std::to_string(n + 10) + "/" + r.sysname;
         r.subsystem = "input";
         r.devnode = "/dev/input/" + r.sysname;
         r.usbVendor = vendor;
@@ -58,7 +61,10 @@ public:
     }
 
     // Makes a device present (without an event); returns the test's end of its node.
-    int plug(const kvthid::HidDeviceRecord& r, std::vector<uint8_t> descriptor = {}) { return add(r, std::move(descriptor), false); }
+    int plug(const kvthid::HidDeviceRecord& r, std::vector<uint8_t> descriptor = {})
+    {
+        return add(r, std::move(descriptor), false);
+    }
     // A device arriving later: present, and announced on the monitor.
     int plugLater(const kvthid::HidDeviceRecord& r, std::vector<uint8_t> descriptor = {})
     {
@@ -94,13 +100,33 @@ public:
         ev.device = r;
         announce(ev);
     }
-    void failOpen(const std::string& syspath, int err) { std::lock_guard<std::mutex> l(m_mutex); m_nodes.at(syspath).openErrno = err; }
-    void failDescriptor(const std::string& syspath) { std::lock_guard<std::mutex> l(m_mutex); m_nodes.at(syspath).descriptorFails = true; }
-    void failMonitor() { std::lock_guard<std::mutex> l(m_mutex); m_monitorFails = true; }
+    void failOpen(const std::string& syspath, int err)
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_nodes.at(syspath).openErrno = err;
+    }
+    void failDescriptor(const std::string& syspath)
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_nodes.at(syspath).descriptorFails = true;
+    }
+    void failMonitor()
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_monitorFails = true;
+    }
 
     // The device nodes the plug-in opened, in order, with the mode asked for.
-    std::vector<std::string> opened() const { std::lock_guard<std::mutex> l(m_mutex); return m_opened; }
-    std::vector<bool> openedWritable() const { std::lock_guard<std::mutex> l(m_mutex); return m_openedWritable; }
+    std::vector<std::string> opened() const
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_opened;
+    }
+    std::vector<bool> openedWritable() const
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_openedWritable;
+    }
 
     // HidDeviceSource
     bool startMonitor(std::string& error) override
@@ -113,7 +139,11 @@ public:
         m_monitoring = true;
         return true;
     }
-    int monitorFd() const override { std::lock_guard<std::mutex> l(m_mutex); return m_monitoring ? m_eventFd : -1; }
+    int monitorFd() const override
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_monitoring ? m_eventFd : -1;
+    }
     bool nextEvent(kvthid::HidDeviceEvent& event) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -152,13 +182,13 @@ public:
     bool readReportDescriptor(int fd, std::vector<uint8_t>& descriptor, std::string& error) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        struct stat a{};
+        struct stat a { };
         if (fstat(fd, &a) != 0) {
             error = "bad descriptor";
             return false;
         }
         for (auto& [path, n] : m_nodes) {
-            struct stat b{};
+            struct stat b { };
             if (n.pluginEnd >= 0 && fstat(n.pluginEnd, &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev) {
                 if (n.descriptorFails) {
                     error = "cannot read the report descriptor: Broken pipe";

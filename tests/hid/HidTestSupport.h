@@ -73,7 +73,10 @@ struct ReportSink {
     }
 };
 
-inline void Send(int fd, const Bytes& b) { ASSERT_EQ(::send(fd, b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size())); }
+inline void Send(int fd, const Bytes& b)
+{
+    ASSERT_EQ(::send(fd, b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
+}
 
 inline void SendEvents(int fd, const std::vector<input_event>& events)
 {
@@ -127,7 +130,8 @@ protected:
     void SetUp() override
     {
         fake = std::make_shared<FakeDeviceSource>();
-        kvthid::SetDeviceSourceFactory([f = fake](std::string&) { return std::static_pointer_cast<kvthid::HidDeviceSource>(f); });
+        kvthid::SetDeviceSourceFactory(
+            [f = fake](std::string&) { return std::static_pointer_cast<kvthid::HidDeviceSource>(f); });
     }
     void TearDown() override
     {

@@ -139,7 +139,8 @@ TEST_F(HidPluginTest, OutputReportSizeDecidesWhetherTheDeviceIsUsable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake = std::make_shared<FakeDeviceSource>();
-        kvthid::SetDeviceSourceFactory([f = fake](std::string&) { return std::static_pointer_cast<kvthid::HidDeviceSource>(f); });
+        kvthid::SetDeviceSourceFactory(
+            [f = fake](std::string&) { return std::static_pointer_cast<kvthid::HidDeviceSource>(f); });
         const int node = keep(fake->plug(kIf1, c.descriptor));
         CaptureStderr();
         KvtHidInterface* dev = ZQHOpenInterface();
@@ -359,7 +360,8 @@ TEST_F(HidPluginTest, BadInputReportsAreReportedAndDropped)
         const char* message;
     };
     const Case cases[] = {
-        {"longer than the device's maximum", Bytes{0x01} + Counting(17), "17 bytes, longer than the device's maximum of 16"},
+        {"longer than the device's maximum", Bytes{0x01} + Counting(17),
+         "17 bytes, longer than the device's maximum of 16"},
         {"far too long", Bytes(5000, 0x01), "at least 4096 bytes"},
         {"zero-length read", Bytes{}, "zero-length input report"},
         {"only the report id", Bytes{0x01}, "without bytes"},

@@ -61,9 +61,9 @@ TEST(RealPlugin, ExportsOnlyTheZqhFunctions)
     std::string error;
     ASSERT_TRUE(ReadDefinedDynamicSymbols(PluginPath(), names, error)) << error;
     const std::set<std::string> expected = {
-        "ZQHOpenInterface",     "ZQHCloseInterface",   "ZQHDeleteInterface",        "ZQHSetReport",
-        "ZQHGetReport",         "ZQHGetMaxOutputReportSize", "ZQHGetMaxInputReportSize", "ZQHGetDeviceInterface",
-        "ZQHGetKnopInterface",  "ZQHISDeviceConnected", "ZQHISKnopConnected",       "ZQHRunLoopRunOnce",
+        "ZQHOpenInterface",    "ZQHCloseInterface",         "ZQHDeleteInterface",       "ZQHSetReport",
+        "ZQHGetReport",        "ZQHGetMaxOutputReportSize", "ZQHGetMaxInputReportSize", "ZQHGetDeviceInterface",
+        "ZQHGetKnopInterface", "ZQHISDeviceConnected",      "ZQHISKnopConnected",       "ZQHRunLoopRunOnce",
         "ZQHRunLoopWakeUp",
     };
     EXPECT_EQ(names, expected);

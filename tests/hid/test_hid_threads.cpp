@@ -101,7 +101,8 @@ TEST_F(HidPluginTest, WritesNeverReachADescriptorReusedAfterRemoval)
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         fake = std::make_shared<FakeDeviceSource>();
-        kvthid::SetDeviceSourceFactory([f = fake](std::string&) { return std::static_pointer_cast<kvthid::HidDeviceSource>(f); });
+        kvthid::SetDeviceSourceFactory(
+            [f = fake](std::string&) { return std::static_pointer_cast<kvthid::HidDeviceSource>(f); });
         const int node = fake->plug(kIf1, InterfaceDescriptor(8, 8));
         CaptureStderr();
         ASSERT_NE(ZQHOpenInterface(), nullptr);

@@ -52,27 +52,27 @@ TEST(ReportDescriptor, BootKeyboardHasNoReportIds)
     const HidReportSizes s = Parse(BootKeyboardDescriptor());
     EXPECT_FALSE(s.usesReportIds);
     EXPECT_EQ(s.maxInputReportBytes(), 8u); // 8 x 1 bit + 8 bits + 6 x 8 bits
-    EXPECT_EQ(s.outputReportBytes(0), 1u);  // 5 x 1 bit + 3 bits
+    EXPECT_EQ(s.outputReportBytes(0), 1u); // 5 x 1 bit + 3 bits
     EXPECT_EQ(s.outputReportBytes(1), 0u);
 }
 
 TEST(ReportDescriptor, SizesAddUpPerReportAndRoundUpToBytes)
 {
     const std::vector<uint8_t> d = {
-        0x85, 0x01,       // Report ID 1
-        0x75, 0x04,       // Report Size 4
-        0x95, 0x03,       // Report Count 3
-        0x91, 0x02,       // Output: 12 bits
-        0x85, 0x02,       // Report ID 2
-        0x75, 0x08,       // Report Size 8
+        0x85, 0x01, // Report ID 1
+        0x75, 0x04, // Report Size 4
+        0x95, 0x03, // Report Count 3
+        0x91, 0x02, // Output: 12 bits
+        0x85, 0x02, // Report ID 2
+        0x75, 0x08, // Report Size 8
         0x96, 0x00, 0x01, // Report Count 256 (two-byte item)
-        0x91, 0x02,       // Output: 256 bytes in report 2
-        0x81, 0x02,       // Input: 256 bytes in report 2
-        0x85, 0x01,       // back to Report ID 1
-        0x75, 0x01,       // Report Size 1
-        0x95, 0x05,       // Report Count 5
-        0x91, 0x02,       // Output: 5 more bits in report 1: 17 bits
-        0xB1, 0x02,       // Feature: 5 bits in report 1
+        0x91, 0x02, // Output: 256 bytes in report 2
+        0x81, 0x02, // Input: 256 bytes in report 2
+        0x85, 0x01, // back to Report ID 1
+        0x75, 0x01, // Report Size 1
+        0x95, 0x05, // Report Count 5
+        0x91, 0x02, // Output: 5 more bits in report 1: 17 bits
+        0xB1, 0x02, // Feature: 5 bits in report 1
     };
     const HidReportSizes s = Parse(d);
     EXPECT_EQ(s.outputReportBytes(1), 3u);
@@ -84,16 +84,16 @@ TEST(ReportDescriptor, SizesAddUpPerReportAndRoundUpToBytes)
 TEST(ReportDescriptor, PushPopAndLongItems)
 {
     const std::vector<uint8_t> d = {
-        0x85, 0x01,             // Report ID 1
-        0x75, 0x08,             // Report Size 8
-        0x95, 0x10,             // Report Count 16
-        0xA4,                   // Push
-        0x85, 0x03,             //   Report ID 3
-        0x95, 0x02,             //   Report Count 2
-        0x81, 0x02,             //   Input: 2 bytes in report 3
-        0xB4,                   // Pop: report 1, 16 x 8 bits again
+        0x85, 0x01, // Report ID 1
+        0x75, 0x08, // Report Size 8
+        0x95, 0x10, // Report Count 16
+        0xA4, // Push
+        0x85, 0x03, //   Report ID 3
+        0x95, 0x02, //   Report Count 2
+        0x81, 0x02, //   Input: 2 bytes in report 3
+        0xB4, // Pop: report 1, 16 x 8 bits again
         0xFE, 0x02, 0x10, 0x91, 0x02, // a long item (2 data bytes that look like an Output item)
-        0x91, 0x02,             // Output: 16 bytes in report 1
+        0x91, 0x02, // Output: 16 bytes in report 1
         0x27, 0x00, 0x00, 0x01, 0x00, // Logical Maximum, four-byte item
     };
     const HidReportSizes s = Parse(d);
@@ -166,10 +166,11 @@ TEST(KnobDecoder, EventFramesBecomeKnobReports)
         {"auto-repeat is no change", {Ev(EV_KEY, BTN_0, 1), kSyn, Ev(EV_KEY, BTN_0, 2), kSyn}, {{1, 0}}},
         {"steps that cancel", {Ev(EV_REL, REL_DIAL, 1), Ev(EV_REL, REL_DIAL, -1), kSyn}, {{0, 0}}},
         {"other axes and the LED ignored",
-         {Ev(EV_REL, REL_WHEEL, 1), Ev(EV_MSC, MSC_PULSELED, 7), Ev(EV_KEY, KEY_A, 1), kSyn}, {}},
+         {Ev(EV_REL, REL_WHEEL, 1), Ev(EV_MSC, MSC_PULSELED, 7), Ev(EV_KEY, KEY_A, 1), kSyn},
+         {}},
         {"frame broken by SYN_DROPPED",
-         {Ev(EV_REL, REL_DIAL, 1), Ev(EV_SYN, SYN_DROPPED, 0), Ev(EV_REL, REL_DIAL, 1), kSyn,
-          Ev(EV_REL, REL_DIAL, -1), kSyn},
+         {Ev(EV_REL, REL_DIAL, 1), Ev(EV_SYN, SYN_DROPPED, 0), Ev(EV_REL, REL_DIAL, 1), kSyn, Ev(EV_REL, REL_DIAL, -1),
+          kSyn},
          {{0, 0xFF}}},
     };
     for (const Case& c : cases)
@@ -183,10 +184,9 @@ TEST(DeviceMatching, UsbIdAttributes)
         bool ok;
         uint16_t value;
     };
-    const Case cases[] = {{"0925", true, 0x0925}, {"0e38", true, 0x0E38}, {"0E38", true, 0x0E38},
-                          {"925", true, 0x0925},  {"ffff", true, 0xFFFF}, {"", false, 0},
-                          {"10925", false, 0},    {"0x25", false, 0},     {"09 5", false, 0},
-                          {"0925\n", false, 0},   {"g925", false, 0}};
+    const Case cases[] = {{"0925", true, 0x0925}, {"0e38", true, 0x0E38}, {"0E38", true, 0x0E38}, {"925", true, 0x0925},
+                          {"ffff", true, 0xFFFF}, {"", false, 0},         {"10925", false, 0},    {"0x25", false, 0},
+                          {"09 5", false, 0},     {"0925\n", false, 0},   {"g925", false, 0}};
     for (const Case& c : cases) {
         uint16_t v = 0;
         EXPECT_EQ(ParseUsbId(c.text, v), c.ok) << '"' << c.text << '"';
@@ -241,7 +241,8 @@ TEST(UdevRule, GrantsTheDevicesThePluginOpens)
     ASSERT_NE(src, nullptr);
     std::ifstream in(std::string(src) + "/hid/70-kvt-devices.rules");
     ASSERT_TRUE(in) << "hid/70-kvt-devices.rules is missing";
-    const std::regex rule(R"re(SUBSYSTEM=="(\w+)",.*ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess")re");
+    const std::regex rule(
+        R"re(SUBSYSTEM=="(\w+)",.*ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess")re");
     std::set<std::string> granted;
     std::string line;
     while (std::getline(in, line)) {

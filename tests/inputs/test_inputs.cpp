@@ -180,7 +180,7 @@ TEST_F(Inputs, ClearingAnInputKeepsTheMarksOfChannelsAnotherSubwooferTakes)
     EXPECT_EQ(s.input_cable[0], 0);
     EXPECT_EQ(s.input_use & 0x3u, 0u);
     EXPECT_EQ(s.input_groups[0][0], 0u);
-    EXPECT_TRUE(volume.bass_managed_a[0]);  // still taken by the second subwoofer
+    EXPECT_TRUE(volume.bass_managed_a[0]); // still taken by the second subwoofer
     EXPECT_FALSE(volume.bass_managed_b[0]); // no longer taken by anyone
     EXPECT_TRUE(Consistent());
 }
@@ -263,9 +263,7 @@ TEST_F(Inputs, MainsAreListedOnceByChannelOrderThenTheRest)
     for (int i = 0; i < 10 && KVT->SearchMains(rid, pos, text, channels); ++i)
         found.push_back(std::string(text) + " | " + channels);
     const std::vector<std::string> expected = {
-        "Right speaker, D412X, 102 | Right",
-        "Left speaker, D412X, 101 | Left",
-        "Centre speaker, D612X, 103 | Centre",
+        "Right speaker, D412X, 102 | Right", "Left speaker, D412X, 101 | Left", "Centre speaker, D612X, 103 | Centre",
         "Unconnected, D412X, 106 | Centre", // channels are not written for the rest
     };
     EXPECT_EQ(found, expected);

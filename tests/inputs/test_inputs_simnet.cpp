@@ -11,6 +11,7 @@
 //   CID_SUB_DAISY_CHAIN (0x16): [flag]
 #include "CableModel.h"
 
+#include "../common/EngineOnSimNet.h"
 #include "Cables.h"
 #include "Discovery.h"
 #include "Groups.h"
@@ -20,7 +21,6 @@
 #include "NodeRecords.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
-#include "../common/EngineOnSimNet.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,7 @@ using namespace cablemodel;
 namespace {
 
 // The empty cable model with its sends going to the bus.
-void ResetOnBus()
-{
-    Reset(true);
-}
+void ResetOnBus() { Reset(true); }
 
 // The suite's network and engine, `sim` and the empty setup of each test come from
 // EngineOnSimNetSuite.
@@ -163,7 +160,7 @@ TEST_F(InputsOnSimNet, InputStatesOfTheActiveGroup)
     ConnectMonitor(kRight, 1, false, true);
     ConnectSubInput(kSub, 0, 1, true, true);
     ConnectSubInput(kSub, 3, 2, false, true);
-    MonitorBySerial(kLeft)->groups_a = 0b11;  // groups 1 and 2
+    MonitorBySerial(kLeft)->groups_a = 0b11; // groups 1 and 2
     MonitorBySerial(kRight)->groups_b = 0b01; // group 1
     sub& s = *SubBySerial(kSub);
     s.input_groups[0][0] = 0b11;
@@ -181,7 +178,8 @@ TEST_F(InputsOnSimNet, InputStatesOfTheActiveGroup)
     KVT->SetSubwooferInputs(Rid(sub_));
     const Frames inputs2 = To(sub_, from);
     ASSERT_GE(inputs2.size(), 4u);
-    EXPECT_EQ(Frames(inputs2.begin(), inputs2.begin() + 4), (Frames{"0D: 11 01", "0D: 21 00", "0D: 31 00", "0D: 41 02"}));
+    EXPECT_EQ(Frames(inputs2.begin(), inputs2.begin() + 4),
+              (Frames{"0D: 11 01", "0D: 21 00", "0D: 31 00", "0D: 41 02"}));
     EXPECT_EQ(Input(sub_, 1), "11 01");
     EXPECT_EQ(Input(sub_, 4), "41 02");
 
@@ -190,7 +188,8 @@ TEST_F(InputsOnSimNet, InputStatesOfTheActiveGroup)
     KVT->SetSubwooferInputs(Rid(sub_));
     const Frames inputs1 = To(sub_, from);
     ASSERT_GE(inputs1.size(), 4u);
-    EXPECT_EQ(Frames(inputs1.begin(), inputs1.begin() + 4), (Frames{"0D: 11 03", "0D: 21 00", "0D: 31 00", "0D: 41 00"}));
+    EXPECT_EQ(Frames(inputs1.begin(), inputs1.begin() + 4),
+              (Frames{"0D: 11 03", "0D: 21 00", "0D: 31 00", "0D: 41 00"}));
     EXPECT_EQ(LS_SM_CHA[Rid(sub_)][0], 3);
 
     // Given group bits: the same frames, the stored states untouched.

@@ -96,10 +96,7 @@ protected:
     std::size_t FramesToRid(int rid) const { return sim.framesTo(static_cast<uint8_t>(rid)).size(); }
 
     // Typed texts go to the engine in buffers of its own.
-    static int Typed(std::string text, char key)
-    {
-        return KVT->MonitorSensitivityEdited(text.data(), key);
-    }
+    static int Typed(std::string text, char key) { return KVT->MonitorSensitivityEdited(text.data(), key); }
     // The reference chosen by its label, the walk starting from the bottom.
     static void ChooseReference(const std::string& label)
     {
@@ -133,8 +130,9 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
         labels.emplace_back(text);
         marked.push_back(isReference);
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{Label("D412X", 4101), Label("D412X", 4102), Label("D612X", 4103),
-                                                 Label("D412X", 4104), Label("D412X", 4105), Label("D412X", 4107)}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{Label("D412X", 4101), Label("D412X", 4102), Label("D612X", 4103),
+                                        Label("D412X", 4104), Label("D412X", 4105), Label("D412X", 4107)}));
     EXPECT_EQ(marked, (std::vector<bool>{false, true, false, false, false, false}));
 
     ChooseReference(labels[1]);
@@ -146,22 +144,22 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
     struct Row {
         int h;
         const char* typed;
-        float dB;      // stored trim
+        float dB; // stored trim
         uint32_t word; // the level the loudspeaker plays
-        int level;     // tenths the walk gives back for it
+        int level; // tenths the walk gives back for it
     };
     const Row rows[] = {
         {a, "2.5", -2.5f, 6290567, -25},
-        {c, "-3,2", -3.2f, 5803498, -32},    // a typed sign changes nothing: a trim is a cut
-        {d, "150", -100.0f, 83, -1000},      // beyond the deepest trim: held at -100 dB
+        {c, "-3,2", -3.2f, 5803498, -32}, // a typed sign changes nothing: a trim is a cut
+        {d, "150", -100.0f, 83, -1000}, // beyond the deepest trim: held at -100 dB
         {e, " 4 ", -4.0f, 5292853, -40},
-        {f, "1e12", -100.0f, 83, -1000},     // far beyond any trim (and any int of tenths)
+        {f, "1e12", -100.0f, 83, -1000}, // far beyond any trim (and any int of tenths)
     };
     for (const Row& r : rows) {
         int level = 99;
         ASSERT_TRUE(KVT->FindNodeForCalibration(text, level, 1));
         EXPECT_EQ(CURRENT_ID, Rid(r.h)); // never the reference
-        EXPECT_EQ(level, 0);             // a new loudspeaker is untrimmed
+        EXPECT_EQ(level, 0); // a new loudspeaker is untrimmed
         EXPECT_EQ(Typed(r.typed, '\r'), KEY_EDIT_DONE) << r.typed;
         EXPECT_FLOAT_EQ(MonitorOf(r.h)->sensitivity, r.dB) << r.typed;
         EXPECT_EQ(LevelWordOf(r.h), r.word) << r.typed;
@@ -202,8 +200,8 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
 
     // The slider's trims: a cut kept, a boost held at 0 dB, a deeper cut held at -100 dB.
     CURRENT_ID = Rid(a);
-    for (const auto& [tenths, dB, word] : {std::tuple{-7, -0.7f, 7739089u}, std::tuple{30, 0.0f, 8388607u},
-                                           std::tuple{-5000, -100.0f, 83u}}) {
+    for (const auto& [tenths, dB, word] :
+         {std::tuple{-7, -0.7f, 7739089u}, std::tuple{30, 0.0f, 8388607u}, std::tuple{-5000, -100.0f, 83u}}) {
         KVT->SetMonSensitivity(tenths);
         EXPECT_FLOAT_EQ(MonitorOf(a)->sensitivity, dB) << tenths;
         EXPECT_EQ(LevelWordOf(a), word) << tenths;
@@ -499,9 +497,9 @@ TEST_F(LevelCal, SearchesEndAtTheLastRunningId)
         int found; // 0: none
     };
     const Case cases[] = {
-        {124, 1, 0},       {125, 1, 0},       {REF_TWO_WAY + 1, 1, 0}, {INT_MAX, 1, 0},
-        {INT_MIN, 1, 123}, {1, 1, 123},       {125, 0, 124},           {REF_TWO_WAY + 1, 0, 124},
-        {INT_MAX, 0, 124}, {123, 0, 0},       {2, 0, 0},               {INT_MIN, 0, 0},
+        {124, 1, 0}, {125, 1, 0},     {REF_TWO_WAY + 1, 1, 0},   {INT_MAX, 1, 0},   {INT_MIN, 1, 123},
+        {1, 1, 123}, {125, 0, 124},   {REF_TWO_WAY + 1, 0, 124}, {INT_MAX, 0, 124}, {123, 0, 0},
+        {2, 0, 0},   {INT_MIN, 0, 0},
     };
     for (const Case& k : cases) {
         CURRENT_ID = k.from;

@@ -50,8 +50,8 @@ std::vector<uint8_t> g_autoAnswer;
 int g_autoAnswerDelayUs = 0;
 std::atomic<int64_t> g_lastCallbackNs{0};
 
-int SetHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidReportCallback callback,
-               void* target, void* refcon)
+int SetHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidReportCallback callback, void* target,
+               void* refcon)
 {
     std::lock_guard<std::mutex> lock(g_m);
     Device* d = static_cast<Device*>(self->impl);
@@ -92,16 +92,12 @@ void Handle(Event& e, std::unique_lock<std::mutex>& lock)
         if (g_device == nullptr)
             g_device = NewDevice(false);
         break;
-    case FAKEHID_EVENT_DEVICE_LEAVES:
-        DeleteDevice(g_device);
-        break;
+    case FAKEHID_EVENT_DEVICE_LEAVES: DeleteDevice(g_device); break;
     case FAKEHID_EVENT_KNOB_ARRIVES:
         if (g_knob == nullptr)
             g_knob = NewDevice(true);
         break;
-    case FAKEHID_EVENT_KNOB_LEAVES:
-        DeleteDevice(g_knob);
-        break;
+    case FAKEHID_EVENT_KNOB_LEAVES: DeleteDevice(g_knob); break;
     case FAKEHID_EVENT_INPUT_REPORT:
     case FAKEHID_EVENT_KNOB_REPORT: {
         Device* d = e.kind == FAKEHID_EVENT_INPUT_REPORT ? g_device : g_knob;
@@ -124,8 +120,7 @@ void Handle(Event& e, std::unique_lock<std::mutex>& lock)
         lock.lock();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -196,10 +191,7 @@ FAKEHID_API int ZQHSetReport(char* report, void* /*device*/)
     return 0;
 }
 
-FAKEHID_API int ZQHGetReport(char* /*buffer*/, void* /*device*/)
-{
-    return KVT_HID_RESULT_OFFLINE;
-}
+FAKEHID_API int ZQHGetReport(char* /*buffer*/, void* /*device*/) { return KVT_HID_RESULT_OFFLINE; }
 
 FAKEHID_API int ZQHGetMaxOutputReportSize(void)
 {
@@ -303,10 +295,7 @@ FAKEHID_API void FakeHid_AutoAnswer(const uint8_t* report, int size, int delayUs
     g_autoAnswerDelayUs = delayUs;
 }
 
-FAKEHID_API int64_t FakeHid_LastCallbackNs(void)
-{
-    return g_lastCallbackNs.load();
-}
+FAKEHID_API int64_t FakeHid_LastCallbackNs(void) { return g_lastCallbackNs.load(); }
 
 FAKEHID_API void FakeHid_Post(int event, const uint8_t* bytes, int size)
 {

@@ -12,12 +12,12 @@ extern "C" {
 #endif
 
 typedef struct FakeHidConfig {
-    int outputReportSize;   // N reported for the interface device
+    int outputReportSize; // N reported for the interface device
     int inputReportSize;
-    int devicePresent;      // at ZQHOpenInterface
+    int devicePresent; // at ZQHOpenInterface
     int knobPresent;
-    int openDelayMs;        // ZQHOpenInterface takes this long (a slow enumeration)
-    int handlerResult;      // what setInterruptReportHandler answers (0 accepted)
+    int openDelayMs; // ZQHOpenInterface takes this long (a slow enumeration)
+    int handlerResult; // what setInterruptReportHandler answers (0 accepted)
 } FakeHidConfig;
 
 typedef struct FakeHidStats {
@@ -26,15 +26,15 @@ typedef struct FakeHidStats {
     int closeCalls;
     int objectExists;
     int runOnceCalls;
-    int runOnceThreads;     // distinct threads that ran ZQHRunLoopRunOnce since the last reset
-    int runOnceActive;      // a thread is inside ZQHRunLoopRunOnce now
-    int deviceHandlers;     // setInterruptReportHandler calls on interface devices
+    int runOnceThreads; // distinct threads that ran ZQHRunLoopRunOnce since the last reset
+    int runOnceActive; // a thread is inside ZQHRunLoopRunOnce now
+    int deviceHandlers; // setInterruptReportHandler calls on interface devices
     int knobHandlers;
     int eventsQueued;
     int eventsHandled;
-    int lastHandledInCall;  // the ZQHRunLoopRunOnce call (counted from 1) that handled the last event
-    int reportsDelivered;   // input reports handed to an installed callback
-    int reportsDropped;     // input reports with no device or no callback
+    int lastHandledInCall; // the ZQHRunLoopRunOnce call (counted from 1) that handled the last event
+    int reportsDelivered; // input reports handed to an installed callback
+    int reportsDropped; // input reports with no device or no callback
 } FakeHidStats;
 
 enum {

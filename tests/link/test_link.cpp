@@ -18,8 +18,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -105,10 +105,7 @@ FakeHidConfig Config(int n = 32, bool device = true, bool knob = false, int open
     return c;
 }
 
-bool LinkOpen()
-{
-    return g_kvtLinkOps.load() != nullptr;
-}
+bool LinkOpen() { return g_kvtLinkOps.load() != nullptr; }
 
 // CID_POLL to node 5 as Send_To_Slaves closes it: 05 08, CRC-16/GSM 0x8102, end marker.
 void SendPollToNode5()
@@ -142,10 +139,7 @@ const std::vector<uint8_t> kReleaseBroadcast = {0x86, 0xFF, 0x17, 0x00, 0xAA, 0x
 
 class LinkTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        fake = new Fake(Env("KVT_FAKE_HID"));
-    }
+    static void SetUpTestSuite() { fake = new Fake(Env("KVT_FAKE_HID")); }
     static void TearDownTestSuite()
     {
         KvtStopReader();
@@ -559,8 +553,8 @@ TEST_F(LinkTest, KnobReportsDecode)
         int code;
     };
     const Case cases[] = {
-        {0x00, 0x00, 4},  {0x00, 0x01, 1}, {0x00, 0xFF, -1}, {0x00, 0x02, 0}, {0x00, 0x80, 0},
-        {0x01, 0x00, 3},  {0x01, 0x01, 3}, {0xFF, 0xFF, 3},  {0x20, 0x07, 3},
+        {0x00, 0x00, 4}, {0x00, 0x01, 1}, {0x00, 0xFF, -1}, {0x00, 0x02, 0}, {0x00, 0x80, 0},
+        {0x01, 0x00, 3}, {0x01, 0x01, 3}, {0xFF, 0xFF, 3},  {0x20, 0x07, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.button) << "/" << int(c.rotation));
@@ -759,7 +753,7 @@ struct BundleCopy {
     BundleCopy()
     {
         root = std::filesystem::temp_directory_path() /
-               ("kvt-link-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
+            ("kvt-link-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
         const auto bundle = root / "KVTEnginePlugin.bundle";
         std::filesystem::create_directories(bundle / "PlugIns" / "KVTHid.bundle");
         engine = bundle / "KVTEnginePlugin.so";

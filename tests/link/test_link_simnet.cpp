@@ -54,8 +54,8 @@ struct Probe {
     bool Poll(int rid)
     {
         const bool ok = Exchange(static_cast<uint8_t>(rid), CID_POLL) && Byte_Count == 7 &&
-                        RECEIVE_BUFFER[0] == MY_ADDR && RECEIVE_BUFFER[1] == ACK &&
-                        RECEIVE_BUFFER[2] == CID_POLL && RECEIVE_BUFFER[3] == rid;
+            RECEIVE_BUFFER[0] == MY_ADDR && RECEIVE_BUFFER[1] == ACK && RECEIVE_BUFFER[2] == CID_POLL &&
+            RECEIVE_BUFFER[3] == rid;
         Count(ok);
         return ok;
     }
@@ -64,8 +64,7 @@ struct Probe {
     {
         const size_t n = std::strlen(model);
         const bool ok = Exchange(static_cast<uint8_t>(rid), CID_SOFTWARE_QUERY) && Byte_Count > n + 5 &&
-                        RECEIVE_BUFFER[1] == ACK && std::memcmp(RECEIVE_BUFFER + 2, model, n) == 0 &&
-                        RECEIVE_BUFFER[2 + n] == ' ';
+            RECEIVE_BUFFER[1] == ACK && std::memcmp(RECEIVE_BUFFER + 2, model, n) == 0 && RECEIVE_BUFFER[2 + n] == ' ';
         Count(ok);
         return ok;
     }
@@ -73,7 +72,7 @@ struct Probe {
     bool PollInterface()
     {
         const bool ok = Exchange(MY_ADDR, CID_POLL) && Byte_Count == 7 && RECEIVE_BUFFER[2] == CID_POLL &&
-                        RECEIVE_BUFFER[3] == 0x01;
+            RECEIVE_BUFFER[3] == 0x01;
         Count(ok);
         return ok;
     }
@@ -90,7 +89,8 @@ Probe* g_probeEngine = &g_probe;
 } // namespace
 
 KVT_DEFINE_EXPORT(g_probeEngine, bool, TestLinkSim_Poll, Poll, (int rid), (rid), false)
-KVT_DEFINE_EXPORT(g_probeEngine, bool, TestLinkSim_Software, Software, (int rid, const char* model), (rid, model), false)
+KVT_DEFINE_EXPORT(g_probeEngine, bool, TestLinkSim_Software, Software, (int rid, const char* model), (rid, model),
+                  false)
 KVT_DEFINE_EXPORT(g_probeEngine, bool, TestLinkSim_PollInterface, PollInterface, (), (), false)
 
 namespace {
@@ -139,8 +139,10 @@ TEST_F(LinkOnSimNet, ExchangesFromSeveralThreadsAreEachJudgedForTheirOwnCommand)
         uint32_t uid;
     };
     const Node nodes[] = {
-        {SIMNET_TWO_WAY, "TWA-1", 0x000101}, {SIMNET_THREE_WAY, "THR-22", 0x000202},
-        {SIMNET_SUBWOOFER, "SUB-333", 0x000303}, {SIMNET_TWO_WAY, "TWB-4444", 0x000404},
+        {SIMNET_TWO_WAY, "TWA-1", 0x000101},
+        {SIMNET_THREE_WAY, "THR-22", 0x000202},
+        {SIMNET_SUBWOOFER, "SUB-333", 0x000303},
+        {SIMNET_TWO_WAY, "TWB-4444", 0x000404},
     };
     for (const Node& n : nodes)
         ASSERT_GE(sim->AddLoudspeaker(n.kind, n.model, n.uid), 0);

@@ -43,8 +43,7 @@ TEST_F(RecordRefs, WordsNameRecordsOfTheirTypeOnly)
     EXPECT_EQ(MonitorOf(0x40001), &three_way[0]);
     EXPECT_EQ(MakeRecordRef(REF_TWO_WAY, 0), 0x20001);
 
-    const int32_t none[] = {0,       REF_NOT_SUPPORTED, 0x20000, 0x20003, 0x30001,
-                            0x820001, 0x40002,          -1,      0x2FFFF};
+    const int32_t none[] = {0, REF_NOT_SUPPORTED, 0x20000, 0x20003, 0x30001, 0x820001, 0x40002, -1, 0x2FFFF};
     for (int32_t ref : none) {
         EXPECT_EQ(TwoWayOf(ref), nullptr) << std::hex << ref;
         EXPECT_EQ(ThreeWayOf(ref), nullptr) << std::hex << ref;

@@ -78,7 +78,7 @@ TEST(SetupImage, RoundTripInBothForms)
     EXPECT_EQ(LoadLE32(&le[3864]), 4u); // subwoofer_count
     EXPECT_EQ(LoadLE32(&le[3868]), 3u); // two_way_count
     EXPECT_EQ(LoadLE32(&le[3872]), 2u); // three_way_count
-    EXPECT_EQ(be[4296 + 3], 0x00);      // first two-way serial, big-endian
+    EXPECT_EQ(be[4296 + 3], 0x00); // first two-way serial, big-endian
     EXPECT_EQ(be[4296 + 2], 0x01);
 
     for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {

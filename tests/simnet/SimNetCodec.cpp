@@ -5,20 +5,23 @@
 
 namespace simnet {
 
-uint16_t Crc16Gsm(const uint8_t* data, size_t length) {
+uint16_t Crc16Gsm(const uint8_t* data, size_t length)
+{
     uint16_t reg = 0;
     for (size_t i = 0; i < length; ++i) {
         reg = static_cast<uint16_t>(reg ^ (static_cast<uint16_t>(data[i]) << 8));
         for (int bit = 0; bit < 8; ++bit) {
             const bool top = (reg & 0x8000u) != 0;
             reg = static_cast<uint16_t>(reg << 1);
-            if (top) reg = static_cast<uint16_t>(reg ^ 0x1021u);
+            if (top)
+                reg = static_cast<uint16_t>(reg ^ 0x1021u);
         }
     }
     return static_cast<uint16_t>(reg ^ 0xFFFFu);
 }
 
-static Bytes Close(Bytes body) {
+static Bytes Close(Bytes body)
+{
     const uint16_t crc = Crc16Gsm(body.data(), body.size());
     body.push_back(static_cast<uint8_t>(crc >> 8));
     body.push_back(static_cast<uint8_t>(crc & 0xFF));
@@ -26,27 +29,33 @@ static Bytes Close(Bytes body) {
     return body;
 }
 
-Bytes CloseFrame(uint8_t destination, uint8_t identifier, const Bytes& data) {
+Bytes CloseFrame(uint8_t destination, uint8_t identifier, const Bytes& data)
+{
     Bytes body{destination, identifier};
     body.insert(body.end(), data.begin(), data.end());
     return Close(std::move(body));
 }
 
-Bytes CloseAnswer(uint8_t status, const Bytes& data) {
+Bytes CloseAnswer(uint8_t status, const Bytes& data)
+{
     Bytes body{bus::kHostAddr, status};
     body.insert(body.end(), data.begin(), data.end());
     return Close(std::move(body));
 }
 
-bool CrcMatches(const Bytes& frame) {
-    if (frame.size() < 4) return false;
+bool CrcMatches(const Bytes& frame)
+{
+    if (frame.size() < 4)
+        return false;
     const size_t bodyLength = frame.size() - 3;
     const uint16_t crc = Crc16Gsm(frame.data(), bodyLength);
     return frame[bodyLength] == (crc >> 8) && frame[bodyLength + 1] == (crc & 0xFF);
 }
 
-Bytes Stuff(const Bytes& frame) {
-    if (frame.size() < 4) return frame;
+Bytes Stuff(const Bytes& frame)
+{
+    if (frame.size() < 4)
+        return frame;
     Bytes out;
     out.reserve(frame.size() + 8);
     out.push_back(frame[0]);
@@ -64,7 +73,8 @@ Bytes Stuff(const Bytes& frame) {
     return out;
 }
 
-bool Destuff(const Bytes& stuffed, Bytes& out, std::string* reason) {
+bool Destuff(const Bytes& stuffed, Bytes& out, std::string* reason)
+{
     out.clear();
     if (stuffed.size() < 4) {
         out = stuffed;
@@ -72,7 +82,8 @@ bool Destuff(const Bytes& stuffed, Bytes& out, std::string* reason) {
     }
     bool ok = true;
     auto fail = [&](const std::string& why) {
-        if (ok && reason) *reason = why;
+        if (ok && reason)
+            *reason = why;
         ok = false;
     };
     out.push_back(stuffed[0]);
@@ -107,9 +118,11 @@ bool Destuff(const Bytes& stuffed, Bytes& out, std::string* reason) {
     return ok;
 }
 
-std::vector<Bytes> CutIntoOutputReports(const Bytes& stuffed, int n) {
+std::vector<Bytes> CutIntoOutputReports(const Bytes& stuffed, int n)
+{
     std::vector<Bytes> reports;
-    if (n < 3 || stuffed.empty()) return reports;
+    if (n < 3 || stuffed.empty())
+        return reports;
     const size_t piece = static_cast<size_t>(n - 2);
     size_t pos = 0;
     while (stuffed.size() - pos > piece) {
@@ -128,9 +141,11 @@ std::vector<Bytes> CutIntoOutputReports(const Bytes& stuffed, int n) {
     return reports;
 }
 
-std::vector<Bytes> CutIntoInputReports(const Bytes& stuffed, int reportSize, int pieceSize) {
+std::vector<Bytes> CutIntoInputReports(const Bytes& stuffed, int reportSize, int pieceSize)
+{
     std::vector<Bytes> reports;
-    if (reportSize < 2) return reports;
+    if (reportSize < 2)
+        return reports;
     pieceSize = std::clamp(pieceSize, 1, reportSize - 1);
     size_t pos = 0;
     while (pos < stuffed.size()) {
@@ -144,14 +159,15 @@ std::vector<Bytes> CutIntoInputReports(const Bytes& stuffed, int reportSize, int
     return reports;
 }
 
-OutputReportAssembler::Result OutputReportAssembler::add(const uint8_t* report) {
+OutputReportAssembler::Result OutputReportAssembler::add(const uint8_t* report)
+{
     error_.clear();
     char text[96];
     const uint8_t head = report[0];
     if (head == 0x00) {
         if (report[1] != n_ - 2) {
-            std::snprintf(text, sizeof text, "full piece with length byte %u (report size %d wants %d)",
-                          report[1], n_, n_ - 2);
+            std::snprintf(text, sizeof text, "full piece with length byte %u (report size %d wants %d)", report[1], n_,
+                          n_ - 2);
             error_ = text;
             reset();
             return Result::Error;
@@ -183,7 +199,8 @@ OutputReportAssembler::Result OutputReportAssembler::add(const uint8_t* report) 
     return Result::Frame;
 }
 
-std::string Hex(const Bytes& bytes) {
+std::string Hex(const Bytes& bytes)
+{
     std::string s;
     char b[4];
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -13,7 +13,7 @@ namespace simnet {
 using Bytes = std::vector<uint8_t>;
 
 namespace bus {
-constexpr uint8_t kHostAddr = 0x01;      // the computer side; also the interface itself
+constexpr uint8_t kHostAddr = 0x01; // the computer side; also the interface itself
 constexpr uint8_t kMulticastAddr = 0xF0; // the nodes without a running ID
 constexpr uint8_t kBroadcastAddr = 0xFF;
 constexpr uint8_t kFirstRid = 0x02;
@@ -47,14 +47,15 @@ constexpr uint8_t kSoftwareQuery = 0x22;
 constexpr uint8_t kGroup = 0x2B;
 constexpr uint8_t kUidQuery = 0x2C;
 constexpr uint8_t kSwitchBypass = 0x2D;
-constexpr uint8_t kEraseFlash = 0x30;   // to a node
-constexpr uint8_t kLoadDspCode = 0x31;  // to a node
+constexpr uint8_t kEraseFlash = 0x30; // to a node
+constexpr uint8_t kLoadDspCode = 0x31; // to a node
 constexpr uint8_t kBassManageXo = 0x3B;
 constexpr uint8_t kWriteFlash = 0x06;
 constexpr uint8_t kBarCode = 0x19;
 
 // The interface's notice that no node answered.
-inline const Bytes& NoAnswerNotice() {
+inline const Bytes& NoAnswerNotice()
+{
     static const Bytes notice{0x01, 0x7E, 0x53, 0x97, 0x7E};
     return notice;
 }
@@ -90,9 +91,20 @@ std::vector<Bytes> CutIntoInputReports(const Bytes& stuffed, int reportSize, int
 class OutputReportAssembler {
 public:
     enum class Result { Piece, Frame, Error };
-    explicit OutputReportAssembler(int n = 32) : n_(n) {}
-    void setReportSize(int n) { n_ = n; reset(); }
-    void reset() { pending_.clear(); pieces_ = 0; }
+    explicit OutputReportAssembler(int n = 32)
+        : n_(n)
+    {
+    }
+    void setReportSize(int n)
+    {
+        n_ = n;
+        reset();
+    }
+    void reset()
+    {
+        pending_.clear();
+        pieces_ = 0;
+    }
     // Takes one report of n bytes. Frame: `frame()` holds the stuffed frame and `pieces()` its
     // report count until the next call. Error: `error()` says why; the partial frame is dropped.
     // A last piece with non-zero padding is still taken (Frame) but `error()` is set.

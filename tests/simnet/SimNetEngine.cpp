@@ -8,12 +8,16 @@
 
 namespace simnet {
 
-SimNetEngine::~SimNetEngine() {
-    if (started_) close();
+SimNetEngine::~SimNetEngine()
+{
+    if (started_)
+        close();
 }
 
-bool SimNetEngine::start() {
-    if (!sim_.loaded()) return false;
+bool SimNetEngine::start()
+{
+    if (!sim_.loaded())
+        return false;
     {
         std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
         KVT->Start_KVT();
@@ -23,13 +27,15 @@ bool SimNetEngine::start() {
     return KVT->ISDeviceConnected() && g_kvtLinkOps.load() != nullptr;
 }
 
-void SimNetEngine::close() {
+void SimNetEngine::close()
+{
     std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
     KVT->Close_KVT();
     started_ = false;
 }
 
-void SimNetEngine::call(const std::function<void()>& f) {
+void SimNetEngine::call(const std::function<void()>& f)
+{
     std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
     f();
 }

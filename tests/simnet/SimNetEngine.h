@@ -19,7 +19,10 @@ namespace simnet {
 
 class SimNetEngine {
 public:
-    explicit SimNetEngine(SimNetHarness& sim) : sim_(sim) {}
+    explicit SimNetEngine(SimNetHarness& sim)
+        : sim_(sim)
+    {
+    }
     ~SimNetEngine(); // Close_KVT when started
     SimNetEngine(const SimNetEngine&) = delete;
     SimNetEngine& operator=(const SimNetEngine&) = delete;

@@ -8,24 +8,31 @@
 
 namespace simnet {
 
-uint8_t SimFrame::cid() const {
-    if (bytes.size() < 2) return 0;
+uint8_t SimFrame::cid() const
+{
+    if (bytes.size() < 2)
+        return 0;
     return prefixed() ? bytes[2] : bytes[1];
 }
 
-Bytes SimFrame::data() const {
-    if (bytes.size() < 5) return {};
+Bytes SimFrame::data() const
+{
+    if (bytes.size() < 5)
+        return {};
     const size_t from = prefixed() ? 3 : 2;
     const size_t to = bytes.size() - 3;
     return from < to ? Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to)) : Bytes{};
 }
 
-std::string SimNetHarness::PluginPath() {
-    if (const char* p = std::getenv("KVT_SIMNET_PLUGIN"); p && *p) return p;
+std::string SimNetHarness::PluginPath()
+{
+    if (const char* p = std::getenv("KVT_SIMNET_PLUGIN"); p && *p)
+        return p;
     return KVT_SIMNET_PLUGIN_PATH;
 }
 
-SimNetHarness::SimNetHarness() {
+SimNetHarness::SimNetHarness()
+{
     const std::string path = PluginPath();
     setenv("KVT_HID_PLUGIN", path.c_str(), 1);
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -36,7 +43,8 @@ SimNetHarness::SimNetHarness() {
     }
     auto bind = [&](auto& fn, const char* name) {
         fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle_, name));
-        if (!fn && error_.empty()) error_ = std::string(name) + " missing in " + path;
+        if (!fn && error_.empty())
+            error_ = std::string(name) + " missing in " + path;
     };
 #define SIMNET_BIND(name) bind(api_.name, "SimNet_" #name);
     SIMNET_CONTROL_FUNCTIONS(SIMNET_BIND)
@@ -54,27 +62,35 @@ SimNetHarness::SimNetHarness() {
     bind(zqh_.ISKnopConnected, "ZQHISKnopConnected");
     bind(zqh_.RunLoopRunOnce, "ZQHRunLoopRunOnce");
     bind(zqh_.RunLoopWakeUp, "ZQHRunLoopWakeUp");
-    if (error_.empty()) api_.Reset();
+    if (error_.empty())
+        api_.Reset();
 }
 
-SimNetHarness::~SimNetHarness() {
+SimNetHarness::~SimNetHarness()
+{
     // The plug-in stays loaded: an engine of this process may still hold it.
 }
 
-int SimNetHarness::add(int kind, uint32_t uid, const char* model) const { return api_.AddLoudspeaker(kind, model, uid); }
+int SimNetHarness::add(int kind, uint32_t uid, const char* model) const
+{
+    return api_.AddLoudspeaker(kind, model, uid);
+}
 int SimNetHarness::addSubwoofer(uint32_t uid, const char* model) const { return add(SIMNET_SUBWOOFER, uid, model); }
 int SimNetHarness::addTwoWay(uint32_t uid, const char* model) const { return add(SIMNET_TWO_WAY, uid, model); }
 int SimNetHarness::addThreeWay(uint32_t uid, const char* model) const { return add(SIMNET_THREE_WAY, uid, model); }
 
-static Bytes Fetch(int (*get)(int, uint8_t*, int), int i) {
+static Bytes Fetch(int (*get)(int, uint8_t*, int), int i)
+{
     const int n = get(i, nullptr, 0);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     Bytes b(static_cast<size_t>(n));
     get(i, b.data(), n);
     return b;
 }
 
-std::vector<SimFrame> SimNetHarness::frames(int from) const {
+std::vector<SimFrame> SimNetHarness::frames(int from) const
+{
     std::vector<SimFrame> out;
     const int count = api_.FrameCount();
     for (int i = std::max(0, from); i < count; ++i) {
@@ -88,47 +104,58 @@ std::vector<SimFrame> SimNetHarness::frames(int from) const {
     return out;
 }
 
-std::vector<SimFrame> SimNetHarness::framesTo(uint8_t dest, int from) const {
+std::vector<SimFrame> SimNetHarness::framesTo(uint8_t dest, int from) const
+{
     std::vector<SimFrame> out;
     for (auto& f : frames(from))
-        if (f.dest() == dest) out.push_back(std::move(f));
+        if (f.dest() == dest)
+            out.push_back(std::move(f));
     return out;
 }
 
-std::vector<SimFrame> SimNetHarness::framesWith(uint8_t cid, int from) const {
+std::vector<SimFrame> SimNetHarness::framesWith(uint8_t cid, int from) const
+{
     std::vector<SimFrame> out;
     for (auto& f : frames(from))
-        if (f.cid() == cid) out.push_back(std::move(f));
+        if (f.cid() == cid)
+            out.push_back(std::move(f));
     return out;
 }
 
-std::vector<std::string> SimNetHarness::errors() const {
+std::vector<std::string> SimNetHarness::errors() const
+{
     std::vector<std::string> out;
     const int n = api_.ErrorCount();
     for (int i = 0; i < n; ++i) {
         char text[512];
-        if (api_.GetError(i, text, sizeof text) >= 0) out.emplace_back(text);
+        if (api_.GetError(i, text, sizeof text) >= 0)
+            out.emplace_back(text);
     }
     return out;
 }
 
-std::string SimNetHarness::dump(int from) const {
+std::string SimNetHarness::dump(int from) const
+{
     std::string s;
     int i = std::max(0, from);
     for (const auto& f : frames(from)) {
         char head[32];
         std::snprintf(head, sizeof head, "#%d st%d: ", i++, f.info.status);
         s += head + Hex(f.bytes);
-        if (!f.answer.empty()) s += "  ->  " + Hex(f.answer);
+        if (!f.answer.empty())
+            s += "  ->  " + Hex(f.answer);
         s += "\n";
     }
-    for (const auto& e : errors()) s += "error: " + e + "\n";
+    for (const auto& e : errors())
+        s += "error: " + e + "\n";
     return s;
 }
 
-Bytes SimNetHarness::dspParam(int handle, int type, int selector) const {
+Bytes SimNetHarness::dspParam(int handle, int type, int selector) const
+{
     const int n = api_.GetDspParam(handle, type, selector, nullptr, 0);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     Bytes b(static_cast<size_t>(n));
     api_.GetDspParam(handle, type, selector, b.data(), n);
     return b;
@@ -136,78 +163,101 @@ Bytes SimNetHarness::dspParam(int handle, int type, int selector) const {
 
 // ---------------------------------------------------------------- ZqhDriver
 
-ZqhDriver::ZqhDriver(const SimNetHarness& harness, bool readerThread) : zqh_(harness.zqh()) {
-    if (readerThread) reader_ = std::thread([this] { readerLoop(); });
+ZqhDriver::ZqhDriver(const SimNetHarness& harness, bool readerThread)
+    : zqh_(harness.zqh())
+{
+    if (readerThread)
+        reader_ = std::thread([this] { readerLoop(); });
 }
 
-ZqhDriver::~ZqhDriver() {
+ZqhDriver::~ZqhDriver()
+{
     if (reader_.joinable()) {
         stop_ = true;
         zqh_.RunLoopWakeUp();
         reader_.join();
     }
-    if (zqh_.DeleteInterface) zqh_.DeleteInterface();
+    if (zqh_.DeleteInterface)
+        zqh_.DeleteInterface();
 }
 
-void ZqhDriver::readerLoop() {
+void ZqhDriver::readerLoop()
+{
     while (!stop_) {
-        if (zqh_.RunLoopRunOnce(20) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (zqh_.RunLoopRunOnce(20) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
-bool ZqhDriver::open() {
+bool ZqhDriver::open()
+{
     KvtHidInterface* dev = zqh_.OpenInterface();
-    if (!dev) return false;
+    if (!dev)
+        return false;
     installKnobCallback();
     return dev->setInterruptReportHandler(dev, buffer_, KVT_HID_MAX_INPUT_REPORT_SIZE, Callback, this, nullptr) == 0;
 }
 
-bool ZqhDriver::installCallback() {
+bool ZqhDriver::installCallback()
+{
     KvtHidInterface* dev = zqh_.GetDeviceInterface();
-    return dev && dev->setInterruptReportHandler(dev, buffer_, KVT_HID_MAX_INPUT_REPORT_SIZE, Callback, this, nullptr) == 0;
+    return dev &&
+        dev->setInterruptReportHandler(dev, buffer_, KVT_HID_MAX_INPUT_REPORT_SIZE, Callback, this, nullptr) == 0;
 }
 
-bool ZqhDriver::installKnobCallback() {
+bool ZqhDriver::installKnobCallback()
+{
     KvtHidInterface* knob = zqh_.GetKnopInterface();
     return knob &&
-           knob->setInterruptReportHandler(knob, knobBuffer_, KVT_HID_MAX_INPUT_REPORT_SIZE, KnobCallback, this, nullptr) == 0;
+        knob->setInterruptReportHandler(knob, knobBuffer_, KVT_HID_MAX_INPUT_REPORT_SIZE, KnobCallback, this,
+                                        nullptr) == 0;
 }
 
-void ZqhDriver::Callback(void* target, int, void*, void*, uint32_t size) {
+void ZqhDriver::Callback(void* target, int, void*, void*, uint32_t size)
+{
     auto* self = static_cast<ZqhDriver*>(target);
     std::lock_guard<std::mutex> lock(self->m_);
     self->reports_.emplace_back(self->buffer_, self->buffer_ + std::min<uint32_t>(size, sizeof self->buffer_));
     self->cv_.notify_all();
 }
 
-void ZqhDriver::KnobCallback(void* target, int, void*, void*, uint32_t size) {
+void ZqhDriver::KnobCallback(void* target, int, void*, void*, uint32_t size)
+{
     auto* self = static_cast<ZqhDriver*>(target);
     std::lock_guard<std::mutex> lock(self->m_);
-    self->knobReports_.emplace_back(self->knobBuffer_, self->knobBuffer_ + std::min<uint32_t>(size, sizeof self->knobBuffer_));
+    self->knobReports_.emplace_back(self->knobBuffer_,
+                                    self->knobBuffer_ + std::min<uint32_t>(size, sizeof self->knobBuffer_));
     self->cv_.notify_all();
 }
 
 int ZqhDriver::reportSize() const { return zqh_.GetMaxOutputReportSize(); }
 
-int ZqhDriver::writeReport(const Bytes& report) {
+int ZqhDriver::writeReport(const Bytes& report)
+{
     Bytes copy = report;
     return zqh_.SetReport(reinterpret_cast<char*>(copy.data()), nullptr);
 }
 
-int ZqhDriver::sendStuffed(const Bytes& stuffed) {
+int ZqhDriver::sendStuffed(const Bytes& stuffed)
+{
     int first = 0;
     for (const auto& r : CutIntoOutputReports(stuffed, reportSize())) {
         const int rc = writeReport(r);
-        if (rc != 0 && first == 0) first = rc;
+        if (rc != 0 && first == 0)
+            first = rc;
     }
     return first;
 }
 
-int ZqhDriver::send(uint8_t dest, uint8_t cid, const Bytes& data) { return sendStuffed(Stuff(CloseFrame(dest, cid, data))); }
+int ZqhDriver::send(uint8_t dest, uint8_t cid, const Bytes& data)
+{
+    return sendStuffed(Stuff(CloseFrame(dest, cid, data)));
+}
 
 int ZqhDriver::pump(int timeoutMs) { return zqh_.RunLoopRunOnce(timeoutMs); }
 
-ZqhDriver::Answer ZqhDriver::waitAnswer(int timeoutMs) {
+ZqhDriver::Answer ZqhDriver::waitAnswer(int timeoutMs)
+{
     Answer a;
     Bytes stuffed;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -216,13 +266,16 @@ ZqhDriver::Answer ZqhDriver::waitAnswer(int timeoutMs) {
         if (reports_.empty()) {
             if (!reader_.joinable()) {
                 lock.unlock();
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-                if (left.count() <= 0) break;
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    break;
                 pump(static_cast<int>(left.count()));
                 lock.lock();
                 continue;
             }
-            if (!cv_.wait_until(lock, deadline, [&] { return !reports_.empty(); })) break;
+            if (!cv_.wait_until(lock, deadline, [&] { return !reports_.empty(); }))
+                break;
         }
         Bytes r = std::move(reports_.front());
         reports_.pop_front();
@@ -244,32 +297,37 @@ ZqhDriver::Answer ZqhDriver::waitAnswer(int timeoutMs) {
     return a;
 }
 
-ZqhDriver::Answer ZqhDriver::exchange(uint8_t dest, uint8_t cid, const Bytes& data, int timeoutMs) {
+ZqhDriver::Answer ZqhDriver::exchange(uint8_t dest, uint8_t cid, const Bytes& data, int timeoutMs)
+{
     clearReports();
     send(dest, cid, data);
     return waitAnswer(timeoutMs);
 }
 
-void ZqhDriver::clearReports() {
+void ZqhDriver::clearReports()
+{
     std::lock_guard<std::mutex> lock(m_);
     reports_.clear();
 }
 
-std::vector<Bytes> ZqhDriver::takeReports() {
+std::vector<Bytes> ZqhDriver::takeReports()
+{
     std::lock_guard<std::mutex> lock(m_);
     std::vector<Bytes> out(reports_.begin(), reports_.end());
     reports_.clear();
     return out;
 }
 
-std::vector<Bytes> ZqhDriver::takeKnobReports() {
+std::vector<Bytes> ZqhDriver::takeKnobReports()
+{
     std::lock_guard<std::mutex> lock(m_);
     std::vector<Bytes> out(knobReports_.begin(), knobReports_.end());
     knobReports_.clear();
     return out;
 }
 
-size_t ZqhDriver::pendingReports() {
+size_t ZqhDriver::pendingReports()
+{
     std::lock_guard<std::mutex> lock(m_);
     return reports_.size();
 }

@@ -30,6 +30,7 @@
 namespace simnet {
 
 // The control API, bound by name from the loaded plug-in (member X is SimNet_X).
+// clang-format off
 #define SIMNET_CONTROL_FUNCTIONS(F)                                                                  \
     F(Reset) F(InitSpeakerInfo) F(AddLoudspeakerEx) F(AddLoudspeaker) F(LoudspeakerCount)            \
     F(FindByUid) F(FindByRid) F(RemoveLoudspeaker) F(RejoinLoudspeaker) F(SetOutputReportSize)       \
@@ -43,6 +44,7 @@ namespace simnet {
     F(GetDspParam) F(SetDspParam) F(GetDspWriteCount) F(GetStoredDspParam) F(GetStoreCount)          \
     F(GetRecallCount) F(GetTestSignal) F(SetSwitches) F(SetSpl) F(UnansweredFrameCount)            \
     F(UnknownCommandCount)
+// clang-format on
 
 struct SimNetApi {
 #define SIMNET_API_MEMBER(name) decltype(&::SimNet_##name) name = nullptr;
@@ -69,9 +71,9 @@ struct ZqhApi {
 
 // One frame the network received, with its answer.
 struct SimFrame {
-    Bytes bytes;   // de-stuffed: destination, identifier, data, CRC, end marker
-    Bytes raw;     // as stuffed on the bus
-    Bytes answer;  // de-stuffed answer, empty when none
+    Bytes bytes; // de-stuffed: destination, identifier, data, CRC, end marker
+    Bytes raw; // as stuffed on the bus
+    Bytes answer; // de-stuffed answer, empty when none
     SimNetFrameInfo info{};
     uint8_t dest() const { return bytes.empty() ? 0 : bytes[0]; }
     // The command identifier; for a prefixed (long-running) command the identifier it carries.
@@ -122,8 +124,8 @@ private:
 class ZqhDriver {
 public:
     struct Answer {
-        Bytes bytes;            // de-stuffed answer (as far as it came)
-        bool complete = false;  // it ended with an end marker at byte 2 or later
+        Bytes bytes; // de-stuffed answer (as far as it came)
+        bool complete = false; // it ended with an end marker at byte 2 or later
         std::vector<Bytes> reports; // the input reports that carried it
     };
 

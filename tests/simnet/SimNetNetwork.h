@@ -16,11 +16,11 @@ namespace simnet {
 
 // What a loudspeaker's memory holds (and what power-up restores).
 struct Settings {
-    std::map<uint16_t, Bytes> dsp;     // key: type << 8 | selector
-    std::array<Bytes, 5> inputs;       // per input 0..4: [packed byte][channel state], empty = unset
-    Bytes lfe;                         // the two LFE data bytes, empty = unset
+    std::map<uint16_t, Bytes> dsp; // key: type << 8 | selector
+    std::array<Bytes, 5> inputs; // per input 0..4: [packed byte][channel state], empty = unset
+    Bytes lfe; // the two LFE data bytes, empty = unset
     int daisyChain = -1;
-    Bytes bassManage;                  // three bytes, empty = unset
+    Bytes bassManage; // three bytes, empty = unset
     int bassManageXo = -1;
 };
 
@@ -51,10 +51,10 @@ Settings FactorySettings(const SimNetSpeakerInfo& info);
 
 // How a frame fared.
 struct Outcome {
-    bool answered = false;     // a device answered (answer holds it, not stuffed)
+    bool answered = false; // a device answered (answer holds it, not stuffed)
     Bytes answer;
-    bool notice = false;       // nobody answered a frame that wanted an answer
-    int fault = 0;             // the fault applied
+    bool notice = false; // nobody answered a frame that wanted an answer
+    int fault = 0; // the fault applied
 };
 
 class Network {
@@ -84,8 +84,10 @@ private:
     std::optional<Bytes> apply(Speaker& s, uint8_t cid, const Bytes& data, bool prefixed, bool addressed);
     std::optional<Bytes> applyDsp(Speaker& s, const Bytes& data, uint8_t nodeAddr);
     std::optional<Bytes> applyNetSettings(Speaker& s, const Bytes& data, bool prefixed, uint8_t nodeAddr);
-    void error(const std::string& text) {
-        if (reportError) reportError(text);
+    void error(const std::string& text)
+    {
+        if (reportError)
+            reportError(text);
     }
 };
 

@@ -69,17 +69,17 @@ struct FrameRecord {
     Bytes answer;
 };
 
-int SetHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidReportCallback callback,
-               void* target, void* refcon);
+int SetHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidReportCallback callback, void* target,
+               void* refcon);
 
 struct State {
     std::mutex m;
     std::condition_variable cv;
     Network net;
 
-    bool object = false;         // ZQHOpenInterface called, ZQHDeleteInterface not since
-    bool attached = true;        // the interface device is plugged in
-    bool open = false;           // ... and open for the engine
+    bool object = false; // ZQHOpenInterface called, ZQHDeleteInterface not since
+    bool attached = true; // the interface device is plugged in
+    bool open = false; // ... and open for the engine
     int reportSize = 32;
     bool knobAttached = false;
     bool knobOpen = false;
@@ -88,7 +88,7 @@ struct State {
     std::vector<std::unique_ptr<DeviceInterface>> interfaces;
     OutputReportAssembler assembler{32};
     int64_t rearriveAt = -1;
-    bool unplugged = false;      // removed since the run loop last looked, maybe back already
+    bool unplugged = false; // removed since the run loop last looked, maybe back already
 
     std::map<std::pair<int64_t, uint64_t>, Delivery> queue; // by (due time, order)
     uint64_t sequence = 0;
@@ -101,7 +101,7 @@ struct State {
     int outputReports = 0;
     int inputReports = 0;
     int unansweredFrames = 0; // frames to a device that no device answered (faults apart)
-    int unknownCommands = 0;  // frames whose command identifier the device reached does not know
+    int unknownCommands = 0; // frames whose command identifier the device reached does not know
 
     int optNotice = 1;
     int optAnswerDelayUs = 0;
@@ -111,36 +111,45 @@ struct State {
 
     Clock::time_point epoch = Clock::now();
 
-    State() {
+    State()
+    {
         net.reportError = [this](const std::string& text) { addError(text); };
         net.takeFault = [this](int address) { return takeFault(address, true); };
     }
 
-    int64_t nowUs() const {
+    int64_t nowUs() const
+    {
         return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch).count();
     }
 
-    void addError(const std::string& text) {
-        if (errors.size() < kMaxErrors) errors.push_back(text);
+    void addError(const std::string& text)
+    {
+        if (errors.size() < kMaxErrors)
+            errors.push_back(text);
     }
 
     static bool AnswerFault(int kind) { return kind >= SIMNET_FAULT_NO_ANSWER && kind <= SIMNET_FAULT_LEAVE_BUS; }
 
     // Takes one use of the first queued fault that fits: an answer fault for a frame to
     // `address` when `answer` is set, else one of kind `kindWanted` (write error, removal).
-    int takeFault(int address, bool answer, int kindWanted = 0) {
+    int takeFault(int address, bool answer, int kindWanted = 0)
+    {
         for (auto it = faults.begin(); it != faults.end(); ++it) {
             const bool classMatch = answer ? AnswerFault(it->kind) : it->kind == kindWanted;
-            if (!classMatch) continue;
-            if (it->address >= 0 && it->address != address) continue;
+            if (!classMatch)
+                continue;
+            if (it->address >= 0 && it->address != address)
+                continue;
             const int kind = it->kind;
-            if (--it->remaining <= 0) faults.erase(it);
+            if (--it->remaining <= 0)
+                faults.erase(it);
             return kind;
         }
         return 0;
     }
 
-    DeviceInterface* newInterface(bool isKnob) {
+    DeviceInterface* newInterface(bool isKnob)
+    {
         auto d = std::make_unique<DeviceInterface>();
         d->iface.setInterruptReportHandler = SetHandler;
         d->iface.impl = d.get();
@@ -150,8 +159,10 @@ struct State {
         return interfaces.back().get();
     }
 
-    void closeInterface(DeviceInterface*& d) {
-        if (!d) return;
+    void closeInterface(DeviceInterface*& d)
+    {
+        if (!d)
+            return;
         d->current = false;
         d->callback = nullptr;
         for (auto it = queue.begin(); it != queue.end();)
@@ -159,8 +170,10 @@ struct State {
         d = nullptr;
     }
 
-    void logCutFrame() {
-        if (!assembler.midFrame()) return;
+    void logCutFrame()
+    {
+        if (!assembler.midFrame())
+            return;
         FrameRecord rec;
         rec.raw = assembler.pending();
         rec.bytes = rec.raw;
@@ -173,10 +186,13 @@ struct State {
         assembler.reset();
     }
 
-    void logFrame(FrameRecord rec) {
-        if (!optLogFrames) return;
+    void logFrame(FrameRecord rec)
+    {
+        if (!optLogFrames)
+            return;
         if (frames.size() >= kMaxLoggedFrames) {
-            if (frames.size() == kMaxLoggedFrames) addError("frame log full");
+            if (frames.size() == kMaxLoggedFrames)
+                addError("frame log full");
             return;
         }
         frames.push_back(std::move(rec));
@@ -184,12 +200,14 @@ struct State {
 
     bool deviceWanted() const { return object && attached && ValidReportSize(reportSize); }
     bool knobWanted() const { return object && knobAttached; }
-    bool eventsPending() const {
+    bool eventsPending() const
+    {
         return (unplugged && open) || open != deviceWanted() || knobOpen != knobWanted() || rearriveAt >= 0;
     }
 
     // Brings the open devices in line with what is plugged in; the number of changes.
-    int reconcile() {
+    int reconcile()
+    {
         int events = 0;
         if (rearriveAt >= 0 && nowUs() >= rearriveAt) {
             rearriveAt = -1;
@@ -219,11 +237,13 @@ struct State {
             knobOpen = true;
             ++events;
         }
-        if (events) cv.notify_all();
+        if (events)
+            cv.notify_all();
         return events;
     }
 
-    void enqueue(DeviceInterface* to, Bytes report, int size, int64_t due) {
+    void enqueue(DeviceInterface* to, Bytes report, int size, int64_t due)
+    {
         Delivery d;
         d.report = std::move(report);
         d.size = size;
@@ -232,35 +252,46 @@ struct State {
     }
 
     // Queues the input reports of one answer (not stuffed yet), with the fault's changes.
-    void sendAnswer(const Bytes& answer, int fault) {
-        if (!open || !device) return;
+    void sendAnswer(const Bytes& answer, int fault)
+    {
+        if (!open || !device)
+            return;
         Bytes stuffed = Stuff(answer);
-        if (fault == SIMNET_FAULT_TRUNCATED && stuffed.size() > 2) stuffed.resize(stuffed.size() - 2);
-        if (fault == SIMNET_FAULT_TRAILING_BYTES) stuffed.insert(stuffed.end(), {0x01, 0x09, 0x55});
+        if (fault == SIMNET_FAULT_TRUNCATED && stuffed.size() > 2)
+            stuffed.resize(stuffed.size() - 2);
+        if (fault == SIMNET_FAULT_TRAILING_BYTES)
+            stuffed.insert(stuffed.end(), {0x01, 0x09, 0x55});
         const int piece = fault == SIMNET_FAULT_SPLIT ? 1 : kInputReportSize - 1;
         std::vector<Bytes> reports = CutIntoInputReports(stuffed, kInputReportSize, piece);
-        if (fault == SIMNET_FAULT_EMPTY_REPORT) reports.insert(reports.begin(), Bytes(kInputReportSize, 0));
+        if (fault == SIMNET_FAULT_EMPTY_REPORT)
+            reports.insert(reports.begin(), Bytes(kInputReportSize, 0));
         int64_t due = nowUs() + optAnswerDelayUs;
-        if (fault == SIMNET_FAULT_LATE_ANSWER) due = nowUs() + static_cast<int64_t>(optLateMs) * 1000;
-        for (auto& r : reports) enqueue(device, std::move(r), kInputReportSize, due);
+        if (fault == SIMNET_FAULT_LATE_ANSWER)
+            due = nowUs() + static_cast<int64_t>(optLateMs) * 1000;
+        for (auto& r : reports)
+            enqueue(device, std::move(r), kInputReportSize, due);
         cv.notify_all();
     }
 
-    static bool WantsAnswer(const Bytes& f) {
-        if (f.size() < 2) return false;
+    static bool WantsAnswer(const Bytes& f)
+    {
+        if (f.size() < 2)
+            return false;
         const uint8_t dest = f[0];
         return dest == bus::kHostAddr || (dest >= bus::kFirstRid && dest <= bus::kLastRid) ||
-               (dest == bus::kBroadcastAddr && f[1] == bus::kRace) ||
-               (dest == bus::kMulticastAddr && f[1] == bus::kSetRid);
+            (dest == bus::kBroadcastAddr && f[1] == bus::kRace) ||
+            (dest == bus::kMulticastAddr && f[1] == bus::kSetRid);
     }
 
-    void processFrame(const Bytes& stuffed, int pieces, const std::string& reportError) {
+    void processFrame(const Bytes& stuffed, int pieces, const std::string& reportError)
+    {
         FrameRecord rec;
         rec.raw = stuffed;
         rec.info.reports = pieces;
         rec.info.stuffed_length = static_cast<int>(stuffed.size());
         rec.info.time_us = nowUs();
-        if (!reportError.empty()) addError("output report: " + reportError);
+        if (!reportError.empty())
+            addError("output report: " + reportError);
         std::string why;
         if (stuffed.size() < 5) {
             rec.info.status = SIMNET_FRAME_TOO_SHORT;
@@ -285,10 +316,12 @@ struct State {
         if (rec.info.status == SIMNET_FRAME_OK) {
             net.unknownCommand = false;
             outcome = net.handle(rec.bytes);
-            if (net.unknownCommand) ++unknownCommands;
+            if (net.unknownCommand)
+                ++unknownCommands;
             // A race that no loudspeaker without a running ID answers is how every search ends.
             const bool race = rec.bytes[0] == bus::kBroadcastAddr && rec.bytes[1] == bus::kRace;
-            if (outcome.notice && outcome.fault == 0 && !race) ++unansweredFrames;
+            if (outcome.notice && outcome.fault == 0 && !race)
+                ++unansweredFrames;
         } else {
             outcome.notice = WantsAnswer(rec.bytes); // no node takes a broken frame
         }
@@ -304,7 +337,8 @@ struct State {
         logFrame(std::move(rec));
     }
 
-    void resetAll() {
+    void resetAll()
+    {
         net.reset();
         faults.clear();
         frames.clear();
@@ -327,25 +361,30 @@ struct State {
         epoch = Clock::now();
         if (reportSize != 32) {
             reportSize = 32;
-            if (open) assembler.setReportSize(32);
+            if (open)
+                assembler.setReportSize(32);
         }
         reconcile();
         cv.notify_all();
     }
 };
 
-State& S() {
+State& S()
+{
     static State* state = new State; // never destroyed: the reader thread may outlive exit handlers
     return *state;
 }
 
-int SetHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidReportCallback callback,
-               void* target, void* refcon) {
-    if (!self || !self->impl) return -1;
+int SetHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidReportCallback callback, void* target,
+               void* refcon)
+{
+    if (!self || !self->impl)
+        return -1;
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     auto* d = static_cast<DeviceInterface*>(self->impl);
-    if (!d->current) return KVT_HID_RESULT_OFFLINE;
+    if (!d->current)
+        return KVT_HID_RESULT_OFFLINE;
     d->buffer = buffer;
     d->bufferSize = bufferSize;
     d->callback = callback;
@@ -354,21 +393,28 @@ int SetHandler(KvtHidInterface* self, void* buffer, uint32_t bufferSize, KvtHidR
     return 0;
 }
 
-Speaker* Find(State& s, int handle) {
-    if (handle < 0 || handle >= static_cast<int>(s.net.speakers.size())) return nullptr;
+Speaker* Find(State& s, int handle)
+{
+    if (handle < 0 || handle >= static_cast<int>(s.net.speakers.size()))
+        return nullptr;
     return &s.net.speakers[static_cast<size_t>(handle)];
 }
 
-int CopyOut(const Bytes& from, uint8_t* buffer, int size) {
-    if (buffer && size > 0 && !from.empty()) std::memcpy(buffer, from.data(), std::min(from.size(), static_cast<size_t>(size)));
+int CopyOut(const Bytes& from, uint8_t* buffer, int size)
+{
+    if (buffer && size > 0 && !from.empty())
+        std::memcpy(buffer, from.data(), std::min(from.size(), static_cast<size_t>(size)));
     return static_cast<int>(from.size());
 }
 
-bool ValidText(const char* text, size_t max) {
+bool ValidText(const char* text, size_t max)
+{
     const size_t n = strnlen(text, max);
-    if (n == 0 || n >= max) return false;
+    if (n == 0 || n >= max)
+        return false;
     for (size_t i = 0; i < n; ++i)
-        if (text[i] == ' ' || static_cast<unsigned char>(text[i]) < 0x21) return false;
+        if (text[i] == ' ' || static_cast<unsigned char>(text[i]) < 0x21)
+            return false;
     return true;
 }
 
@@ -379,7 +425,8 @@ using namespace simnet;
 
 // ---------------------------------------------------------------- ZQH functions
 
-ZQH_EXPORT KvtHidInterface* ZQHOpenInterface(void) {
+ZQH_EXPORT KvtHidInterface* ZQHOpenInterface(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.object = true;
@@ -390,29 +437,38 @@ ZQH_EXPORT KvtHidInterface* ZQHOpenInterface(void) {
     return s.open ? &s.device->iface : nullptr;
 }
 
-ZQH_EXPORT int ZQHCloseInterface(KvtHidInterface* iface) {
+ZQH_EXPORT int ZQHCloseInterface(KvtHidInterface* iface)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (iface && iface->impl) static_cast<DeviceInterface*>(iface->impl)->callback = nullptr;
+    if (iface && iface->impl)
+        static_cast<DeviceInterface*>(iface->impl)->callback = nullptr;
     return 0;
 }
 
-ZQH_EXPORT int ZQHDeleteInterface(void) {
+ZQH_EXPORT int ZQHDeleteInterface(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (!s.object) return KVT_HID_RESULT_NO_OBJECT;
+    if (!s.object)
+        return KVT_HID_RESULT_NO_OBJECT;
     s.object = false;
     s.reconcile();
     return 0;
 }
 
-ZQH_EXPORT int ZQHSetReport(char* report, void* /*device*/) {
+ZQH_EXPORT int ZQHSetReport(char* report, void* /*device*/)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (!s.object) return KVT_HID_RESULT_NO_OBJECT;
-    if (!s.open) return KVT_HID_RESULT_OFFLINE;
-    if (!s.attached || !report) return KVT_HID_RESULT_IO_ERROR;
-    if (s.takeFault(-1, false, SIMNET_FAULT_WRITE_ERROR)) return KVT_HID_RESULT_IO_ERROR;
+    if (!s.object)
+        return KVT_HID_RESULT_NO_OBJECT;
+    if (!s.open)
+        return KVT_HID_RESULT_OFFLINE;
+    if (!s.attached || !report)
+        return KVT_HID_RESULT_IO_ERROR;
+    if (s.takeFault(-1, false, SIMNET_FAULT_WRITE_ERROR))
+        return KVT_HID_RESULT_IO_ERROR;
     ++s.outputReports;
     const bool startOfFrame = !s.assembler.midFrame();
     const auto result = s.assembler.add(reinterpret_cast<const uint8_t*>(report));
@@ -423,7 +479,8 @@ ZQH_EXPORT int ZQHSetReport(char* report, void* /*device*/) {
     if (startOfFrame && s.takeFault(-1, false, SIMNET_FAULT_INTERFACE_REMOVED)) {
         s.attached = false;
         s.unplugged = true;
-        if (s.optRearrivalMs > 0) s.rearriveAt = s.nowUs() + static_cast<int64_t>(s.optRearrivalMs) * 1000;
+        if (s.optRearrivalMs > 0)
+            s.rearriveAt = s.nowUs() + static_cast<int64_t>(s.optRearrivalMs) * 1000;
         if (result == OutputReportAssembler::Result::Frame) {
             FrameRecord rec;
             rec.raw = s.assembler.frame();
@@ -443,16 +500,21 @@ ZQH_EXPORT int ZQHSetReport(char* report, void* /*device*/) {
     return 0;
 }
 
-ZQH_EXPORT int ZQHGetReport(char* buffer, void* /*device*/) {
+ZQH_EXPORT int ZQHGetReport(char* buffer, void* /*device*/)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (!s.object) return KVT_HID_RESULT_NO_OBJECT;
-    if (!s.open) return KVT_HID_RESULT_OFFLINE;
-    if (buffer) std::memset(buffer, 0, 8);
+    if (!s.object)
+        return KVT_HID_RESULT_NO_OBJECT;
+    if (!s.open)
+        return KVT_HID_RESULT_OFFLINE;
+    if (buffer)
+        std::memset(buffer, 0, 8);
     return 0;
 }
 
-ZQH_EXPORT int ZQHGetMaxOutputReportSize(void) {
+ZQH_EXPORT int ZQHGetMaxOutputReportSize(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return ValidReportSize(s.reportSize) ? s.reportSize : 0;
@@ -460,34 +522,40 @@ ZQH_EXPORT int ZQHGetMaxOutputReportSize(void) {
 
 ZQH_EXPORT int ZQHGetMaxInputReportSize(void) { return kInputReportSize; }
 
-ZQH_EXPORT KvtHidInterface* ZQHGetDeviceInterface(void) {
+ZQH_EXPORT KvtHidInterface* ZQHGetDeviceInterface(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.open ? &s.device->iface : nullptr;
 }
 
-ZQH_EXPORT KvtHidInterface* ZQHGetKnopInterface(void) {
+ZQH_EXPORT KvtHidInterface* ZQHGetKnopInterface(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.knobOpen ? &s.knob->iface : nullptr;
 }
 
-ZQH_EXPORT bool ZQHISDeviceConnected(void) {
+ZQH_EXPORT bool ZQHISDeviceConnected(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.open;
 }
 
-ZQH_EXPORT bool ZQHISKnopConnected(void) {
+ZQH_EXPORT bool ZQHISKnopConnected(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.knobOpen;
 }
 
-ZQH_EXPORT int ZQHRunLoopRunOnce(int timeoutMs) {
+ZQH_EXPORT int ZQHRunLoopRunOnce(int timeoutMs)
+{
     State& s = S();
     std::unique_lock<std::mutex> lock(s.m);
-    if (!s.object) return -1;
+    if (!s.object)
+        return -1;
     const auto start = Clock::now();
     const bool forever = timeoutMs < 0;
     const auto deadline = start + std::chrono::milliseconds(forever ? 0 : timeoutMs);
@@ -508,27 +576,33 @@ ZQH_EXPORT int ZQHRunLoopRunOnce(int timeoutMs) {
             Delivery d = std::move(s.queue.begin()->second);
             s.queue.erase(s.queue.begin());
             DeviceInterface* to = d.to;
-            if (!to || !to->current || !to->callback) continue; // nobody listens: the report is lost
+            if (!to || !to->current || !to->callback)
+                continue; // nobody listens: the report is lost
             ready.push_back({std::move(d), to->callback, to->buffer, to->bufferSize, to->target, to->refcon});
         }
-        if (events || !ready.empty() || s.wake) break;
+        if (events || !ready.empty() || s.wake)
+            break;
         auto until = forever ? Clock::time_point::max() : deadline;
         if (!s.queue.empty())
             until = std::min(until, s.epoch + std::chrono::microseconds(s.queue.begin()->first.first));
-        if (s.rearriveAt >= 0) until = std::min(until, s.epoch + std::chrono::microseconds(s.rearriveAt));
-        if (!forever && Clock::now() >= deadline) break;
+        if (s.rearriveAt >= 0)
+            until = std::min(until, s.epoch + std::chrono::microseconds(s.rearriveAt));
+        if (!forever && Clock::now() >= deadline)
+            break;
         if (until == Clock::time_point::max())
             s.cv.wait(lock);
         else
             s.cv.wait_until(lock, until);
-        if (!s.object) return events;
+        if (!s.object)
+            return events;
     }
     s.wake = false;
     s.delivering += static_cast<int>(ready.size());
     lock.unlock();
     for (auto& r : ready) {
         const uint32_t n = std::min<uint32_t>(r.bufferSize, static_cast<uint32_t>(r.d.size));
-        if (r.buffer && n) std::memcpy(r.buffer, r.d.report.data(), n);
+        if (r.buffer && n)
+            std::memcpy(r.buffer, r.d.report.data(), n);
         r.callback(r.target, 0, r.refcon, r.d.to ? &r.d.to->iface : nullptr, n);
     }
     lock.lock();
@@ -538,7 +612,8 @@ ZQH_EXPORT int ZQHRunLoopRunOnce(int timeoutMs) {
     return events + static_cast<int>(ready.size());
 }
 
-ZQH_EXPORT void ZQHRunLoopWakeUp(void) {
+ZQH_EXPORT void ZQHRunLoopWakeUp(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.wake = true;
@@ -547,14 +622,17 @@ ZQH_EXPORT void ZQHRunLoopWakeUp(void) {
 
 // ---------------------------------------------------------------- control API
 
-SIMNET_API void SimNet_Reset(void) {
+SIMNET_API void SimNet_Reset(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.resetAll();
 }
 
-SIMNET_API int SimNet_InitSpeakerInfo(SimNetSpeakerInfo* info, int kind, uint32_t uid) {
-    if (!info || kind < SIMNET_SUBWOOFER || kind > SIMNET_OTHER) return SIMNET_ERR_ARGUMENT;
+SIMNET_API int SimNet_InitSpeakerInfo(SimNetSpeakerInfo* info, int kind, uint32_t uid)
+{
+    if (!info || kind < SIMNET_SUBWOOFER || kind > SIMNET_OTHER)
+        return SIMNET_ERR_ARGUMENT;
     std::memset(info, 0, sizeof *info);
     info->kind = kind;
     info->uid = uid;
@@ -572,88 +650,115 @@ SIMNET_API int SimNet_InitSpeakerInfo(SimNetSpeakerInfo* info, int kind, uint32_
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_AddLoudspeakerEx(const SimNetSpeakerInfo* info) {
-    if (!info || info->kind < SIMNET_SUBWOOFER || info->kind > SIMNET_OTHER) return SIMNET_ERR_ARGUMENT;
-    if (info->uid == 0 || info->uid > 0xFFFFFF) return SIMNET_ERR_ARGUMENT;
-    if (!ValidText(info->model, sizeof info->model)) return SIMNET_ERR_ARGUMENT;
+SIMNET_API int SimNet_AddLoudspeakerEx(const SimNetSpeakerInfo* info)
+{
+    if (!info || info->kind < SIMNET_SUBWOOFER || info->kind > SIMNET_OTHER)
+        return SIMNET_ERR_ARGUMENT;
+    if (info->uid == 0 || info->uid > 0xFFFFFF)
+        return SIMNET_ERR_ARGUMENT;
+    if (!ValidText(info->model, sizeof info->model))
+        return SIMNET_ERR_ARGUMENT;
     for (const auto& v : info->versions)
-        if (!ValidText(v, sizeof v)) return SIMNET_ERR_ARGUMENT;
-    if (info->max_delay > 0xFFFFFF || info->filter_rate > 0xFFFFFF) return SIMNET_ERR_ARGUMENT;
+        if (!ValidText(v, sizeof v))
+            return SIMNET_ERR_ARGUMENT;
+    if (info->max_delay > 0xFFFFFF || info->filter_rate > 0xFFFFFF)
+        return SIMNET_ERR_ARGUMENT;
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (s.net.speakers.size() >= SIMNET_MAX_LOUDSPEAKERS) return SIMNET_ERR_FULL;
+    if (s.net.speakers.size() >= SIMNET_MAX_LOUDSPEAKERS)
+        return SIMNET_ERR_FULL;
     if (!info->allow_duplicate_uid)
         for (const auto& sp : s.net.speakers)
-            if (sp.info.uid == info->uid) return SIMNET_ERR_DUPLICATE;
+            if (sp.info.uid == info->uid)
+                return SIMNET_ERR_DUPLICATE;
     return s.net.add(*info);
 }
 
-SIMNET_API int SimNet_AddLoudspeaker(int kind, const char* model, uint32_t uid) {
+SIMNET_API int SimNet_AddLoudspeaker(int kind, const char* model, uint32_t uid)
+{
     SimNetSpeakerInfo info;
-    if (SimNet_InitSpeakerInfo(&info, kind, uid) != SIMNET_OK) return SIMNET_ERR_ARGUMENT;
+    if (SimNet_InitSpeakerInfo(&info, kind, uid) != SIMNET_OK)
+        return SIMNET_ERR_ARGUMENT;
     if (model) {
-        if (std::strlen(model) >= sizeof info.model) return SIMNET_ERR_ARGUMENT;
+        if (std::strlen(model) >= sizeof info.model)
+            return SIMNET_ERR_ARGUMENT;
         std::snprintf(info.model, sizeof info.model, "%s", model);
     }
     return SimNet_AddLoudspeakerEx(&info);
 }
 
-SIMNET_API int SimNet_LoudspeakerCount(void) {
+SIMNET_API int SimNet_LoudspeakerCount(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return static_cast<int>(s.net.speakers.size());
 }
 
-SIMNET_API int SimNet_FindByUid(uint32_t uid) {
+SIMNET_API int SimNet_FindByUid(uint32_t uid)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     for (size_t i = 0; i < s.net.speakers.size(); ++i)
-        if (s.net.speakers[i].info.uid == uid) return static_cast<int>(i);
+        if (s.net.speakers[i].info.uid == uid)
+            return static_cast<int>(i);
     return -1;
 }
 
-SIMNET_API int SimNet_FindByRid(int rid) {
+SIMNET_API int SimNet_FindByRid(int rid)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (rid <= 0) return -1;
+    if (rid <= 0)
+        return -1;
     for (size_t i = 0; i < s.net.speakers.size(); ++i)
-        if (s.net.speakers[i].online && s.net.speakers[i].rid == rid) return static_cast<int>(i);
+        if (s.net.speakers[i].online && s.net.speakers[i].rid == rid)
+            return static_cast<int>(i);
     return -1;
 }
 
-SIMNET_API int SimNet_RemoveLoudspeaker(int handle) {
+SIMNET_API int SimNet_RemoveLoudspeaker(int handle)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     Speaker* sp = Find(s, handle);
-    if (!sp) return SIMNET_ERR_ARGUMENT;
+    if (!sp)
+        return SIMNET_ERR_ARGUMENT;
     sp->online = false;
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_RejoinLoudspeaker(int handle, int keepAddress) {
+SIMNET_API int SimNet_RejoinLoudspeaker(int handle, int keepAddress)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     Speaker* sp = Find(s, handle);
-    if (!sp) return SIMNET_ERR_ARGUMENT;
-    if (!keepAddress) s.net.powerUp(*sp);
+    if (!sp)
+        return SIMNET_ERR_ARGUMENT;
+    if (!keepAddress)
+        s.net.powerUp(*sp);
     sp->online = true;
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_SetOutputReportSize(int n) {
+SIMNET_API int SimNet_SetOutputReportSize(int n)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (n == s.reportSize) return SIMNET_OK;
+    if (n == s.reportSize)
+        return SIMNET_OK;
     s.logCutFrame();
     s.reportSize = n;
-    if (s.open && ValidReportSize(n)) s.assembler.setReportSize(n);
+    if (s.open && ValidReportSize(n))
+        s.assembler.setReportSize(n);
     if (s.object && !ValidReportSize(n))
-        std::fprintf(stderr, "KVTSimNet: the interface's output report size %d lies outside 3..129; device not used\n", n);
+        std::fprintf(stderr, "KVTSimNet: the interface's output report size %d lies outside 3..129; device not used\n",
+                     n);
     s.reconcile();
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_DetachInterface(void) {
+SIMNET_API int SimNet_DetachInterface(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.attached = false;
@@ -663,7 +768,8 @@ SIMNET_API int SimNet_DetachInterface(void) {
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_AttachInterface(void) {
+SIMNET_API int SimNet_AttachInterface(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.attached = true;
@@ -672,25 +778,29 @@ SIMNET_API int SimNet_AttachInterface(void) {
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_IsInterfaceAttached(void) {
+SIMNET_API int SimNet_IsInterfaceAttached(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.open ? 1 : 0;
 }
 
-SIMNET_API int SimNet_GetInterfaceAttenuation(void) {
+SIMNET_API int SimNet_GetInterfaceAttenuation(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.net.interfaceAttenuation;
 }
 
-SIMNET_API int SimNet_GetInterfaceSoundCard(void) {
+SIMNET_API int SimNet_GetInterfaceSoundCard(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.net.interfaceSoundCard;
 }
 
-SIMNET_API int SimNet_SetKnobPresent(int present) {
+SIMNET_API int SimNet_SetKnobPresent(int present)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.knobAttached = present != 0;
@@ -698,34 +808,41 @@ SIMNET_API int SimNet_SetKnobPresent(int present) {
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_KnobReport(uint8_t button, uint8_t rotation) {
+SIMNET_API int SimNet_KnobReport(uint8_t button, uint8_t rotation)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (!s.knobOpen || !s.knob) return SIMNET_ERR_STATE;
+    if (!s.knobOpen || !s.knob)
+        return SIMNET_ERR_STATE;
     s.enqueue(s.knob, Bytes{button, rotation}, 2, s.nowUs());
     s.cv.notify_all();
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_SetOption(int option, int value) {
+SIMNET_API int SimNet_SetOption(int option, int value)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     switch (option) {
     case SIMNET_OPT_NO_ANSWER_NOTICE: s.optNotice = value != 0; return SIMNET_OK;
     case SIMNET_OPT_ANSWER_DELAY_US:
-        if (value < 0) return SIMNET_ERR_ARGUMENT;
+        if (value < 0)
+            return SIMNET_ERR_ARGUMENT;
         s.optAnswerDelayUs = value;
         return SIMNET_OK;
     case SIMNET_OPT_LATE_ANSWER_MS:
-        if (value < 0) return SIMNET_ERR_ARGUMENT;
+        if (value < 0)
+            return SIMNET_ERR_ARGUMENT;
         s.optLateMs = value;
         return SIMNET_OK;
     case SIMNET_OPT_REARRIVAL_MS:
-        if (value < 0) return SIMNET_ERR_ARGUMENT;
+        if (value < 0)
+            return SIMNET_ERR_ARGUMENT;
         s.optRearrivalMs = value;
         return SIMNET_OK;
     case SIMNET_OPT_INTERFACE_TYPE:
-        if (value < 0 || value > 0xFF) return SIMNET_ERR_ARGUMENT;
+        if (value < 0 || value > 0xFF)
+            return SIMNET_ERR_ARGUMENT;
         s.net.interfaceType = value;
         return SIMNET_OK;
     case SIMNET_OPT_LOG_FRAMES: s.optLogFrames = value != 0; return SIMNET_OK;
@@ -733,7 +850,8 @@ SIMNET_API int SimNet_SetOption(int option, int value) {
     }
 }
 
-SIMNET_API int SimNet_GetOption(int option) {
+SIMNET_API int SimNet_GetOption(int option)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     switch (option) {
@@ -747,10 +865,14 @@ SIMNET_API int SimNet_GetOption(int option) {
     }
 }
 
-SIMNET_API int SimNet_InjectFaultAt(int kind, int count, int address) {
-    if (kind < SIMNET_FAULT_NO_ANSWER || kind > SIMNET_FAULT_INTERFACE_REMOVED) return SIMNET_ERR_ARGUMENT;
-    if (count <= 0 || address < -1 || address > 0xFF) return SIMNET_ERR_ARGUMENT;
-    if (kind == SIMNET_FAULT_INTERFACE_REMOVED) count = 1;
+SIMNET_API int SimNet_InjectFaultAt(int kind, int count, int address)
+{
+    if (kind < SIMNET_FAULT_NO_ANSWER || kind > SIMNET_FAULT_INTERFACE_REMOVED)
+        return SIMNET_ERR_ARGUMENT;
+    if (count <= 0 || address < -1 || address > 0xFF)
+        return SIMNET_ERR_ARGUMENT;
+    if (kind == SIMNET_FAULT_INTERFACE_REMOVED)
+        count = 1;
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.faults.push_back({kind, count, address});
@@ -759,62 +881,74 @@ SIMNET_API int SimNet_InjectFaultAt(int kind, int count, int address) {
 
 SIMNET_API int SimNet_InjectFault(int kind, int count) { return SimNet_InjectFaultAt(kind, count, -1); }
 
-SIMNET_API void SimNet_ClearFaults(void) {
+SIMNET_API void SimNet_ClearFaults(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.faults.clear();
 }
 
-SIMNET_API int SimNet_PendingFaults(void) {
+SIMNET_API int SimNet_PendingFaults(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     int n = 0;
-    for (const auto& f : s.faults) n += f.remaining;
+    for (const auto& f : s.faults)
+        n += f.remaining;
     return n;
 }
 
-SIMNET_API int SimNet_FrameCount(void) {
+SIMNET_API int SimNet_FrameCount(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return static_cast<int>(s.frames.size());
 }
 
-static const FrameRecord* Frame(State& s, int i) {
-    if (i < 0 || i >= static_cast<int>(s.frames.size())) return nullptr;
+static const FrameRecord* Frame(State& s, int i)
+{
+    if (i < 0 || i >= static_cast<int>(s.frames.size()))
+        return nullptr;
     return &s.frames[static_cast<size_t>(i)];
 }
 
-SIMNET_API int SimNet_GetFrame(int i, uint8_t* buffer, int size) {
+SIMNET_API int SimNet_GetFrame(int i, uint8_t* buffer, int size)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     const FrameRecord* f = Frame(s, i);
     return f ? CopyOut(f->bytes, buffer, size) : -1;
 }
 
-SIMNET_API int SimNet_GetRawFrame(int i, uint8_t* buffer, int size) {
+SIMNET_API int SimNet_GetRawFrame(int i, uint8_t* buffer, int size)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     const FrameRecord* f = Frame(s, i);
     return f ? CopyOut(f->raw, buffer, size) : -1;
 }
 
-SIMNET_API int SimNet_GetAnswer(int i, uint8_t* buffer, int size) {
+SIMNET_API int SimNet_GetAnswer(int i, uint8_t* buffer, int size)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     const FrameRecord* f = Frame(s, i);
     return f ? CopyOut(f->answer, buffer, size) : -1;
 }
 
-SIMNET_API int SimNet_GetFrameInfo(int i, SimNetFrameInfo* info) {
+SIMNET_API int SimNet_GetFrameInfo(int i, SimNetFrameInfo* info)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     const FrameRecord* f = Frame(s, i);
-    if (!f || !info) return SIMNET_ERR_ARGUMENT;
+    if (!f || !info)
+        return SIMNET_ERR_ARGUMENT;
     *info = f->info;
     return SIMNET_OK;
 }
 
-SIMNET_API void SimNet_ClearFrames(void) {
+SIMNET_API void SimNet_ClearFrames(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.frames.clear();
@@ -822,211 +956,259 @@ SIMNET_API void SimNet_ClearFrames(void) {
     s.unknownCommands = 0;
 }
 
-SIMNET_API int SimNet_UnansweredFrameCount(void) {
+SIMNET_API int SimNet_UnansweredFrameCount(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.unansweredFrames;
 }
 
-SIMNET_API int SimNet_UnknownCommandCount(void) {
+SIMNET_API int SimNet_UnknownCommandCount(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.unknownCommands;
 }
 
-SIMNET_API int SimNet_OutputReportCount(void) {
+SIMNET_API int SimNet_OutputReportCount(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.outputReports;
 }
 
-SIMNET_API int SimNet_InputReportCount(void) {
+SIMNET_API int SimNet_InputReportCount(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return s.inputReports;
 }
 
-SIMNET_API int SimNet_ErrorCount(void) {
+SIMNET_API int SimNet_ErrorCount(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     return static_cast<int>(s.errors.size());
 }
 
-SIMNET_API int SimNet_GetError(int i, char* buffer, int size) {
+SIMNET_API int SimNet_GetError(int i, char* buffer, int size)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
-    if (i < 0 || i >= static_cast<int>(s.errors.size())) return SIMNET_ERR_ARGUMENT;
+    if (i < 0 || i >= static_cast<int>(s.errors.size()))
+        return SIMNET_ERR_ARGUMENT;
     const std::string& e = s.errors[static_cast<size_t>(i)];
-    if (buffer && size > 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", e.c_str());
+    if (buffer && size > 0)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", e.c_str());
     return static_cast<int>(e.size());
 }
 
-SIMNET_API void SimNet_ClearErrors(void) {
+SIMNET_API void SimNet_ClearErrors(void)
+{
     State& s = S();
     std::lock_guard<std::mutex> lock(s.m);
     s.errors.clear();
 }
 
-SIMNET_API int SimNet_WaitIdle(int timeoutMs) {
+SIMNET_API int SimNet_WaitIdle(int timeoutMs)
+{
     State& s = S();
     std::unique_lock<std::mutex> lock(s.m);
-    const bool idle = s.cv.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)), [&] {
-        return s.queue.empty() && s.delivering == 0 && !s.eventsPending();
-    });
+    const bool idle = s.cv.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                                    [&] { return s.queue.empty() && s.delivering == 0 && !s.eventsPending(); });
     return idle ? SIMNET_OK : SIMNET_ERR_TIMEOUT;
 }
 
 // ---------------------------------------------------------------- one loudspeaker
 
-#define SIMNET_SPEAKER(fallback)                                                                                    \
-    State& s = S();                                                                                                 \
-    std::lock_guard<std::mutex> lock(s.m);                                                                          \
-    Speaker* sp = Find(s, handle);                                                                                  \
-    if (!sp) return fallback
+#define SIMNET_SPEAKER(fallback)                                                                                       \
+    State& s = S();                                                                                                    \
+    std::lock_guard<std::mutex> lock(s.m);                                                                             \
+    Speaker* sp = Find(s, handle);                                                                                     \
+    if (!sp)                                                                                                           \
+    return fallback
 
-SIMNET_API uint32_t SimNet_GetUid(int handle) {
+SIMNET_API uint32_t SimNet_GetUid(int handle)
+{
     SIMNET_SPEAKER(0);
     return sp->info.uid;
 }
 
-SIMNET_API int SimNet_GetKind(int handle) {
+SIMNET_API int SimNet_GetKind(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->info.kind;
 }
 
-SIMNET_API int SimNet_GetRid(int handle) {
+SIMNET_API int SimNet_GetRid(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->rid;
 }
 
-SIMNET_API int SimNet_IsOnline(int handle) {
+SIMNET_API int SimNet_IsOnline(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->online ? 1 : 0;
 }
 
-SIMNET_API int32_t SimNet_GetVolume(int handle) {
+SIMNET_API int32_t SimNet_GetVolume(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->volume;
 }
 
-SIMNET_API int SimNet_GetGroupCode(int handle) {
+SIMNET_API int SimNet_GetGroupCode(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->group;
 }
 
-SIMNET_API int SimNet_GetBypass(int handle) {
+SIMNET_API int SimNet_GetBypass(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->bypass;
 }
 
-SIMNET_API int SimNet_GetNetMode(int handle) {
+SIMNET_API int SimNet_GetNetMode(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->netMode;
 }
 
-SIMNET_API int SimNet_GetDaisyChain(int handle) {
+SIMNET_API int SimNet_GetDaisyChain(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->current.daisyChain;
 }
 
-SIMNET_API int SimNet_GetStandby(int handle) {
+SIMNET_API int SimNet_GetStandby(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->standby;
 }
 
-SIMNET_API int SimNet_GetInput(int handle, int input, uint8_t out[2]) {
+SIMNET_API int SimNet_GetInput(int handle, int input, uint8_t out[2])
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (input < 0 || input > 4 || !out) return SIMNET_ERR_ARGUMENT;
+    if (input < 0 || input > 4 || !out)
+        return SIMNET_ERR_ARGUMENT;
     const Bytes& in = sp->current.inputs[static_cast<size_t>(input)];
-    if (in.size() != 2) return 0;
+    if (in.size() != 2)
+        return 0;
     out[0] = in[0];
     out[1] = in[1];
     return 1;
 }
 
-SIMNET_API int SimNet_GetLfe(int handle, uint8_t out[2]) {
+SIMNET_API int SimNet_GetLfe(int handle, uint8_t out[2])
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (!out) return SIMNET_ERR_ARGUMENT;
-    if (sp->current.lfe.size() != 2) return 0;
+    if (!out)
+        return SIMNET_ERR_ARGUMENT;
+    if (sp->current.lfe.size() != 2)
+        return 0;
     out[0] = sp->current.lfe[0];
     out[1] = sp->current.lfe[1];
     return 1;
 }
 
-SIMNET_API int SimNet_GetBassManage(int handle, uint8_t out[3]) {
+SIMNET_API int SimNet_GetBassManage(int handle, uint8_t out[3])
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (!out) return SIMNET_ERR_ARGUMENT;
-    if (sp->current.bassManage.size() != 3) return 0;
+    if (!out)
+        return SIMNET_ERR_ARGUMENT;
+    if (sp->current.bassManage.size() != 3)
+        return 0;
     std::memcpy(out, sp->current.bassManage.data(), 3);
     return 1;
 }
 
-SIMNET_API int SimNet_GetBassManageXo(int handle) {
+SIMNET_API int SimNet_GetBassManageXo(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->current.bassManageXo;
 }
 
-SIMNET_API int SimNet_GetCommandCount(int handle, int cid) {
+SIMNET_API int SimNet_GetCommandCount(int handle, int cid)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (cid < 0 || cid > 0xFF) return SIMNET_ERR_ARGUMENT;
+    if (cid < 0 || cid > 0xFF)
+        return SIMNET_ERR_ARGUMENT;
     return sp->commandCounts[static_cast<size_t>(cid)];
 }
 
 static uint16_t DspKey(int type, int selector) { return static_cast<uint16_t>((type & 0x0F) << 8 | (selector & 0xFF)); }
 
-SIMNET_API int SimNet_GetDspParam(int handle, int type, int selector, uint8_t* buffer, int size) {
+SIMNET_API int SimNet_GetDspParam(int handle, int type, int selector, uint8_t* buffer, int size)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (DspParamLength(sp->info, type, selector) == 0) return SIMNET_ERR_ARGUMENT;
+    if (DspParamLength(sp->info, type, selector) == 0)
+        return SIMNET_ERR_ARGUMENT;
     return CopyOut(sp->current.dsp[DspKey(type, selector)], buffer, size);
 }
 
-SIMNET_API int SimNet_SetDspParam(int handle, int type, int selector, const uint8_t* value, int length) {
+SIMNET_API int SimNet_SetDspParam(int handle, int type, int selector, const uint8_t* value, int length)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     const int want = DspParamLength(sp->info, type, selector);
-    if (want == 0 || !value || length != want) return SIMNET_ERR_ARGUMENT;
+    if (want == 0 || !value || length != want)
+        return SIMNET_ERR_ARGUMENT;
     sp->current.dsp[DspKey(type, selector)] = Bytes(value, value + length);
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_GetDspWriteCount(int handle, int type, int selector) {
+SIMNET_API int SimNet_GetDspWriteCount(int handle, int type, int selector)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (DspParamLength(sp->info, type, selector) == 0) return SIMNET_ERR_ARGUMENT;
+    if (DspParamLength(sp->info, type, selector) == 0)
+        return SIMNET_ERR_ARGUMENT;
     auto it = sp->writeCounts.find(DspKey(type, selector));
     return it == sp->writeCounts.end() ? 0 : it->second;
 }
 
-SIMNET_API int SimNet_GetStoredDspParam(int handle, int type, int selector, uint8_t* buffer, int size) {
+SIMNET_API int SimNet_GetStoredDspParam(int handle, int type, int selector, uint8_t* buffer, int size)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (DspParamLength(sp->info, type, selector) == 0) return SIMNET_ERR_ARGUMENT;
-    if (!sp->stored) return 0;
+    if (DspParamLength(sp->info, type, selector) == 0)
+        return SIMNET_ERR_ARGUMENT;
+    if (!sp->stored)
+        return 0;
     return CopyOut(sp->stored->dsp[DspKey(type, selector)], buffer, size);
 }
 
-SIMNET_API int SimNet_GetStoreCount(int handle) {
+SIMNET_API int SimNet_GetStoreCount(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->storeCount;
 }
 
-SIMNET_API int SimNet_GetRecallCount(int handle) {
+SIMNET_API int SimNet_GetRecallCount(int handle)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return sp->recallCount;
 }
 
-SIMNET_API int SimNet_GetTestSignal(int handle, uint8_t* buffer, int size) {
+SIMNET_API int SimNet_GetTestSignal(int handle, uint8_t* buffer, int size)
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
     return CopyOut(sp->testSignal, buffer, size);
 }
 
-SIMNET_API int SimNet_SetSwitches(int handle, const uint8_t switches[4]) {
+SIMNET_API int SimNet_SetSwitches(int handle, const uint8_t switches[4])
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (!switches) return SIMNET_ERR_ARGUMENT;
+    if (!switches)
+        return SIMNET_ERR_ARGUMENT;
     std::memcpy(sp->info.switches, switches, 4);
     return SIMNET_OK;
 }
 
-SIMNET_API int SimNet_SetSpl(int handle, const uint8_t spl[4]) {
+SIMNET_API int SimNet_SetSpl(int handle, const uint8_t spl[4])
+{
     SIMNET_SPEAKER(SIMNET_ERR_ARGUMENT);
-    if (!spl) return SIMNET_ERR_ARGUMENT;
+    if (!spl)
+        return SIMNET_ERR_ARGUMENT;
     std::memcpy(sp->info.spl, spl, 4);
     return SIMNET_OK;
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     using namespace simnet;
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const int n = 3 + data[0] % 127; // report sizes 3..129
     Network net;
     net.reportError = [](const std::string&) {};
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         info.kind = kind;
         info.uid = static_cast<uint32_t>(kind * 0x010101);
         std::strcpy(info.model, "M1");
-        for (auto& v : info.versions) std::strcpy(v, "1");
+        for (auto& v : info.versions)
+            std::strcpy(v, "1");
         info.filter_rate = 48000;
         const int h = net.add(info);
         net.speakers[static_cast<size_t>(h)].rid = 1 + kind;
@@ -31,13 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t take = std::min(static_cast<size_t>(n), size - pos);
         std::fill(report.begin(), report.end(), 0);
         std::memcpy(report.data(), data + pos, take);
-        if (assembler.add(report.data()) != OutputReportAssembler::Result::Frame) continue;
+        if (assembler.add(report.data()) != OutputReportAssembler::Result::Frame)
+            continue;
         const Bytes& stuffed = assembler.frame();
-        if (stuffed.size() < 5 || stuffed.back() != bus::kEndMarker) continue;
+        if (stuffed.size() < 5 || stuffed.back() != bus::kEndMarker)
+            continue;
         Bytes frame;
         std::string why;
         Destuff(stuffed, frame, &why);
-        if (frame.size() < 5) continue;
+        if (frame.size() < 5)
+            continue;
         // Handled whether or not the CRC matches, so the command handlers see every layout.
         const Outcome out = net.handle(frame);
         if (out.answered) {

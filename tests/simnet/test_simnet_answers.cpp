@@ -16,33 +16,40 @@ protected:
     std::unique_ptr<ZqhDriver> link;
     bool expectNoErrors = true;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(sim.loaded()) << sim.error();
         link = std::make_unique<ZqhDriver>(sim, false); // reports are pumped on this thread
         ASSERT_TRUE(link->open());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (expectNoErrors) {
             EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
         }
         link.reset();
     }
-    std::string ask(uint8_t dest, uint8_t cid, const Bytes& data = {}) {
+    std::string ask(uint8_t dest, uint8_t cid, const Bytes& data = {})
+    {
         const auto a = link->exchange(dest, cid, data, 200);
         return a.complete ? Hex(a.bytes) : "incomplete: " + Hex(a.bytes);
     }
     // Assigns the running ID the way discovery does: race, then the winner's address.
-    int address(int rid) {
+    int address(int rid)
+    {
         const auto race = link->exchange(0xFF, 0xFE);
-        if (!race.complete || race.bytes.size() != 8) return -1;
-        const auto set = link->exchange(0xF0, 0x02, {race.bytes[2], race.bytes[3], race.bytes[4], static_cast<uint8_t>(rid)});
+        if (!race.complete || race.bytes.size() != 8)
+            return -1;
+        const auto set =
+            link->exchange(0xF0, 0x02, {race.bytes[2], race.bytes[3], race.bytes[4], static_cast<uint8_t>(rid)});
         return set.complete && set.bytes.size() == 7 && set.bytes[1] == 0x09 ? rid : -1;
     }
 };
 
 const char* kNotice = "01 7E 53 97 7E";
 
-TEST_F(SimNetAnswers, InterfaceAnswersItsPollAndSoftwareQuery) {
+TEST_F(SimNetAnswers, InterfaceAnswersItsPollAndSoftwareQuery)
+{
     EXPECT_EQ(ask(0x01, 0x08), "01 09 08 01 8E 52 7E");
     EXPECT_EQ(ask(0x01, 0x22), "01 09 4B 56 54 49 46 20 31 2E 30 31 60 6D 7E");
     sim->SetOption(SIMNET_OPT_INTERFACE_TYPE, ' ');
@@ -59,7 +66,8 @@ TEST_F(SimNetAnswers, InterfaceAnswersItsPollAndSoftwareQuery) {
     EXPECT_EQ(n.bytes[3], 0x01);
 }
 
-TEST_F(SimNetAnswers, InterfaceSwitchesAttenuationAndSoundCard) {
+TEST_F(SimNetAnswers, InterfaceSwitchesAttenuationAndSoundCard)
+{
     EXPECT_EQ(sim->GetInterfaceAttenuation(), -1);
     EXPECT_EQ(ask(0x01, 0x2D, {17}).substr(0, 11), "01 09 2D 01");
     EXPECT_EQ(ask(0x01, 0x2D, {32}).substr(0, 11), "01 09 2D 01");
@@ -68,7 +76,8 @@ TEST_F(SimNetAnswers, InterfaceSwitchesAttenuationAndSoundCard) {
     EXPECT_EQ(ask(0x01, 0x2D, {5}).substr(0, 11), "01 10 2D 01");
 }
 
-TEST_F(SimNetAnswers, RaceIsWonByTheLowestUnaddressedUniqueId) {
+TEST_F(SimNetAnswers, RaceIsWonByTheLowestUnaddressedUniqueId)
+{
     const int a = sim.addTwoWay(5000);
     const int b = sim.addSubwoofer(3001); // 0x000BB9
     const int c = sim.addThreeWay(4000);
@@ -88,7 +97,8 @@ TEST_F(SimNetAnswers, RaceIsWonByTheLowestUnaddressedUniqueId) {
     EXPECT_TRUE(none.reports.empty());
 }
 
-TEST_F(SimNetAnswers, RaceAnswerIsStuffed) {
+TEST_F(SimNetAnswers, RaceAnswerIsStuffed)
+{
     sim.addTwoWay(0x7E7D01);
     const auto a = link->exchange(0xFF, 0xFE);
     ASSERT_TRUE(a.complete);
@@ -97,7 +107,8 @@ TEST_F(SimNetAnswers, RaceAnswerIsStuffed) {
     EXPECT_EQ(Hex(Bytes(a.reports[0].begin(), a.reports[0].begin() + 12)), "0A 01 09 7D 5E 7D 5D 01 0B F4 7E 00");
 }
 
-TEST_F(SimNetAnswers, AddressAssignmentOnlyForAnUnaddressedMatchingNode) {
+TEST_F(SimNetAnswers, AddressAssignmentOnlyForAnUnaddressedMatchingNode)
+{
     const int h = sim.addTwoWay(3001);
     // Unknown unique ID: no node takes it.
     EXPECT_EQ(ask(0xF0, 0x02, {0x00, 0x0B, 0xBA, 0x02}), kNotice);
@@ -114,7 +125,8 @@ TEST_F(SimNetAnswers, AddressAssignmentOnlyForAnUnaddressedMatchingNode) {
     EXPECT_EQ(sim->GetRid(h), 5);
 }
 
-TEST_F(SimNetAnswers, PollAndSoundPressureQuery) {
+TEST_F(SimNetAnswers, PollAndSoundPressureQuery)
+{
     const int h = sim.addTwoWay(3001);
     ASSERT_EQ(address(2), 2);
     EXPECT_EQ(ask(0x02, 0x08), "01 09 08 02 BE 31 7E");
@@ -130,7 +142,8 @@ TEST_F(SimNetAnswers, PollAndSoundPressureQuery) {
     EXPECT_EQ(ask(0x09, 0x08), kNotice);
 }
 
-TEST_F(SimNetAnswers, SoftwareQueryNamesModelAndVersions) {
+TEST_F(SimNetAnswers, SoftwareQueryNamesModelAndVersions)
+{
     sim.addTwoWay(3001);
     ASSERT_EQ(address(2), 2);
     EXPECT_EQ(ask(0x02, 0x22),
@@ -159,7 +172,8 @@ TEST_F(SimNetAnswers, SoftwareQueryNamesModelAndVersions) {
     }
 }
 
-TEST_F(SimNetAnswers, SpeakerInfoIsChecked) {
+TEST_F(SimNetAnswers, SpeakerInfoIsChecked)
+{
     SimNetSpeakerInfo info;
     ASSERT_EQ(sim->InitSpeakerInfo(&info, SIMNET_TWO_WAY, 77), SIMNET_OK);
     std::snprintf(info.versions[1], sizeof info.versions[1], "LONGVERSION12");
@@ -174,11 +188,13 @@ TEST_F(SimNetAnswers, SpeakerInfoIsChecked) {
     EXPECT_EQ(sim->AddLoudspeaker(SIMNET_TWO_WAY, "with blank", 5), SIMNET_ERR_ARGUMENT);
     EXPECT_EQ(sim->AddLoudspeaker(SIMNET_TWO_WAY, "", 5), SIMNET_ERR_ARGUMENT);
     EXPECT_EQ(sim->GetRid(99), SIMNET_ERR_ARGUMENT);
-    for (uint32_t uid = 1000; sim->LoudspeakerCount() < SIMNET_MAX_LOUDSPEAKERS; ++uid) ASSERT_GE(sim.addTwoWay(uid), 0);
+    for (uint32_t uid = 1000; sim->LoudspeakerCount() < SIMNET_MAX_LOUDSPEAKERS; ++uid)
+        ASSERT_GE(sim.addTwoWay(uid), 0);
     EXPECT_EQ(sim.addTwoWay(999), SIMNET_ERR_FULL);
 }
 
-TEST_F(SimNetAnswers, LeavingAndRejoining) {
+TEST_F(SimNetAnswers, LeavingAndRejoining)
+{
     const int h = sim.addTwoWay(3001);
     ASSERT_EQ(address(2), 2);
     ASSERT_EQ(sim->RemoveLoudspeaker(h), SIMNET_OK);
@@ -196,7 +212,8 @@ TEST_F(SimNetAnswers, LeavingAndRejoining) {
     EXPECT_EQ(ask(0xFF, 0xFE), "01 09 00 0B B9 4C D1 7E");
 }
 
-TEST_F(SimNetAnswers, BroadcastsReachEveryNodeWithoutAnswer) {
+TEST_F(SimNetAnswers, BroadcastsReachEveryNodeWithoutAnswer)
+{
     const int a = sim.addTwoWay(10);
     const int b = sim.addSubwoofer(11);
     ASSERT_EQ(address(2), 2);
@@ -217,7 +234,8 @@ TEST_F(SimNetAnswers, BroadcastsReachEveryNodeWithoutAnswer) {
     EXPECT_EQ(sim->GetGroupCode(b), 7);
 }
 
-TEST_F(SimNetAnswers, EveryReportSizeFromThreeTo129) {
+TEST_F(SimNetAnswers, EveryReportSizeFromThreeTo129)
+{
     sim.addTwoWay(3001);
     for (int n : {3, 4, 8, 32, 64, 129}) {
         SCOPED_TRACE(n);
@@ -233,7 +251,8 @@ TEST_F(SimNetAnswers, EveryReportSizeFromThreeTo129) {
     EXPECT_EQ(ask(0xFF, 0xFE), "01 09 00 0B B9 4C D1 7E");
 }
 
-TEST_F(SimNetAnswers, ReportSizeOutsideTheRangeMakesTheDeviceUnusable) {
+TEST_F(SimNetAnswers, ReportSizeOutsideTheRangeMakesTheDeviceUnusable)
+{
     for (int n : {2, 130}) {
         SCOPED_TRACE(n);
         sim->SetOutputReportSize(n);
@@ -249,7 +268,8 @@ TEST_F(SimNetAnswers, ReportSizeOutsideTheRangeMakesTheDeviceUnusable) {
     EXPECT_EQ(ask(0x01, 0x08), "01 09 08 01 8E 52 7E");
 }
 
-TEST_F(SimNetAnswers, SendersMistakesAreRecorded) {
+TEST_F(SimNetAnswers, SendersMistakesAreRecorded)
+{
     expectNoErrors = false;
     sim.addTwoWay(3001);
     ASSERT_EQ(address(2), 2);
@@ -301,7 +321,8 @@ TEST_F(SimNetAnswers, SendersMistakesAreRecorded) {
     EXPECT_EQ(sim->ErrorCount(), 1);
 }
 
-TEST_F(SimNetAnswers, LongCommandsWantThePrefix) {
+TEST_F(SimNetAnswers, LongCommandsWantThePrefix)
+{
     expectNoErrors = false;
     sim.addTwoWay(3001);
     ASSERT_EQ(address(2), 2);
@@ -311,7 +332,8 @@ TEST_F(SimNetAnswers, LongCommandsWantThePrefix) {
     EXPECT_EQ(sim->ErrorCount(), 1);
 }
 
-TEST_F(SimNetAnswers, TwoNodesOnOneRunningIdCollide) {
+TEST_F(SimNetAnswers, TwoNodesOnOneRunningIdCollide)
+{
     expectNoErrors = false;
     SimNetSpeakerInfo info;
     sim->InitSpeakerInfo(&info, SIMNET_TWO_WAY, 3001);
@@ -332,7 +354,8 @@ TEST_F(SimNetAnswers, TwoNodesOnOneRunningIdCollide) {
     EXPECT_GE(sim->ErrorCount(), 1);
 }
 
-TEST_F(SimNetAnswers, ZqhFunctionsWithoutTheObject) {
+TEST_F(SimNetAnswers, ZqhFunctionsWithoutTheObject)
+{
     link.reset(); // deletes the object
     EXPECT_EQ(sim.zqh().DeleteInterface(), KVT_HID_RESULT_NO_OBJECT);
     char report[32] = {};
@@ -346,7 +369,8 @@ TEST_F(SimNetAnswers, ZqhFunctionsWithoutTheObject) {
     EXPECT_EQ(sim.zqh().GetReport(report, nullptr), 0);
 }
 
-TEST_F(SimNetAnswers, KnobReportsReachTheKnobCallback) {
+TEST_F(SimNetAnswers, KnobReportsReachTheKnobCallback)
+{
     EXPECT_EQ(sim.zqh().GetKnopInterface(), nullptr);
     EXPECT_EQ(sim->KnobReport(1, 0), SIMNET_ERR_STATE);
     sim->SetKnobPresent(1);

@@ -9,7 +9,7 @@ namespace {
 
 struct Golden {
     const char* name;
-    Bytes body;   // destination, identifier, data
+    Bytes body; // destination, identifier, data
     Bytes closed; // with CRC and end marker
     Bytes stuffed;
 };
@@ -18,30 +18,39 @@ const Golden kGolden[] = {
     {"poll node 5", {0x05, 0x08}, {0x05, 0x08, 0x81, 0x02, 0x7E}, {0x05, 0x08, 0x81, 0x02, 0x7E}},
     {"poll interface", {0x01, 0x08}, {0x01, 0x08, 0x4D, 0xC6, 0x7E}, {0x01, 0x08, 0x4D, 0xC6, 0x7E}},
     {"race", {0xFF, 0xFE}, {0xFF, 0xFE, 0xF2, 0xD1, 0x7E}, {0xFF, 0xFE, 0xF2, 0xD1, 0x7E}},
-    {"address assignment", {0xF0, 0x02, 0x00, 0x0B, 0xB9, 0x02},
+    {"address assignment",
+     {0xF0, 0x02, 0x00, 0x0B, 0xB9, 0x02},
      {0xF0, 0x02, 0x00, 0x0B, 0xB9, 0x02, 0x5E, 0xE6, 0x7E},
      {0xF0, 0x02, 0x00, 0x0B, 0xB9, 0x02, 0x5E, 0xE6, 0x7E}},
-    {"interface acknowledges a poll", {0x01, 0x09, 0x08, 0x01},
-     {0x01, 0x09, 0x08, 0x01, 0x8E, 0x52, 0x7E}, {0x01, 0x09, 0x08, 0x01, 0x8E, 0x52, 0x7E}},
+    {"interface acknowledges a poll",
+     {0x01, 0x09, 0x08, 0x01},
+     {0x01, 0x09, 0x08, 0x01, 0x8E, 0x52, 0x7E},
+     {0x01, 0x09, 0x08, 0x01, 0x8E, 0x52, 0x7E}},
     {"no-answer notice", {0x01, 0x7E}, {0x01, 0x7E, 0x53, 0x97, 0x7E}, {0x01, 0x7E, 0x53, 0x97, 0x7E}},
-    {"data bytes escaped", {0xFF, 0x1F, 0x7E, 0x7D, 0x00},
+    {"data bytes escaped",
+     {0xFF, 0x1F, 0x7E, 0x7D, 0x00},
      {0xFF, 0x1F, 0x7E, 0x7D, 0x00, 0xD7, 0x15, 0x7E},
      {0xFF, 0x1F, 0x7D, 0x5E, 0x7D, 0x5D, 0x00, 0xD7, 0x15, 0x7E}},
-    {"race answer escaped", {0x01, 0x09, 0x7E, 0x7D, 0x01},
+    {"race answer escaped",
+     {0x01, 0x09, 0x7E, 0x7D, 0x01},
      {0x01, 0x09, 0x7E, 0x7D, 0x01, 0x0B, 0xF4, 0x7E},
      {0x01, 0x09, 0x7D, 0x5E, 0x7D, 0x5D, 0x01, 0x0B, 0xF4, 0x7E}},
-    {"CRC byte escaped", {0x05, 0x2B, 0x1A}, {0x05, 0x2B, 0x1A, 0x7D, 0x68, 0x7E},
+    {"CRC byte escaped",
+     {0x05, 0x2B, 0x1A},
+     {0x05, 0x2B, 0x1A, 0x7D, 0x68, 0x7E},
      {0x05, 0x2B, 0x1A, 0x7D, 0x5D, 0x68, 0x7E}},
 };
 
 } // namespace
 
-TEST(SimNetCodec, CrcCheckValue) {
+TEST(SimNetCodec, CrcCheckValue)
+{
     const char* digits = "123456789";
     EXPECT_EQ(Crc16Gsm(reinterpret_cast<const uint8_t*>(digits), 9), 0xCE3C);
 }
 
-TEST(SimNetCodec, GoldenFramesCloseStuffAndDecode) {
+TEST(SimNetCodec, GoldenFramesCloseStuffAndDecode)
+{
     for (const auto& g : kGolden) {
         SCOPED_TRACE(g.name);
         const Bytes closed = CloseFrame(g.body[0], g.body[1], Bytes(g.body.begin() + 2, g.body.end()));
@@ -55,7 +64,8 @@ TEST(SimNetCodec, GoldenFramesCloseStuffAndDecode) {
     }
 }
 
-TEST(SimNetCodec, DestinationAndIdentifierAreNeverEscaped) {
+TEST(SimNetCodec, DestinationAndIdentifierAreNeverEscaped)
+{
     // A frame whose first two bytes are 7D and 7E stays as it is there.
     const Bytes f{0x7D, 0x7E, 0x10, 0x20, 0x7E};
     EXPECT_EQ(Hex(Stuff(f)), Hex(f));
@@ -67,7 +77,8 @@ TEST(SimNetCodec, DestinationAndIdentifierAreNeverEscaped) {
     EXPECT_EQ(Hex(Stuff(shortFrame)), Hex(shortFrame));
 }
 
-TEST(SimNetCodec, DestuffRefusesMalformedFrames) {
+TEST(SimNetCodec, DestuffRefusesMalformedFrames)
+{
     struct Case {
         const char* name;
         Bytes stuffed;
@@ -85,18 +96,21 @@ TEST(SimNetCodec, DestuffRefusesMalformedFrames) {
     }
 }
 
-TEST(SimNetCodec, BadCrcIsSeen) {
+TEST(SimNetCodec, BadCrcIsSeen)
+{
     Bytes f{0x05, 0x08, 0x81, 0x02, 0x7E};
     f[3] ^= 1;
     EXPECT_FALSE(CrcMatches(f));
     EXPECT_FALSE(CrcMatches(Bytes{0x7E}));
 }
 
-TEST(SimNetCodec, OutputReportsOfThirtyTwoBytes) {
+TEST(SimNetCodec, OutputReportsOfThirtyTwoBytes)
+{
     // With N = 32 a report carries 30 frame bytes.
     auto frameOf = [](size_t n) {
         Bytes f(n);
-        for (size_t i = 0; i < n; ++i) f[i] = static_cast<uint8_t>(i + 1);
+        for (size_t i = 0; i < n; ++i)
+            f[i] = static_cast<uint8_t>(i + 1);
         return f;
     };
     {
@@ -116,7 +130,8 @@ TEST(SimNetCodec, OutputReportsOfThirtyTwoBytes) {
         EXPECT_EQ(reports[0][31], 30);
         EXPECT_EQ(reports[1][0], 0x81);
         EXPECT_EQ(reports[1][1], 31);
-        for (int i = 2; i < 32; ++i) EXPECT_EQ(reports[1][static_cast<size_t>(i)], 0);
+        for (int i = 2; i < 32; ++i)
+            EXPECT_EQ(reports[1][static_cast<size_t>(i)], 0);
     }
     {
         const auto reports = CutIntoOutputReports(frameOf(60), 32);
@@ -132,7 +147,8 @@ TEST(SimNetCodec, OutputReportsOfThirtyTwoBytes) {
     EXPECT_EQ(Hex(Bytes(poll[0].begin(), poll[0].begin() + 7)), "85 05 08 81 02 7E 00");
 }
 
-TEST(SimNetCodec, AssemblerJoinsPiecesAndRefusesBadHeaders) {
+TEST(SimNetCodec, AssemblerJoinsPiecesAndRefusesBadHeaders)
+{
     OutputReportAssembler a(8); // 6 frame bytes a full piece
     const Bytes full{0x00, 0x06, 1, 2, 3, 4, 5, 6};
     const Bytes last{0x82, 7, 0x7E, 0, 0, 0, 0, 0};
@@ -163,7 +179,8 @@ TEST(SimNetCodec, AssemblerJoinsPiecesAndRefusesBadHeaders) {
     }
 }
 
-TEST(SimNetCodec, InputReportsCarryAtMostThirtyOneBytes) {
+TEST(SimNetCodec, InputReportsCarryAtMostThirtyOneBytes)
+{
     Bytes answer(40, 0x33);
     const auto reports = CutIntoInputReports(answer, 32, 31);
     ASSERT_EQ(reports.size(), 2u);

@@ -56,7 +56,10 @@ TEST_F(SimNetCounters, CountFramesNobodyAnsweredAndCommandsNobodyKnows)
         {"a poll of an addressed loudspeaker", [&] { EXPECT_EQ(ask(0x02, 0x08), "01 09 08 02 BE 31 7E"); }, 0, 0},
         {"a poll of a free running ID", [&] { EXPECT_EQ(ask(0x30, 0x08), "01 7E 53 97 7E"); }, 1, 0},
         {"an address for a unique ID nobody has",
-         [&] { EXPECT_EQ(ask(0xF0, 0x02, {0x00, 0x99, 0x99, 0x04}), "01 7E 53 97 7E"); }, 1, 0},
+         [&] {
+             EXPECT_EQ(ask(0xF0, 0x02, {0x00, 0x99, 0x99, 0x04}), "01 7E 53 97 7E");
+         },
+         1, 0},
         {"the race won by the last unaddressed loudspeaker, then the race nobody answers",
          [&] {
              EXPECT_EQ(ask(0xFF, 0xFE), "01 09 00 30 03 93 2F 7E");
@@ -64,13 +67,20 @@ TEST_F(SimNetCounters, CountFramesNobodyAnsweredAndCommandsNobodyKnows)
              EXPECT_EQ(ask(0xFF, 0xFE), "01 7E 53 97 7E");
          },
          0, 0},
-        {"a hardware query the loudspeaker does not know", [&] { EXPECT_EQ(ask(0x02, 0x21), "01 11 21 02 E8 8D 7E"); }, 0, 1},
-        {"a DSP read the interface does not know", [&] { EXPECT_EQ(ask(0x01, 0x10, {0x81, 0x00}), "01 11 10 01 EE 4A 7E"); },
+        {"a hardware query the loudspeaker does not know", [&] { EXPECT_EQ(ask(0x02, 0x21), "01 11 21 02 E8 8D 7E"); },
+         0, 1},
+        {"a DSP read the interface does not know",
+         [&] {
+             EXPECT_EQ(ask(0x01, 0x10, {0x81, 0x00}), "01 11 10 01 EE 4A 7E");
+         },
          0, 1},
         {"an unknown command broadcast to every loudspeaker, one frame",
          [&] { EXPECT_EQ(link->send(0xFF, 0x3D, {0x01}), 0); }, 0, 1},
         {"a level refused by a device without audio: known, not done",
-         [&] { EXPECT_EQ(ask(0x03, 0x1F, {0x7F, 0xFF, 0xFF}), "01 11 1F 03 DE 36 7E"); }, 0, 0},
+         [&] {
+             EXPECT_EQ(ask(0x03, 0x1F, {0x7F, 0xFF, 0xFF}), "01 11 1F 03 DE 36 7E");
+         },
+         0, 0},
         {"a poll to a loudspeaker made silent on purpose",
          [&] {
              sim->InjectFaultAt(SIMNET_FAULT_NO_ANSWER_NOTICE, 1, 0x02);

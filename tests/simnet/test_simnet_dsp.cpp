@@ -20,7 +20,8 @@ protected:
     int twoWay = -1, sub = -1, threeWay = -1, other = -1;
     bool expectNoErrors = true;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(sim.loaded()) << sim.error();
         link = std::make_unique<ZqhDriver>(sim, false);
         ASSERT_TRUE(link->open());
@@ -28,19 +29,23 @@ protected:
         sub = sim.addSubwoofer(4000);
         threeWay = sim.addThreeWay(5000, "T103X");
         other = sim.add(SIMNET_OTHER, 6000);
-        for (auto [uid, rid] : {std::pair{3001u, kTwoWayRid}, {4000u, kSubRid}, {5000u, kThreeWayRid}, {6000u, kOtherRid}}) {
-            const auto a = link->exchange(0xF0, 0x02, {0x00, static_cast<uint8_t>(uid >> 8), static_cast<uint8_t>(uid), rid});
+        for (auto [uid, rid] :
+             {std::pair{3001u, kTwoWayRid}, {4000u, kSubRid}, {5000u, kThreeWayRid}, {6000u, kOtherRid}}) {
+            const auto a =
+                link->exchange(0xF0, 0x02, {0x00, static_cast<uint8_t>(uid >> 8), static_cast<uint8_t>(uid), rid});
             ASSERT_TRUE(a.complete);
         }
         sim->ClearFrames();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (expectNoErrors) {
             EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
         }
         link.reset();
     }
-    Bytes ask(uint8_t dest, uint8_t cid, const Bytes& data = {}) {
+    Bytes ask(uint8_t dest, uint8_t cid, const Bytes& data = {})
+    {
         const auto a = link->exchange(dest, cid, data, 200);
         EXPECT_TRUE(a.complete) << "no answer to " << Hex(CloseFrame(dest, cid, data));
         EXPECT_TRUE(CrcMatches(a.bytes)) << Hex(a.bytes);
@@ -48,25 +53,31 @@ protected:
     }
     // The status byte of an answer (ACK 09, NACK 10, NOCANDO 11) after checking it names the
     // command and the node.
-    int status(uint8_t dest, uint8_t cid, const Bytes& data = {}) {
+    int status(uint8_t dest, uint8_t cid, const Bytes& data = {})
+    {
         const Bytes a = ask(dest, cid, data);
-        if (a.size() != 7) return -1;
+        if (a.size() != 7)
+            return -1;
         EXPECT_EQ(a[2], data.empty() || cid != bus::kLongFollows ? cid : data[0]);
         EXPECT_EQ(a[3], dest);
         return a[1];
     }
     // The value bytes of a data answer.
-    static Bytes value(const Bytes& answer) {
+    static Bytes value(const Bytes& answer)
+    {
         return answer.size() > 5 ? Bytes(answer.begin() + 2, answer.end() - 3) : Bytes{};
     }
-    static Bytes Ramp(int n, uint8_t from) {
+    static Bytes Ramp(int n, uint8_t from)
+    {
         Bytes b(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(from + i);
+        for (int i = 0; i < n; ++i)
+            b[static_cast<size_t>(i)] = static_cast<uint8_t>(from + i);
         return b;
     }
 };
 
-TEST_F(SimNetDsp, GoldenLevelWriteAndReadBack) {
+TEST_F(SimNetDsp, GoldenLevelWriteAndReadBack)
+{
     link->clearReports();
     link->sendStuffed({0x02, 0x10, 0x81, 0x00, 0x79, 0x5D, 0x7E});
     EXPECT_EQ(Hex(link->waitAnswer().bytes), "01 09 7F FF FF 4F EF 7E"); // factory level: 0 dB
@@ -79,13 +90,14 @@ TEST_F(SimNetDsp, GoldenLevelWriteAndReadBack) {
     link->sendStuffed({0x02, 0x10, 0xC2, 0x00, 0x21, 0xC2, 0x7E});
     EXPECT_EQ(Hex(link->waitAnswer().bytes), "01 09 00 12 C0 1A 84 7E");
     // A monitor notch write of 19 bytes after the type.
-    link->sendStuffed({0x02, 0x10, 0x07, 0x01, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C,
-                       0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0xAA, 0x0C, 0x7E});
+    link->sendStuffed({0x02, 0x10, 0x07, 0x01, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,
+                       0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0xAA, 0x0C, 0x7E});
     EXPECT_EQ(Hex(link->waitAnswer().bytes), "01 09 10 02 34 EB 7E");
     EXPECT_EQ(Hex(value(ask(kTwoWayRid, 0x10, {0x87, 0x01}))), Hex(Ramp(18, 0x11)));
 }
 
-TEST_F(SimNetDsp, EveryParameterIsStoredAndReadBack) {
+TEST_F(SimNetDsp, EveryParameterIsStoredAndReadBack)
+{
     struct Case {
         const char* name;
         int handle;
@@ -124,7 +136,8 @@ TEST_F(SimNetDsp, EveryParameterIsStoredAndReadBack) {
         write.reserve(2 + v.size());
         write.push_back(c.type);
         write.push_back(c.selector);
-        for (uint8_t b : v) write.push_back(b);
+        for (uint8_t b : v)
+            write.push_back(b);
         EXPECT_EQ(status(c.rid, 0x10, write), 0x09);
         EXPECT_EQ(Hex(sim.dspParam(c.handle, c.type, c.selector)), Hex(v));
         EXPECT_EQ(Hex(value(ask(c.rid, 0x10, {static_cast<uint8_t>(c.type | 0x80), c.selector}))), Hex(v));
@@ -132,7 +145,8 @@ TEST_F(SimNetDsp, EveryParameterIsStoredAndReadBack) {
     }
 }
 
-TEST_F(SimNetDsp, FactoryValuesAnswerReadsBeforeAnyWrite) {
+TEST_F(SimNetDsp, FactoryValuesAnswerReadsBeforeAnyWrite)
+{
     struct Case {
         const char* name;
         uint8_t rid;
@@ -155,7 +169,8 @@ TEST_F(SimNetDsp, FactoryValuesAnswerReadsBeforeAnyWrite) {
     }
 }
 
-TEST_F(SimNetDsp, WrongParameterWritesAreRefused) {
+TEST_F(SimNetDsp, WrongParameterWritesAreRefused)
+{
     expectNoErrors = false;
     struct Case {
         const char* name;
@@ -192,7 +207,8 @@ TEST_F(SimNetDsp, WrongParameterWritesAreRefused) {
     EXPECT_EQ(sim->GetDspParam(twoWay, 7, 5, nullptr, 0), SIMNET_ERR_ARGUMENT);
 }
 
-TEST_F(SimNetDsp, StoreAndRecallTheMemory) {
+TEST_F(SimNetDsp, StoreAndRecallTheMemory)
+{
     const Bytes quiet{0x01, 0x00, 0x20, 0x00, 0x00};
     const Bytes loud{0x01, 0x00, 0x7F, 0x00, 0x00};
     EXPECT_EQ(status(kTwoWayRid, 0x10, quiet), 0x09);
@@ -226,7 +242,8 @@ TEST_F(SimNetDsp, StoreAndRecallTheMemory) {
     EXPECT_EQ(sim->GetStoreCount(threeWay), 1);
 }
 
-TEST_F(SimNetDsp, SaveAndRecallWithoutThePrefixAreNoted) {
+TEST_F(SimNetDsp, SaveAndRecallWithoutThePrefixAreNoted)
+{
     expectNoErrors = false;
     EXPECT_EQ(status(kTwoWayRid, 0x17, {0x02}), 0x09);
     EXPECT_EQ(sim->ErrorCount(), 1);
@@ -234,7 +251,8 @@ TEST_F(SimNetDsp, SaveAndRecallWithoutThePrefixAreNoted) {
     EXPECT_EQ(sim->ErrorCount(), 2);
 }
 
-TEST_F(SimNetDsp, NetworkModesAndSwitches) {
+TEST_F(SimNetDsp, NetworkModesAndSwitches)
+{
     EXPECT_EQ(status(kTwoWayRid, 0x17, {0x01}), 0x09);
     EXPECT_EQ(sim->GetNetMode(twoWay), 1);
     EXPECT_EQ(status(kTwoWayRid, 0x17, {0x05}), 0x10);
@@ -252,11 +270,13 @@ TEST_F(SimNetDsp, NetworkModesAndSwitches) {
     EXPECT_EQ(sim->GetNetMode(sub), 0);
 }
 
-TEST_F(SimNetDsp, LevelReachesEveryLoudspeakerByBroadcast) {
+TEST_F(SimNetDsp, LevelReachesEveryLoudspeakerByBroadcast)
+{
     link->clearReports();
     link->send(0xFF, 0x1F, {0x0C, 0xCC, 0xCC});
     EXPECT_FALSE(link->waitAnswer(20).complete);
-    for (int h : {twoWay, sub, threeWay}) EXPECT_EQ(sim->GetVolume(h), 0x0CCCCC);
+    for (int h : {twoWay, sub, threeWay})
+        EXPECT_EQ(sim->GetVolume(h), 0x0CCCCC);
     EXPECT_EQ(sim->GetVolume(other), -1); // not a loudspeaker
     EXPECT_EQ(status(kSubRid, 0x1F, {0x00, 0x00, 0x00}), 0x09);
     EXPECT_EQ(sim->GetVolume(sub), 0);
@@ -264,7 +284,8 @@ TEST_F(SimNetDsp, LevelReachesEveryLoudspeakerByBroadcast) {
     EXPECT_EQ(status(kSubRid, 0x1F, {0x00, 0x00}), 0x10);
 }
 
-TEST_F(SimNetDsp, TestSignalsAndSweep) {
+TEST_F(SimNetDsp, TestSignalsAndSweep)
+{
     link->clearReports();
     link->sendStuffed({0x02, 0x05, 0x05, 0x40, 0x00, 0x00, 0xF6, 0x00, 0x7E}); // sweep
     const auto a = link->waitAnswer();
@@ -296,14 +317,16 @@ TEST_F(SimNetDsp, TestSignalsAndSweep) {
     EXPECT_EQ(status(kOtherRid, 0x05, {0x06}), 0x11);
 }
 
-TEST_F(SimNetDsp, InputsLfeDaisyChainAndBassManagement) {
+TEST_F(SimNetDsp, InputsLfeDaisyChainAndBassManagement)
+{
     uint8_t in[2], lfe[2], bass[3];
     // A monitor takes its inputs as one (input 0); a subwoofer has inputs 1..4.
     EXPECT_EQ(status(kTwoWayRid, 0x0D, {0x09, 0x03}), 0x09);
     ASSERT_EQ(sim->GetInput(twoWay, 0, in), 1);
     EXPECT_EQ(Hex(Bytes(in, in + 2)), "09 03");
     EXPECT_EQ(status(kTwoWayRid, 0x0D, {0x11, 0x01}), 0x10);
-    for (uint8_t i = 1; i <= 4; ++i) EXPECT_EQ(status(kSubRid, 0x0D, {static_cast<uint8_t>(0x01 | i << 4), i}), 0x09);
+    for (uint8_t i = 1; i <= 4; ++i)
+        EXPECT_EQ(status(kSubRid, 0x0D, {static_cast<uint8_t>(0x01 | i << 4), i}), 0x09);
     ASSERT_EQ(sim->GetInput(sub, 3, in), 1);
     EXPECT_EQ(Hex(Bytes(in, in + 2)), "31 03");
     EXPECT_EQ(status(kSubRid, 0x0D, {0x51, 0x01}), 0x10);
@@ -343,7 +366,8 @@ TEST_F(SimNetDsp, InputsLfeDaisyChainAndBassManagement) {
     EXPECT_EQ(sim->GetDaisyChain(sub), 1);
 }
 
-TEST_F(SimNetDsp, GroupBypassStandbyAndTheSmallCommands) {
+TEST_F(SimNetDsp, GroupBypassStandbyAndTheSmallCommands)
+{
     struct Case {
         const char* name;
         uint8_t cid;
@@ -372,10 +396,12 @@ TEST_F(SimNetDsp, GroupBypassStandbyAndTheSmallCommands) {
     EXPECT_EQ(Hex(value(ask(kThreeWayRid, 0x2C))), "00 13 88"); // unique ID 5000
     // Group codes by broadcast, as group mode 255 sends them.
     link->send(0xFF, 0x2B, {7});
-    for (int h : {twoWay, sub, threeWay, other}) EXPECT_EQ(sim->GetGroupCode(h), 7);
+    for (int h : {twoWay, sub, threeWay, other})
+        EXPECT_EQ(sim->GetGroupCode(h), 7);
 }
 
-TEST_F(SimNetDsp, SoftResetDropsTheRunningId) {
+TEST_F(SimNetDsp, SoftResetDropsTheRunningId)
+{
     EXPECT_EQ(status(kSubRid, 0x10, {0x01, 0x00, 0x11, 0x22, 0x33}), 0x09);
     EXPECT_EQ(status(kSubRid, 0x03), 0x09); // answered before the reset
     EXPECT_EQ(sim->GetRid(sub), 0);
@@ -383,7 +409,8 @@ TEST_F(SimNetDsp, SoftResetDropsTheRunningId) {
     EXPECT_EQ(Hex(link->exchange(kSubRid, 0x08).bytes), "01 7E 53 97 7E");
     // A broadcast reset: every node races again, the lowest unique ID first.
     link->send(0xFF, 0x03);
-    for (int h : {twoWay, sub, threeWay, other}) EXPECT_EQ(sim->GetRid(h), 0);
+    for (int h : {twoWay, sub, threeWay, other})
+        EXPECT_EQ(sim->GetRid(h), 0);
     EXPECT_EQ(Hex(ask(0xFF, 0xFE)), "01 09 00 0B B9 4C D1 7E");
 }
 

@@ -11,7 +11,8 @@ using namespace simnet;
 
 namespace {
 
-TEST(SimNetEngine, ThreeTwoWaysAndASubwooferFollowTheEngine) {
+TEST(SimNetEngine, ThreeTwoWaysAndASubwooferFollowTheEngine)
+{
     SimNetHarness sim;
     ASSERT_TRUE(sim.loaded()) << sim.error();
     const int speakers[] = {sim.addTwoWay(101), sim.addTwoWay(102), sim.addTwoWay(103), sim.addSubwoofer(201)};
@@ -19,14 +20,16 @@ TEST(SimNetEngine, ThreeTwoWaysAndASubwooferFollowTheEngine) {
     ASSERT_TRUE(engine.start());
     // A second start finds the link open, so its silence broadcast goes out.
     ASSERT_TRUE(engine.start());
-    for (int h : speakers) EXPECT_EQ(sim->GetVolume(h), 0);
+    for (int h : speakers)
+        EXPECT_EQ(sim->GetVolume(h), 0);
 
     // Raise the level: one broadcast, every loudspeaker takes it.
     engine.call([] {
         const uint8_t full[4] = {0x00, 0x7F, 0xFF, 0xFF};
         Send_Volume_FRACTION(0xFF, full);
     });
-    for (int h : speakers) EXPECT_EQ(sim->GetVolume(h), 0x7FFFFF);
+    for (int h : speakers)
+        EXPECT_EQ(sim->GetVolume(h), 0x7FFFFF);
     const auto volumes = sim.framesWith(bus::kVolumeFraction);
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(Hex(volumes.back().data()), "7F FF FF");
@@ -55,7 +58,8 @@ TEST(SimNetEngine, ThreeTwoWaysAndASubwooferFollowTheEngine) {
 
     // Closing hands the loudspeakers back: network settings mode 0 to all.
     engine.close();
-    for (int h : speakers) EXPECT_EQ(sim->GetNetMode(h), 0);
+    for (int h : speakers)
+        EXPECT_EQ(sim->GetNetMode(h), 0);
     EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
 }
 

@@ -17,7 +17,8 @@ protected:
     std::unique_ptr<ZqhDriver> link;
     int speaker = -1;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(sim.loaded()) << sim.error();
         link = std::make_unique<ZqhDriver>(sim, true);
         ASSERT_TRUE(link->open());
@@ -28,7 +29,8 @@ protected:
         ASSERT_EQ(link->exchange(0xF0, 0x02, {0x00, 0x0F, 0xA0, 0x03}).bytes.size(), 7u);
         ASSERT_EQ(sim->GetRid(other), 3);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
         link.reset();
     }
@@ -37,12 +39,13 @@ protected:
 const char* kPollAnswer = "01 09 08 02 BE 31 7E";
 const char* kSplAnswer = "01 09 40 0A 00 03 8B 1D 7E";
 
-TEST_F(SimNetFaults, EachAnswerFault) {
+TEST_F(SimNetFaults, EachAnswerFault)
+{
     struct Case {
         const char* name;
         int fault;
         uint8_t cid;
-        bool complete;     // an answer with its end marker arrives in time
+        bool complete; // an answer with its end marker arrives in time
         const char* bytes; // the de-stuffed answer, when complete and known
         bool crcGood;
     } cases[] = {
@@ -75,7 +78,8 @@ TEST_F(SimNetFaults, EachAnswerFault) {
         }
         if (c.fault == SIMNET_FAULT_SPLIT) {
             EXPECT_EQ(a.reports.size(), 9u);
-            for (const auto& r : a.reports) EXPECT_EQ(r[0], 1);
+            for (const auto& r : a.reports)
+                EXPECT_EQ(r[0], 1);
         }
         if (c.fault == SIMNET_FAULT_EMPTY_REPORT) {
             ASSERT_EQ(a.reports.size(), 2u);
@@ -93,7 +97,8 @@ TEST_F(SimNetFaults, EachAnswerFault) {
     }
 }
 
-TEST_F(SimNetFaults, RefusalsLeaveTheStateAlone) {
+TEST_F(SimNetFaults, RefusalsLeaveTheStateAlone)
+{
     for (int fault : {SIMNET_FAULT_NOCANDO, SIMNET_FAULT_NACK, SIMNET_FAULT_NO_ANSWER}) {
         SCOPED_TRACE(fault);
         sim->InjectFault(fault, 1);
@@ -106,7 +111,8 @@ TEST_F(SimNetFaults, RefusalsLeaveTheStateAlone) {
     EXPECT_EQ(sim->GetGroupCode(speaker), 12);
 }
 
-TEST_F(SimNetFaults, LateAnswerComesAfterTheWait) {
+TEST_F(SimNetFaults, LateAnswerComesAfterTheWait)
+{
     sim->SetOption(SIMNET_OPT_LATE_ANSWER_MS, 150);
     sim->InjectFault(SIMNET_FAULT_LATE_ANSWER, 1);
     const auto start = std::chrono::steady_clock::now();
@@ -117,11 +123,13 @@ TEST_F(SimNetFaults, LateAnswerComesAfterTheWait) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
 }
 
-TEST_F(SimNetFaults, CountAndAddressChooseTheFramesHit) {
+TEST_F(SimNetFaults, CountAndAddressChooseTheFramesHit)
+{
     sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 2, 3);
     EXPECT_EQ(sim->PendingFaults(), 2);
     EXPECT_EQ(Hex(link->exchange(0x02, 0x08).bytes), kPollAnswer); // running ID 2 untouched
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(Hex(link->exchange(0x03, 0x08).bytes).substr(0, 11), "01 11 08 03");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Hex(link->exchange(0x03, 0x08).bytes).substr(0, 11), "01 11 08 03");
     EXPECT_EQ(Hex(link->exchange(0x03, 0x08).bytes).substr(0, 11), "01 09 08 03");
     // Faults queue in order; the interface and the race can be hit as well.
     sim->InjectFaultAt(SIMNET_FAULT_NO_ANSWER_NOTICE, 1, 0x01);
@@ -138,7 +146,8 @@ TEST_F(SimNetFaults, CountAndAddressChooseTheFramesHit) {
     EXPECT_EQ(sim->InjectFault(SIMNET_FAULT_NACK, 0), SIMNET_ERR_ARGUMENT);
 }
 
-TEST_F(SimNetFaults, LoudspeakerLeavesInsteadOfAnswering) {
+TEST_F(SimNetFaults, LoudspeakerLeavesInsteadOfAnswering)
+{
     sim->InjectFaultAt(SIMNET_FAULT_LEAVE_BUS, 1, 2);
     EXPECT_EQ(Hex(link->exchange(0x02, 0x0F).bytes), "01 7E 53 97 7E");
     EXPECT_EQ(sim->IsOnline(speaker), 0);
@@ -147,7 +156,8 @@ TEST_F(SimNetFaults, LoudspeakerLeavesInsteadOfAnswering) {
     EXPECT_EQ(Hex(link->exchange(0xFF, 0xFE).bytes), "01 09 00 0B B9 4C D1 7E");
 }
 
-TEST_F(SimNetFaults, WriteErrorLosesTheReport) {
+TEST_F(SimNetFaults, WriteErrorLosesTheReport)
+{
     sim->InjectFault(SIMNET_FAULT_WRITE_ERROR, 1);
     link->clearReports();
     EXPECT_EQ(link->send(0x02, 0x08), KVT_HID_RESULT_IO_ERROR);
@@ -155,9 +165,10 @@ TEST_F(SimNetFaults, WriteErrorLosesTheReport) {
     EXPECT_EQ(Hex(link->exchange(0x02, 0x08).bytes), kPollAnswer);
 }
 
-TEST_F(SimNetFaults, InterfaceRemovedMidFrameAndBack) {
+TEST_F(SimNetFaults, InterfaceRemovedMidFrameAndBack)
+{
     ASSERT_EQ(sim->SetOutputReportSize(8), SIMNET_OK); // the software answer's frame takes 1 report,
-    ASSERT_TRUE(link->installCallback());               // a 10-byte frame two
+    ASSERT_TRUE(link->installCallback()); // a 10-byte frame two
     KvtHidInterface* before = sim.zqh().GetDeviceInterface();
     ASSERT_NE(before, nullptr);
     sim->InjectFault(SIMNET_FAULT_INTERFACE_REMOVED, 1);
@@ -191,7 +202,8 @@ TEST_F(SimNetFaults, InterfaceRemovedMidFrameAndBack) {
     EXPECT_EQ(Hex(link->exchange(0x02, 0x08).bytes), kPollAnswer);
 }
 
-TEST_F(SimNetFaults, InterfaceComesBackByItself) {
+TEST_F(SimNetFaults, InterfaceComesBackByItself)
+{
     sim->SetOption(SIMNET_OPT_REARRIVAL_MS, 30);
     sim->InjectFault(SIMNET_FAULT_INTERFACE_REMOVED, 1);
     link->clearReports();
@@ -203,7 +215,8 @@ TEST_F(SimNetFaults, InterfaceComesBackByItself) {
     EXPECT_EQ(Hex(link->exchange(0x02, 0x08).bytes), kPollAnswer);
 }
 
-TEST_F(SimNetFaults, DetachedInterfaceRefusesWritesUntilTheRemovalIsHandled) {
+TEST_F(SimNetFaults, DetachedInterfaceRefusesWritesUntilTheRemovalIsHandled)
+{
     sim->DetachInterface();
     // Unplugged but not yet noticed by the run loop, or noticed: a write never succeeds.
     const int rc = link->send(0x02, 0x08);

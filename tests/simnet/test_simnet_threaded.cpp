@@ -14,7 +14,8 @@ using namespace simnet;
 
 namespace {
 
-TEST(SimNetThreaded, ExchangesFromSeveralThreadsWhileTheNetworkChanges) {
+TEST(SimNetThreaded, ExchangesFromSeveralThreadsWhileTheNetworkChanges)
+{
     SimNetHarness sim;
     ASSERT_TRUE(sim.loaded()) << sim.error();
     ZqhDriver link(sim, true);
@@ -25,7 +26,8 @@ TEST(SimNetThreaded, ExchangesFromSeveralThreadsWhileTheNetworkChanges) {
     for (int i = 0; i < kSpeakers; ++i) {
         const uint32_t uid = 0x100 + static_cast<uint32_t>(i);
         handles.push_back(sim.add(i % 3 + 1, uid));
-        const auto set = link.exchange(0xF0, 0x02, {0x00, static_cast<uint8_t>(uid >> 8), static_cast<uint8_t>(uid), static_cast<uint8_t>(2 + i)});
+        const auto set = link.exchange(
+            0xF0, 0x02, {0x00, static_cast<uint8_t>(uid >> 8), static_cast<uint8_t>(uid), static_cast<uint8_t>(2 + i)});
         ASSERT_TRUE(set.complete);
     }
 
@@ -60,11 +62,13 @@ TEST(SimNetThreaded, ExchangesFromSeveralThreadsWhileTheNetworkChanges) {
             }
             uint8_t buf[64];
             const int frames = sim->FrameCount();
-            if (frames > 0) sim->GetFrame(frames - 1, buf, sizeof buf);
+            if (frames > 0)
+                sim->GetFrame(frames - 1, buf, sizeof buf);
             (void)sim->GetRid(h);
             (void)sim->GetCommandCount(h, 0x08);
             (void)sim->ErrorCount();
-            if (n % 50 == 0) sim->ClearFrames();
+            if (n % 50 == 0)
+                sim->ClearFrames();
             ++n;
             std::this_thread::yield();
         }
@@ -81,7 +85,8 @@ TEST(SimNetThreaded, ExchangesFromSeveralThreadsWhileTheNetworkChanges) {
     EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
 }
 
-TEST(SimNetThreaded, KnobAndInterfaceEventsWhileReportsFlow) {
+TEST(SimNetThreaded, KnobAndInterfaceEventsWhileReportsFlow)
+{
     SimNetHarness sim;
     ASSERT_TRUE(sim.loaded()) << sim.error();
     ZqhDriver link(sim, true);
@@ -90,7 +95,8 @@ TEST(SimNetThreaded, KnobAndInterfaceEventsWhileReportsFlow) {
     ASSERT_EQ(sim->WaitIdle(1000), SIMNET_OK);
     ASSERT_TRUE(link.installKnobCallback());
     std::thread knob([&] {
-        for (int i = 0; i < 200; ++i) sim->KnobReport(0, static_cast<uint8_t>(i & 1 ? 0x01 : 0xFF));
+        for (int i = 0; i < 200; ++i)
+            sim->KnobReport(0, static_cast<uint8_t>(i & 1 ? 0x01 : 0xFF));
     });
     for (int round = 0; round < 20; ++round) {
         EXPECT_EQ(Hex(link.exchange(0x01, 0x08).bytes), "01 09 08 01 8E 52 7E");

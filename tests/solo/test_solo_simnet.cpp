@@ -1,6 +1,8 @@
 // Group mode, solo, mute and the identification sound on the simulated network, with the small
 // setup of tests/groups: the loudspeakers are found by the race, their records then get the
 // setup's connections and groups, and the tests read what each loudspeaker received.
+#include "../common/EngineOnSimNet.h"
+#include "../common/EngineReset.h"
 #include "Discovery.h"
 #include "Frames.h"
 #include "Groups.h"
@@ -12,8 +14,6 @@
 #include "SmallSetup.h"
 #include "Solo.h"
 #include "TKVT.h"
-#include "../common/EngineOnSimNet.h"
-#include "../common/EngineReset.h"
 
 #include <gtest/gtest.h>
 
@@ -398,12 +398,12 @@ TEST_F(SoloOnSimNet, TheSubwooferPlaysItsSineThroughInputOneAndGetsItsSettingsBa
         got.push_back(Hex({f.dest(), f.cid()}) + " " + Hex(f.data()).substr(0, 11));
     const std::string rid = Hex({uint8_t(Rid(kSub))});
     ASSERT_EQ(got.size(), 6u) << Frames();
-    EXPECT_EQ(got[0], rid + " 0D 11 03");       // input 1, both channels
-    EXPECT_EQ(got[1], rid + " 18 80 00 00");    // bass management of every input
-    EXPECT_EQ(got[2], rid + " 2B 0C");          // attention, on
-    EXPECT_EQ(got[3], "FF 1F 01 47 AE");        // -40 dB
+    EXPECT_EQ(got[0], rid + " 0D 11 03"); // input 1, both channels
+    EXPECT_EQ(got[1], rid + " 18 80 00 00"); // bass management of every input
+    EXPECT_EQ(got[2], rid + " 2B 0C"); // attention, on
+    EXPECT_EQ(got[3], "FF 1F 01 47 AE"); // -40 dB
     EXPECT_EQ(got[4], rid + " 05 00 40 00 03"); // sine, channels 1A and 1B
-    EXPECT_EQ(got[5], rid + " 2D 00");          // bypass off while it plays
+    EXPECT_EQ(got[5], rid + " 2D 00"); // bypass off while it plays
     for (uint32_t serial : {kLeft, kRight, kCentre})
         EXPECT_EQ(sim->GetCommandCount(Handle(serial), 0x05), 0) << serial;
 

@@ -28,9 +28,9 @@ constexpr int kGroupOff = 7;
 constexpr int kGroupAttention = 13; // a subwoofer record whose loudspeaker is not on the bus
 
 // Hand-worked words.
-const Bytes kLevelMinus3{0x5A, 0x9D, 0xF6};        // trunc(0.707946 x 8388607) = 5938678
+const Bytes kLevelMinus3{0x5A, 0x9D, 0xF6}; // trunc(0.707946 x 8388607) = 5938678
 const Bytes kLevelMinus3Negated{0xA5, 0x62, 0x0A}; // 0x1000000 - 5938678
-const Bytes kLevelMinus6{0x40, 0x26, 0xE6};        // trunc(0.501187 x 8388607) = 4204262
+const Bytes kLevelMinus6{0x40, 0x26, 0xE6}; // trunc(0.501187 x 8388607) = 4204262
 const Bytes kPhase0{0x00, 0x00, 0x00};
 const Bytes kPhaseMinus60{0x01, 0x00, 0x3C};
 const Bytes kPhasePlus30{0x00, 0x00, 0x1E};
@@ -199,7 +199,8 @@ TEST(SubwooferHelpers, ChannelBitsSlotsAndBandIndices)
     EXPECT_EQ(KvtSubTestSlot(3, true), 8);
     EXPECT_EQ(KvtSubTestSlot(4, false), 0);
     EXPECT_EQ(KvtSubTestSlot(-1, true), 0);
-    for (auto [hz, index] : {std::pair{50, 0}, {85, 7}, {150, 20}, {0, 0}, {155, 20}, {-2147483647 - 1, 0}, {2147483647, 20}})
+    for (auto [hz, index] :
+         {std::pair{50, 0}, {85, 7}, {150, 20}, {0, 0}, {155, 20}, {-2147483647 - 1, 0}, {2147483647, 20}})
         EXPECT_EQ(KvtSubBandIndex(hz), index) << hz;
     EXPECT_EQ(KvtSubCrossoverHz(0), 85);
     EXPECT_EQ(KvtSubCrossoverHz(-5), 85);
@@ -351,8 +352,10 @@ TEST_F(SubwooferEditor, ControlDataForTheWindow)
         const char* caption;
     };
     const Case cases[] = {
-        {"level 0, crossover 0 is 85 Hz", 0.0f, -60, 0, 120, -6, 1, "S931X", "0100", 0, -4, 7, 14, 3, 1, true, "@ 20Hz"},
-        {"level -3, 150 Hz, S921X 0100", -3.0f, 30, 150, 50, -14, 2, "S921X", "0100", -30, 2, 20, 0, 7, 1, true, "@ 30Hz"},
+        {"level 0, crossover 0 is 85 Hz", 0.0f, -60, 0, 120, -6, 1, "S931X", "0100", 0, -4, 7, 14, 3, 1, true,
+         "@ 20Hz"},
+        {"level -3, 150 Hz, S921X 0100", -3.0f, 30, 150, 50, -14, 2, "S921X", "0100", -30, 2, 20, 0, 7, 1, true,
+         "@ 30Hz"},
         {"no LFE channel: no gain, no redirect", -0.5f, 0, 85, 100, 0, 0, "S921X", "0200", -5, 0, 7, 10, 0, 0, false,
          "@ 20Hz"},
     };
@@ -811,7 +814,8 @@ protected:
     }
     std::vector<int> Slots()
     {
-        return Call([] { return std::vector<int>(SUB_TEST_SIGNAL_INPUT, SUB_TEST_SIGNAL_INPUT + SUB_TEST_SIGNAL_SLOTS); });
+        return Call(
+            [] { return std::vector<int>(SUB_TEST_SIGNAL_INPUT, SUB_TEST_SIGNAL_INPUT + SUB_TEST_SIGNAL_SLOTS); });
     }
 };
 
@@ -826,10 +830,8 @@ TEST_F(SubwooferChannels, NamesAndSlotsOfTheChannelsCarried)
 TEST_F(SubwooferChannels, MonitorsOnEachChannel)
 {
     // Channel 1: the two-way and the T103X, one per call; channel 4: no monitor; channel 2: the T103X.
-    ExpectListed(List(false), {{"Front, 2002", 1, 1, 4},
-                               {"Mid, 3003", 2, 2, 2},
-                               {"", 3, 3, 2},
-                               {"Mid, 3003", 4, 4, 2}});
+    ExpectListed(List(false),
+                 {{"Front, 2002", 1, 1, 4}, {"Mid, 3003", 2, 2, 2}, {"", 3, 3, 2}, {"Mid, 3003", 4, 4, 2}});
     EXPECT_EQ(Slots(), (std::vector<int>{0, 3, 2, 4, 0, 0, 0, 0, 0}));
 }
 

@@ -5,6 +5,8 @@
 // IDs and new records, as while a setup is being made.
 #pragma once
 
+#include "../common/EngineOnSimNet.h"
+#include "../common/EngineReset.h"
 #include "Acoustic.h"
 #include "Discovery.h"
 #include "Files.h"
@@ -16,8 +18,6 @@
 #include "Records.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
-#include "../common/EngineOnSimNet.h"
-#include "../common/EngineReset.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,7 @@ inline uint32_t FilterGainWord(double dB)
 {
     return static_cast<uint32_t>(std::trunc(std::pow(10.0, dB / 20.0) * 0.5 * 8388607.0));
 }
-inline uint32_t DelayWord(double ms)
-{
-    return static_cast<uint32_t>(std::floor(ms * 48.0 + 0.5));
-}
+inline uint32_t DelayWord(double ms) { return static_cast<uint32_t>(std::floor(ms * 48.0 + 0.5)); }
 
 // The suite's network and engine, `sim`, `suiteSim_`, SetUp() (an empty setup, new loudspeakers
 // getting new records) and Errors() come from EngineOnSimNetSuite.

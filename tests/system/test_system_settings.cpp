@@ -10,10 +10,10 @@
 
 #include <array>
 #include <cstdio>
-#include <type_traits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 using namespace simnet;
 using namespace kvt_test;

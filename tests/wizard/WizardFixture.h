@@ -2,6 +2,7 @@
 // state back to an empty setup.
 #pragma once
 
+#include "../common/EngineReset.h"
 #include "Cables.h"
 #include "Discovery.h"
 #include "Files.h"
@@ -12,7 +13,6 @@
 #include "Solo.h"
 #include "TKVT.h"
 #include "Wizard.h"
-#include "../common/EngineReset.h"
 
 #include <cstring>
 #include <string>
@@ -22,8 +22,8 @@ namespace wizard_test {
 // The channel names of the rapid wizard's table (names[0..12]) as an English localisation
 // might give them.
 inline const char* const kChannelNames[RAPID_NAME_COUNT] = {
-    "Left",       "Right",     "Centre",       "Left Surround", "Right Surround", "Back Centre", "Left Back",
-    "Right Back", "LFE",       "Stereo Left",  "Stereo Right",  "Aux 1",          "Aux 2",
+    "Left",       "Right", "Centre",      "Left Surround", "Right Surround", "Back Centre", "Left Back",
+    "Right Back", "LFE",   "Stereo Left", "Stereo Right",  "Aux 1",          "Aux 2",
 };
 // The group names handed to AddGroupData (names[0..4]).
 inline const char* const kGroupNames[RAPID_GROUP_NAME_COUNT] = {"Stereo", "Mono", "Near", "Surround", "Film"};

@@ -83,42 +83,59 @@ struct LayoutCase {
 
 const LayoutCase kLayoutCases[] = {
     {0, false, false, {"1A Stereo Left N -", "2A Stereo Right N -"}, "1 2"},
-    {1, false, false,
+    {1,
+     false,
+     false,
      {"1A Left N -", "2A Right N -", "3A Left Surround N -", "4A Right Surround N -", "5A Centre N -"},
      "1 5 2 4 3"},
     {2, true, false, {"1A Stereo Left N -", "1B Stereo Right N -"}, "1 2"},
     {3, true, false, {"1A Stereo Left N BM", "1B Stereo Right N BM"}, "1 2"},
-    {4, true, false,
+    {4,
+     true,
+     false,
      {"1A Left N -", "1B Right N -", "2A Left Surround N -", "2B Right Surround N -", "3A Centre N -", "3B Spare U -"},
      "1 5 2 4 3"},
-    {5, true, false,
+    {5,
+     true,
+     false,
      {"1A Left N BM", "1B Right N BM", "2A Left Surround N BM", "2B Right Surround N BM", "3A Centre N BM",
       "3B LFE L -"},
      "1 5 2 4 3 6"},
-    {6, true, false,
+    {6,
+     true,
+     false,
      {"1A Left N BM", "1B Right N BM", "2A Left Surround N BM", "2B Right Surround N BM", "3A Back Centre N BM",
       "3B Spare U -", "4A Centre N BM", "4B LFE L -"},
      "1 7 2 4 5 3 8"},
-    {7, true, false,
+    {7,
+     true,
+     false,
      {"1A Left N BM", "1B Right N BM", "2A Left Surround N BM", "2B Right Surround N BM", "3A Left Back N BM",
       "3B Right Back N BM", "4A Centre N BM", "4B LFE L -"},
      "1 5 7 6 2 4 3 8"},
-    {8, true, false,
+    {8,
+     true,
+     false,
      {"1A Left N BM", "1B Aux 1 U -", "2A Centre N BM", "2B Aux 2 U -", "3A Right N BM", "3B Right Surround N BM",
       "4A Left Surround N BM", "4B LFE L -"},
      "1 3 5 6 7 8"},
-    {9, true, false,
+    {9,
+     true,
+     false,
      {"1A Left N BM", "1B Aux 1 N BM", "2A Centre N BM", "2B Aux 2 N BM", "3A Right N BM", "3B Right Surround N BM",
       "4A Left Surround N BM", "4B LFE L -"},
      "1 2 3 4 5 6 7 8"},
     {10, true, true, {"1A Stereo Left N -", "2A Stereo Right N -"}, "1 2"},
     {11, true, true, {"1A Stereo Left N BM", "2A Stereo Right N BM"}, "1 2"},
-    {12, true, true,
+    {12,
+     true,
+     true,
      {"1A Left N -", "2A Right N -", "3A Left Surround N -", "4A Right Surround N -", "5A Centre N -"},
      "1 5 2 4 3"},
-    {13, true, true,
-     {"1A Left N BM", "2A Right N BM", "3A Left Surround N -", "4A Right Surround N -", "5A Centre N BM",
-      "6A LFE L -"},
+    {13,
+     true,
+     true,
+     {"1A Left N BM", "2A Right N BM", "3A Left Surround N -", "4A Right Surround N -", "5A Centre N BM", "6A LFE L -"},
      "1 5 2 4 3 6"},
 };
 
@@ -129,7 +146,11 @@ std::string ChannelLine(int cable, bool b)
     const int type = b ? volume.channel_type_b[i] : volume.channel_type_a[i];
     const bool bm = b ? volume.bass_managed_b[i] : volume.bass_managed_a[i];
     std::ostringstream s;
-    s << cable << (b ? 'B' : 'A') << ' ' << name << ' ' << (type == 0 ? "U" : type == 1 ? "N" : type == 2 ? "L" : "?")
+    s << cable << (b ? 'B' : 'A') << ' ' << name << ' '
+      << (type == 0       ? "U"
+              : type == 1 ? "N"
+              : type == 2 ? "L"
+                          : "?")
       << ' ' << (bm ? "BM" : "-");
     return s.str();
 }
@@ -333,7 +354,8 @@ TEST_F(Layouts, ChannelListOfEachLayout)
         {12, five, {1, 2, 3, 4, 5}},
         {13, five, {1, 2, 3, 4, 5}},
         {6, {"Left", "Right", "Left Surround", "Right Surround", "Back Centre", "Centre"}, {1, 2, 3, 4, 5, 7}},
-        {7, {"Left", "Right", "Left Surround", "Right Surround", "Left Back", "Right Back", "Centre"},
+        {7,
+         {"Left", "Right", "Left Surround", "Right Surround", "Left Back", "Right Back", "Centre"},
          {1, 2, 3, 4, 5, 6, 7}},
         {9, {"Left", "Aux 1", "Centre", "Aux 2", "Right", "Right Surround", "Left Surround"}, {1, 2, 3, 4, 5, 6, 7}},
         {8, {"Left", "Centre", "Right", "Right Surround", "Left Surround"}, {1, 3, 5, 6, 7}},
@@ -506,9 +528,9 @@ TEST_F(Layouts, GroupTablesByMask)
         const char* xmon;
     };
     const Row rows[] = {
-        {1, "3 0", "3 0", "3 0"},   {2, "S5", "S3", "S1"},       {4, "-", "5 0", "1 0"},
-        {8, "-", "S5", "S1"},       {16, "-", "1 0", "3 0"},     {64, "-", "1 0", "5 0"},
-        {128, "-", "1 0", "-"},     {3, "-", "-", "-"},          {256, "-", "-", "-"},
+        {1, "3 0", "3 0", "3 0"}, {2, "S5", "S3", "S1"},   {4, "-", "5 0", "1 0"},
+        {8, "-", "S5", "S1"},     {16, "-", "1 0", "3 0"}, {64, "-", "1 0", "5 0"},
+        {128, "-", "1 0", "-"},   {3, "-", "-", "-"},      {256, "-", "-", "-"},
     };
     auto expect = [](const two& m, const char* want, bool singleWire) {
         std::string w = want;
@@ -616,9 +638,9 @@ TEST_F(Layouts, NumbersMatchTheLayoutsLoudspeakers)
         int twoWays, threeWays, subwoofers;
         bool match;
     } cases[] = {
-        {3, 1, 1, 1, true},  {3, 1, 1, 2, false}, {3, 2, 0, 0, false}, {0, 2, 0, 0, true}, {0, 0, 2, 0, true},
-        {1, 3, 2, 0, true},  {5, 5, 0, 1, true},  {6, 4, 2, 1, true},  {7, 7, 0, 1, true}, {7, 6, 0, 1, false},
-        {8, 2, 3, 1, true},  {9, 0, 7, 1, true},  {10, 1, 1, 0, true}, {11, 2, 0, 1, true}, {12, 5, 0, 0, true},
+        {3, 1, 1, 1, true},  {3, 1, 1, 2, false},  {3, 2, 0, 0, false},  {0, 2, 0, 0, true},   {0, 0, 2, 0, true},
+        {1, 3, 2, 0, true},  {5, 5, 0, 1, true},   {6, 4, 2, 1, true},   {7, 7, 0, 1, true},   {7, 6, 0, 1, false},
+        {8, 2, 3, 1, true},  {9, 0, 7, 1, true},   {10, 1, 1, 0, true},  {11, 2, 0, 1, true},  {12, 5, 0, 0, true},
         {13, 5, 0, 1, true}, {13, 5, 0, 0, false}, {14, 0, 0, 0, false}, {-1, 2, 0, 0, false},
     };
     for (const Case& c : cases) {

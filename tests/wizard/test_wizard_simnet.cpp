@@ -5,11 +5,11 @@
 // what is read back is checked byte for byte against what was saved.
 #include "WizardFixture.h"
 
+#include "../common/EngineOnSimNet.h"
+#include "../common/SetupRecords.h"
 #include "KVTProtocol.h"
 #include "Link.h"
 #include "SimNetHarness.h"
-#include "../common/EngineOnSimNet.h"
-#include "../common/SetupRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -198,8 +198,9 @@ TEST_F(WizardOnSimNet, RapidWizardBuildsLayoutFiveFromAScan)
         KVT->DoMonitorSettings(channel);
         StatusPolls();
     }
-    EXPECT_EQ(marked, (std::vector<std::string>{"D412X [4097], D412X", "T103X [4098], T103X", "D512X [4099], D512X",
-                                                "D612X [4100], D612X", "T101X [4101], T101X"}));
+    EXPECT_EQ(marked,
+              (std::vector<std::string>{"D412X [4097], D412X", "T103X [4098], T103X", "D512X [4099], D512X",
+                                        "D612X [4100], D612X", "T101X [4101], T101X"}));
     char channel[CHANNEL_NAME_SIZE];
     int slot = 0;
     EXPECT_FALSE(KVT->FindChannelsForRapid(channel, slot)) << "every channel has its loudspeaker";
@@ -320,10 +321,8 @@ TEST_F(WizardOnSimNet, ManualWizardBuildsCablesConnectionsAndGroups)
     for (int p = 0, out = 0; KVT->CheckCablesForGroup(p, out);) {
         bool member = false;
         char label[WIZARD_SPEAKER_TEXT_SIZE];
-        for (int rid = 2; KVT->SearchSubsFromGroup(out, label, member, true, rid);) {
-        }
-        for (int rid = 2; KVT->SearchMonFromGroup(out, label, member, true, rid);) {
-        }
+        for (int rid = 2; KVT->SearchSubsFromGroup(out, label, member, true, rid);) { }
+        for (int rid = 2; KVT->SearchMonFromGroup(out, label, member, true, rid);) { }
     }
     KVT->SetDefaultsLevels();
 
@@ -402,11 +401,9 @@ TEST_F(WizardOnSimNet, DemoModeWizardSendsNothing)
         ++marked;
     }
     EXPECT_EQ(marked, 5);
-    while (KVT->FindPrevSpeakerForMark(text)) {
-    }
+    while (KVT->FindPrevSpeakerForMark(text)) { }
     KVT->StartConnectionDefinition(1);
-    while (KVT->SearchNodesUp()) {
-    }
+    while (KVT->SearchNodesUp()) { }
     KVT->StartConnection();
     EXPECT_FALSE(ID_TONE_ON);
     EXPECT_EQ(sim.frames().size(), 0u) << sim.dump();

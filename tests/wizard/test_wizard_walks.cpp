@@ -90,8 +90,7 @@ TEST_F(Walks, PrevIdWalksBackAndUndoesSubwooferConnections)
 {
     RAPID_SYSTEM = 7;
     CURRENT_ID = 1;
-    while (KVT->GetNextID() != 125) {
-    }
+    while (KVT->GetNextID() != 125) { }
     ASSERT_EQ(SubOn(2).input_use, 255u);
     ASSERT_EQ(SubOn(6).input_use, 255u);
     EXPECT_EQ(KVT->GetPrevID(), 5);
