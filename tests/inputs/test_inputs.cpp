@@ -133,6 +133,37 @@ TEST_F(Inputs, SubwooferChannelBitsFollowTheSignalMode)
     }
 }
 
+// Inputs 1 and 2 on cables 1 and 2 (channel A). Switching channel B of input 1 off and then
+// clearing input 1 touch cable 1's bits only: in dual-wire mode bit 1, which a B bit 2(c - 1) + 1
+// of cable 1 would name, is cable 2's channel A.
+TEST_F(Inputs, ChannelBAndClearingTouchOnlyTheirOwnCablesBits)
+{
+    struct Row {
+        Mode mode;
+        uint32_t both; // the mask with both inputs on
+        uint32_t second; // cable 2's bit alone
+    };
+    for (const Row& r : {Row{kSingleWire, 0x5, 0x4}, Row{kDualWire, 0x3, 0x2}, Row{kAnalog, 0x5, 0x4}}) {
+        Reset();
+        SetMode(r.mode);
+        AddCable("L", "R");
+        AddCable("C", "S");
+        AddSub(kSub, kSubRid, "Sub");
+        ConnectSubInput(kSub, 0, 1, true, false);
+        ConnectSubInput(kSub, 1, 2, true, false);
+        const sub& s = *SubBySerial(kSub);
+        ASSERT_EQ(s.channel_mask, r.both) << r.mode;
+        CURRENT_ID = kSubRid;
+        KVT->ToggleSubwooferInput(false, false, 0);
+        EXPECT_EQ(s.channel_mask, r.both) << r.mode;
+        KVT->ClearSubwooferInput(0);
+        EXPECT_EQ(s.channel_mask, r.second) << r.mode;
+        EXPECT_TRUE(volume.bass_managed_a[1]) << r.mode; // cable 2 is still taken
+        EXPECT_EQ(SubText(kSubRid), "C");
+        EXPECT_TRUE(Consistent());
+    }
+}
+
 TEST_F(Inputs, TheLfeInputSetsAndClearsItsCode)
 {
     BuildSmallSetup();
