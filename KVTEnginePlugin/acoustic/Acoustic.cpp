@@ -663,11 +663,23 @@ float TKVT::GetInternalDelayFix(int rid)
         return kInternalDelayD612X;
     if (Demo() || !Online(rid))
         return kInternalDelayUnknown;
-    uint32_t v = 0;
-    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, v))
-        return 0.0f;
+    float seconds = 0.0f;
+    return KvtReadInternalDelay(rid, seconds) ? seconds : 0.0f;
+}
+
+float KvtInternalDelayOfWord(uint32_t v)
+{
     const double s = v / -1e6 + 0.02 - 0.00356;
     return s < 0.0 ? 0.0f : static_cast<float>(s);
+}
+
+bool KvtReadInternalDelay(int rid, float& seconds)
+{
+    uint32_t v = 0;
+    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, v))
+        return false;
+    seconds = KvtInternalDelayOfWord(v);
+    return true;
 }
 
 float TKVT::CalculateDelays()

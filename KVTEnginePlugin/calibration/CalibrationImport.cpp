@@ -373,10 +373,8 @@ float TKVT::GetBaseDelayForTestSignal(int rid)
         return 0.0001f;
     if (Demo() || !Online(rid))
         return 0.0f;
-    uint32_t us = 0; // the loudspeaker's internal delay, in microseconds
-    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, us))
-        return 0.0f;
-    return static_cast<float>(us / 1e6);
+    float seconds = 0.0f; // the loudspeaker's internal delay, as the acoustic editor reads it
+    return KvtReadInternalDelay(rid, seconds) ? seconds : 0.0f;
 }
 
 bool TKVT::SendSystemLevel(float dB)

@@ -411,6 +411,11 @@ TEST_F(AcousticFields, InternalDelayByModel)
     EXPECT_FLOAT_EQ(KVT->GetInternalDelayFix(kThree), 0.00123f);
     EXPECT_FLOAT_EQ(KVT->GetInternalDelayFix(-1), 0.0f);
     EXPECT_FLOAT_EQ(KVT->GetInternalDelayFix(500), 0.0f);
+    // The word the other three-ways report (the calibration's test-signal base delay reads the
+    // same): 0.02 - word / 1e6 - 0.00356 s, never below 0.
+    for (const auto& [word, s] : {std::pair{0u, 0.01644f}, std::pair{15000u, 0.00144f}, std::pair{15440u, 0.001f},
+                                  std::pair{16440u, 0.0f}, std::pair{20000u, 0.0f}, std::pair{0xFFFFFFu, 0.0f}})
+        EXPECT_NEAR(KvtInternalDelayOfWord(word), s, 1e-9) << word;
 }
 
 TEST_F(AcousticFields, Texts)

@@ -53,7 +53,7 @@ void Append(std::vector<std::string>& v, std::initializer_list<const char*> more
 // The measured network and its results.
 //   A  two-way D412X (test-signal base -0.3 ms)      t 10.0 ms  L 85.0  R 80.0  -> level 5, delay 10.3 ms
 //   B  three-way T103X, extra gain 6 dB (internal     t 12.5 ms  L 80.0  R 79.0  -> level 86 - 79 = 7,
-//      delay 1000 us read from it: base 1.0 ms)                                     delay 11.5 ms
+//      delay 1.0 ms read from it: base 1.0 ms)                                      delay 11.5 ms
 //   C  three-way D612X (base +0.1 ms)                 t  8.1 ms  L 83.5  R 80.5  -> level 3, delay 8.0 ms
 //   S  subwoofer S931X (base 0)                                  L 90.0  R 88.0  -> level 2, delay 0
 //   U  two-way D512X, not measured: its stored level 4, delay 0.5 ms
@@ -153,7 +153,7 @@ protected:
         n.s = sim.addSubwoofer(kS, "S931X");
         n.u = sim.addTwoWay(kU, "D512X");
         Discover();
-        const uint8_t internalDelay[3] = {0x00, 0x03, 0xE8}; // 1000 us
+        const uint8_t internalDelay[3] = {0x00, 0x3C, 0x50}; // word 15440: 0.02 - 0.01544 - 0.00356 s = 1.0 ms
         EXPECT_EQ(sim->SetDspParam(n.b, DELAY, EXTR_INF_INTERNAL_DELAY, internalDelay, 3), SIMNET_OK);
         ThreeWayOf(n.b)->extra_gain = 6;
         MonitorOf(n.u)->sensitivity = 4.0f;
@@ -475,8 +475,10 @@ TEST_F(CalibrationImport, BaseDelayOfTheTestSignalByModel)
     const int dbm = sim.addThreeWay(0x2006, "T103X");
     const int s = sim.addSubwoofer(0x2007, "S931X");
     Discover();
-    const uint8_t us[3] = {0x00, 0x09, 0xC4}; // 2500 us
-    ASSERT_EQ(sim->SetDspParam(dbm, DELAY, EXTR_INF_INTERNAL_DELAY, us, 3), SIMNET_OK);
+    // The internal-delay word 15000 stands for 0.02 - 0.015 - 0.00356 = 1.44 ms, as the acoustic
+    // editor reads it.
+    const uint8_t word[3] = {0x00, 0x3A, 0x98};
+    ASSERT_EQ(sim->SetDspParam(dbm, DELAY, EXTR_INF_INTERNAL_DELAY, word, 3), SIMNET_OK);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(d412)), -0.0003f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(d512)), -0.0003f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(other2)), 0.0f);
@@ -484,9 +486,10 @@ TEST_F(CalibrationImport, BaseDelayOfTheTestSignalByModel)
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(d612)), 0.0001f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(s)), 0.0f);
     EXPECT_EQ(sim->FrameCount(), 0) << "only the other three-ways are asked";
-    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.0025f);
+    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.00144f);
     ASSERT_EQ(sim->FrameCount(), 1);
     EXPECT_EQ(sim.frames().front().data(), (Bytes{DELAY | READ_COEFF, EXTR_INF_INTERNAL_DELAY}));
+    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), KVT->GetInternalDelayFix(Rid(dbm)));
     // A refused read, demo mode, a RID without a node: 0.
     sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, Rid(dbm));
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.0f);
@@ -495,6 +498,10 @@ TEST_F(CalibrationImport, BaseDelayOfTheTestSignalByModel)
     DEMO_MODE.store(false);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(1), 0.0f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(500), 0.0f);
+    // A word past 16440 stands for no internal delay.
+    const uint8_t late[3] = {0x00, 0x4E, 0x20}; // 20000
+    ASSERT_EQ(sim->SetDspParam(dbm, DELAY, EXTR_INF_INTERNAL_DELAY, late, 3), SIMNET_OK);
+    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.0f);
 }
 
 TEST_F(CalibrationImport, SystemLevelGoesToTheCurrentSubwooferAndNeverAbove0dB)
