@@ -77,6 +77,11 @@ bool ConvertStrToDouble(const char* text, double& value);
 // 20 ms.
 float KvtAlignmentDelayMs(float farthest, float distance);
 
+// A record's level (dB) in the whole tenths the level slider shows: the nearest tenth, so that
+// what ChangeLevel wrote (a monitor's tenths / 10 - 0.001 dB, a subwoofer's tenths / 10) reads
+// back as the same tenths, boosts as well as cuts; 0 for a value that is not finite.
+int KvtLevelTenths(float dB);
+
 // "%.*f" of v into out (at most size bytes with the zero), locale-independent; "0" in the given
 // precision for a value that is not finite.
 void KvtFormatFixed(double v, int precision, char* out, std::size_t size);

@@ -216,7 +216,7 @@ void TKVT::GetSubSetupControlData(int& phaseSteps, int& level10, int& xoIndex, i
     const sub_acoustic& e = s_acu;
     const sub* r = CurrentSub();
     phaseSteps = std::clamp(e.phase / SUB_PHASE_STEP_DEGREES, -SUB_PHASE_MAX_STEPS, SUB_PHASE_MAX_STEPS);
-    level10 = TruncInt((static_cast<double>(e.sensitivity) - 0.01) * 10.0);
+    level10 = KvtLevelTenths(e.sensitivity);
     xoIndex = KvtSubBandIndex(KvtSubCrossoverHz(e.crossover));
     lfeIndex = KvtSubBandIndex(e.lfe_band);
     rollOffIndex = std::clamp(e.roll_off / SUB_ROLL_OFF_STEP_DB, 0, SUB_ROLL_OFF_MAX_INDEX);

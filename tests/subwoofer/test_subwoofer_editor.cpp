@@ -358,6 +358,9 @@ TEST_F(SubwooferEditor, ControlDataForTheWindow)
          "@ 30Hz"},
         {"no LFE channel: no gain, no redirect", -0.5f, 0, 85, 100, 0, 0, "S921X", "0200", -5, 0, 7, 10, 0, 0, false,
          "@ 20Hz"},
+        // A boost reads back as the slider set it (ChangeLevel stores tenths / 10): no 0.1 dB lost.
+        {"level +2.3", 2.3f, 0, 85, 100, 0, 1, "S931X", "0100", 23, 0, 7, 10, 0, 1, true, "@ 20Hz"},
+        {"level +0.1", 0.1f, 0, 85, 100, 0, 1, "S931X", "0100", 1, 0, 7, 10, 0, 1, true, "@ 20Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
