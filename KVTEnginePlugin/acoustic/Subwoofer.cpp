@@ -40,6 +40,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPlayLevel = -80; // -40 dB while the phase is adjusted
 constexpr int kMuteLevel = -140; // mute
+constexpr int kMonitorAnalogInput = 4; // a monitor's input selection when it is fed analog
 
 // ---- Texts ------------------------------------------------------------------------------------
 
@@ -685,8 +686,14 @@ void TKVT::PhaseAdjustChannelSelect(int channel)
             continue;
         if (const two* m = MonitorOfRid(rid)) {
             if (x != 0 && (m->channel_mask & x) != 0) {
+                // The input of the system's signal mode: an analog system's monitors hear the
+                // channel on their analog input, a digital one's on channel A or (single-wire,
+                // odd bit) channel B.
                 const int bitNumber = std::countr_zero(x);
-                SendMonitorInput(static_cast<unsigned>(rid), (bitNumber % 2 == 1 && !volume.dual_wire) ? 2 : 1);
+                const int selection = !volume.digital_signal    ? kMonitorAnalogInput
+                    : (bitNumber % 2 == 1 && !volume.dual_wire) ? 2
+                                                                : 1;
+                SendMonitorInput(static_cast<unsigned>(rid), selection);
                 GroupMode(static_cast<unsigned>(rid), true, false, false);
             } else {
                 SendMonitorInput(static_cast<unsigned>(rid), 0);

@@ -975,25 +975,36 @@ TEST_F(SubwooferChannels, PhaseAdjustmentRoutesTheChannel)
     EXPECT_EQ(sim->GetVolume(h[kTwo]), 83886);
 }
 
-TEST_F(SubwooferChannels, PhaseAdjustmentInDualWireUsesOneBitPerCable)
+TEST_F(SubwooferChannels, PhaseAdjustmentOutsideSingleWireUsesOneBitPerCable)
 {
-    // Dual-wire: cable c is channel c, bit c - 1, and a monitor on it takes channel A. Slot 3 is
-    // input 2, here on cable 2: bit 1.
-    Call([] {
-        volume.dual_wire = true;
-        subi[0].input_cable[1] = 2;
-        SUB_TEST_SIGNAL_INPUT[1] = 3;
-        three_way[0].channel_mask = 0b010;
-        two_way[0].channel_mask = 0b100;
-        KVT->PhaseAdjustChannelSelect(1);
-    });
-    uint8_t out[2] = {};
-    ASSERT_EQ(sim->GetInput(h[kThree], 0, out), 1);
-    EXPECT_EQ(out[1], A_ON_B_MUTED);
-    ASSERT_EQ(sim->GetInput(h[kTwo], 0, out), 1);
-    EXPECT_EQ(out[1], A_MUTED_B_MUTED);
-    EXPECT_EQ(sim->GetGroupCode(h[kThree]), kGroupOn);
-    EXPECT_EQ(sim->GetGroupCode(h[kTwo]), kGroupOff);
+    // Dual-wire and analog: cable c is channel c, bit c - 1, and a monitor on it takes channel A of
+    // the system's input, digital or analog (an analog system's monitors hear nothing on their
+    // digital input). Slot 3 is input 2, here on cable 2: bit 1.
+    struct Row {
+        const char* mode;
+        bool digital, dual;
+        uint8_t signal; // the input the monitor is switched to
+    };
+    for (const Row& r : {Row{"dual-wire", true, true, DIGITAL}, Row{"analog", false, false, ANALOG}}) {
+        SCOPED_TRACE(r.mode);
+        Call([&] {
+            volume.digital_signal = r.digital;
+            volume.dual_wire = r.dual;
+            subi[0].input_cable[1] = 2;
+            SUB_TEST_SIGNAL_INPUT[1] = 3;
+            three_way[0].channel_mask = 0b010;
+            two_way[0].channel_mask = 0b100;
+            KVT->PhaseAdjustChannelSelect(1);
+        });
+        uint8_t out[2] = {};
+        ASSERT_EQ(sim->GetInput(h[kThree], 0, out), 1);
+        EXPECT_EQ(out[0] & 3, r.signal);
+        EXPECT_EQ(out[1], A_ON_B_MUTED);
+        ASSERT_EQ(sim->GetInput(h[kTwo], 0, out), 1);
+        EXPECT_EQ(out[1], A_MUTED_B_MUTED);
+        EXPECT_EQ(sim->GetGroupCode(h[kThree]), kGroupOn);
+        EXPECT_EQ(sim->GetGroupCode(h[kTwo]), kGroupOff);
+    }
 }
 
 // ---- Placement compensation -----------------------------------------------------------------------
