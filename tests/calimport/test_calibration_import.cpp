@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -358,6 +359,7 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
         const char* what;
         std::string text; // for loudspeaker C (the file of A, B and S are good)
         TunevoImportResult result;
+        const char* shown = nullptr; // the word the message quotes
     };
     const std::string c = FileC();
     std::vector<std::string> q0 = Leading("0.0081", "83.5");
@@ -372,21 +374,21 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
         {"cut short by one value", DropLastTokens(c, 1), TunevoImportResult::WrongCount},
         {"cut short by a pair", DropLastTokens(c, 2), TunevoImportResult::WrongCount},
         {"cut in half", DropLastTokens(c, 40), TunevoImportResult::WrongCount},
-        {"a pair too many", c + "extra 1.0\n", TunevoImportResult::WrongCount},
+        {"a pair too many", c + "extra 1.0\n", TunevoImportResult::WrongCount, "(word 83, \"extra\")"},
         {"the subwoofer's layout", FileS(), TunevoImportResult::WrongCount},
         {"nan level", Replace(c, "83.5", "nan"), TunevoImportResult::NotANumber},
         {"inf reference", Replace(c, "80.5", "inf"), TunevoImportResult::NotANumber},
-        {"text for a frequency", Replace(c, "3000", "high"), TunevoImportResult::NotANumber},
+        {"text for a frequency", Replace(c, "3000", "high"), TunevoImportResult::NotANumber, "(word 30, \"high\")"},
         {"hexadecimal", Replace(c, "3000", "0x0BB8"), TunevoImportResult::NotANumber},
         {"comma", Replace(c, "83.5", "83,5"), TunevoImportResult::NotANumber},
         {"number with text", Replace(c, "83.5", "83.5dB"), TunevoImportResult::NotANumber},
         {"overflowing", Replace(c, "83.5", "1e999"), TunevoImportResult::NotANumber},
         {"level out of range", Replace(c, "83.5", "1e5"), TunevoImportResult::OutOfRange},
         {"negative frequency", Replace(c, "3000", "-3000"), TunevoImportResult::OutOfRange},
-        {"frequency above the band", Replace(c, "3000", "96000"), TunevoImportResult::OutOfRange},
+        {"frequency above the band", Replace(c, "3000", "96000"), TunevoImportResult::OutOfRange, "\"96000\""},
         {"time out of range", Replace(c, "0.0081", "12"), TunevoImportResult::OutOfRange},
         {"Q of 0", ResultText(q0), TunevoImportResult::OutOfRange},
-        {"overlong word", Replace(c, "83.5", std::string(200, '8')), TunevoImportResult::TokenTooLong},
+        {"overlong word", Replace(c, "83.5", std::string(200, '8')), TunevoImportResult::TokenTooLong, "(word 6)"},
         {"too large", c + std::string(KVT_RESULT_FILE_MAX, ' '), TunevoImportResult::TooLarge},
     };
     for (const Case& k : cases) {
@@ -399,7 +401,17 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
         const std::string before = Records();
         const vol system = volume;
         SETUPS_CHANGEDED = false;
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(KVT->SetTunevoValues());
+        // One line on standard error names the file and the reason.
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find(support_ + std::to_string(kC) + ".txt: " + TunevoImportResultText(k.result)),
+                  std::string::npos)
+            << message;
+        if (k.shown != nullptr) {
+            EXPECT_NE(message.find(k.shown), std::string::npos) << message;
+        }
         EXPECT_EQ(LastTunevoImport().result, k.result) << TunevoImportResultText(LastTunevoImport().result);
         EXPECT_EQ(LastTunevoImport().serial, kC);
         EXPECT_EQ(Records(), before);
@@ -871,6 +883,24 @@ TEST(ResultReader, Numbers)
         double v = 42;
         EXPECT_FALSE(KvtParseResultNumber(bad, std::strlen(bad), v)) << bad;
         EXPECT_DOUBLE_EQ(v, 42) << bad;
+    }
+}
+
+TEST(ResultReader, WhiteSpaceAfterTheLastValueIsTaken)
+{
+    std::string file = FileA();
+    while (!file.empty() && std::isspace(static_cast<unsigned char>(file.back())))
+        file.pop_back();
+    KvtCalibrationResult plain;
+    ASSERT_EQ(KvtParseResultText(file.data(), file.size(), KvtResultKind::TwoWay, plain), TunevoImportResult::Ok);
+    for (const char* tail : {"\n", "\r\n", "  \t\n\n", "\r\n\r\n   \f\v"}) {
+        const std::string text = file + tail;
+        KvtCalibrationResult r;
+        std::size_t failedWord = 99;
+        EXPECT_EQ(KvtParseResultText(text.data(), text.size(), KvtResultKind::TwoWay, r, &failedWord),
+                  TunevoImportResult::Ok);
+        EXPECT_EQ(failedWord, 0u);
+        EXPECT_DOUBLE_EQ(r.reference, plain.reference);
     }
 }
 
