@@ -588,8 +588,10 @@ bool TKVT::AddTestSignalChannels(bool names, int& position, char* text, int& cou
     const int cables = std::clamp(volume.cable_total, 0, CABLE_SLOTS);
     const int end = std::min((single ? 2 : 1) * cables, CHANNEL_ORDER_SLOTS);
     for (int pos = std::max(position, 0); pos < end; ++pos) {
+        // The subwoofer's own bit of channel n: in an analog system channel A of cable c is bit
+        // 2(c - 1) of its mask, not the monitors' c - 1.
         const int n = volume.channel_order[pos];
-        if (n < 1 || n > 32 || (s->channel_mask & (1u << (n - 1))) == 0)
+        if (n < 1 || n > 32 || (s->channel_mask & KvtSubBitOfTag(n - 1, volume)) == 0)
             continue;
         bool done = true; // the channel is finished with this call
         if (names) {

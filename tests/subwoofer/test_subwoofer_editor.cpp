@@ -840,20 +840,31 @@ TEST_F(SubwooferChannels, MonitorsOnEachChannel)
 
 TEST_F(SubwooferChannels, OneChannelPerCableOutsideSingleWire)
 {
-    // Analog, three cables in the order 2, 3, 1; the subwoofer carries channels 1 and 3, input 1 on
-    // cable 3, input 2 on cable 1.
-    Call([] {
-        volume.digital_signal = false;
-        volume.cable_total = 3;
-        const int order[4] = {2, 3, 1, 0};
-        std::memcpy(volume.channel_order, order, sizeof order);
-        std::strcpy(volume.channel_names_a[2], "Surround");
-        subi[0].channel_mask = 0b101;
-        subi[0].input_cable[0] = 3;
-        subi[0].input_cable[1] = 1;
-    });
-    ExpectListed(List(true), {{"Surround", 2, 2, 2}, {"Left", 3, 3, 2}});
-    EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 3, 0, 0, 0, 0, 0, 0}));
+    // Three cables in the order 2, 3, 1; the subwoofer carries channels 1 and 3, input 1 on cable
+    // 3, input 2 on cable 1. Its mask holds them as the input operations write them: channel A of
+    // cable c at bit c - 1 in dual-wire mode, at bit 2(c - 1) in an analog system.
+    struct Row {
+        const char* mode;
+        bool digital, dual;
+        uint32_t mask;
+    };
+    for (const Row& r : {Row{"analog", false, false, 0b10001}, Row{"dual-wire", true, true, 0b101}}) {
+        SCOPED_TRACE(r.mode);
+        Call([&] {
+            volume.digital_signal = r.digital;
+            volume.dual_wire = r.dual;
+            volume.cable_total = 3;
+            const int order[4] = {2, 3, 1, 0};
+            std::memcpy(volume.channel_order, order, sizeof order);
+            std::strcpy(volume.channel_names_a[2], "Surround");
+            subi[0].channel_mask = r.mask;
+            subi[0].input_cable[0] = 3;
+            subi[0].input_cable[1] = 1;
+            std::memset(SUB_TEST_SIGNAL_INPUT, 0, sizeof SUB_TEST_SIGNAL_INPUT);
+        });
+        ExpectListed(List(true), {{"Surround", 2, 2, 2}, {"Left", 3, 3, 2}});
+        EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 3, 0, 0, 0, 0, 0, 0}));
+    }
 }
 
 TEST_F(SubwooferChannels, IndicesOutsideTheTablesAreSkipped)
