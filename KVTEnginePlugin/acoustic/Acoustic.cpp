@@ -259,6 +259,8 @@ bool TKVT::GetSetupChanged() { return ACOUSTIC_SETUP_CHANGED != 0; }
 
 // ---- Filling the editor -----------------------------------------------------------------------
 
+int KvtLevelTenths(float dB) { return TruncInt(std::round(static_cast<double>(dB) * 10.0)); }
+
 void TKVT::ReadMonData(int record, int& level10, int& axisHalf, int& placement)
 {
     const bool twoWay = CurrentTwo() != nullptr;
@@ -295,7 +297,7 @@ void TKVT::ReadMonData(int record, int& level10, int& axisHalf, int& placement)
     if (threeWay)
         e.extra_gain = src->extra_gain;
     old_distance = src->distance;
-    level10 = TruncInt(static_cast<double>(src->sensitivity) * 10.0 - 0.0001);
+    level10 = KvtLevelTenths(src->sensitivity);
     axisHalf = src->axis / 2;
     placement = src->placement;
 }
@@ -312,7 +314,7 @@ void TKVT::LoadMonFile(int& level10, int& axisHalf, int& placement)
     float d = e->distance;
     if (rec != nullptr && UsableDistance(d))
         rec->distance = d;
-    level10 = TruncInt(static_cast<double>(e->sensitivity) * 10.0);
+    level10 = KvtLevelTenths(e->sensitivity);
     axisHalf = e->axis / 2;
     placement = e->placement;
 }
@@ -334,7 +336,7 @@ int TKVT::GetAcuAxis()
 int TKVT::GetAcuSensitivity()
 {
     const acoustic* e = CurrentMonitorEdit();
-    return e != nullptr ? TruncInt(static_cast<double>(e->sensitivity) * 10.0) : 0;
+    return e != nullptr ? KvtLevelTenths(e->sensitivity) : 0;
 }
 
 float TKVT::GetSensitivity()
@@ -663,11 +665,23 @@ float TKVT::GetInternalDelayFix(int rid)
         return kInternalDelayD612X;
     if (Demo() || !Online(rid))
         return kInternalDelayUnknown;
-    uint32_t v = 0;
-    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, v))
-        return 0.0f;
+    float seconds = 0.0f;
+    return KvtReadInternalDelay(rid, seconds) ? seconds : 0.0f;
+}
+
+float KvtInternalDelayOfWord(uint32_t v)
+{
     const double s = v / -1e6 + 0.02 - 0.00356;
     return s < 0.0 ? 0.0f : static_cast<float>(s);
+}
+
+bool KvtReadInternalDelay(int rid, float& seconds)
+{
+    uint32_t v = 0;
+    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, v))
+        return false;
+    seconds = KvtInternalDelayOfWord(v);
+    return true;
 }
 
 float TKVT::CalculateDelays()

@@ -77,6 +77,20 @@ bool ConvertStrToDouble(const char* text, double& value);
 // 20 ms.
 float KvtAlignmentDelayMs(float farthest, float distance);
 
+// A record's level (dB) in the whole tenths the level slider shows: the nearest tenth, so that
+// what ChangeLevel wrote (a monitor's tenths / 10 - 0.001 dB, a subwoofer's tenths / 10) reads
+// back as the same tenths, boosts as well as cuts; 0 for a value that is not finite.
+int KvtLevelTenths(float dB);
+
 // "%.*f" of v into out (at most size bytes with the zero), locale-independent; "0" in the given
 // precision for a value that is not finite.
 void KvtFormatFixed(double v, int precision, char* out, std::size_t size);
+
+// The internal delay (s) that a three-way's word v stands for: v / -1e6 + 0.02 - 0.00356, 0 when
+// that is negative.
+float KvtInternalDelayOfWord(uint32_t v);
+// The internal delay a three-way reports: the DELAY read with selector EXTR_INF_INTERNAL_DELAY,
+// its word converted as above. The one reading of it, for the distances of the acoustic editor
+// and the test-signal base delay of the calibration import. False (seconds untouched) when the
+// loudspeaker does not answer or refuses.
+bool KvtReadInternalDelay(int rid, float& seconds);

@@ -40,6 +40,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPlayLevel = -80; // -40 dB while the phase is adjusted
 constexpr int kMuteLevel = -140; // mute
+constexpr int kMonitorAnalogInput = 4; // a monitor's input selection when it is fed analog
 
 // ---- Texts ------------------------------------------------------------------------------------
 
@@ -216,7 +217,7 @@ void TKVT::GetSubSetupControlData(int& phaseSteps, int& level10, int& xoIndex, i
     const sub_acoustic& e = s_acu;
     const sub* r = CurrentSub();
     phaseSteps = std::clamp(e.phase / SUB_PHASE_STEP_DEGREES, -SUB_PHASE_MAX_STEPS, SUB_PHASE_MAX_STEPS);
-    level10 = TruncInt((static_cast<double>(e.sensitivity) - 0.01) * 10.0);
+    level10 = KvtLevelTenths(e.sensitivity);
     xoIndex = KvtSubBandIndex(KvtSubCrossoverHz(e.crossover));
     lfeIndex = KvtSubBandIndex(e.lfe_band);
     rollOffIndex = std::clamp(e.roll_off / SUB_ROLL_OFF_STEP_DB, 0, SUB_ROLL_OFF_MAX_INDEX);
@@ -587,8 +588,10 @@ bool TKVT::AddTestSignalChannels(bool names, int& position, char* text, int& cou
     const int cables = std::clamp(volume.cable_total, 0, CABLE_SLOTS);
     const int end = std::min((single ? 2 : 1) * cables, CHANNEL_ORDER_SLOTS);
     for (int pos = std::max(position, 0); pos < end; ++pos) {
+        // The subwoofer's own bit of channel n: in an analog system channel A of cable c is bit
+        // 2(c - 1) of its mask, not the monitors' c - 1.
         const int n = volume.channel_order[pos];
-        if (n < 1 || n > 32 || (s->channel_mask & (1u << (n - 1))) == 0)
+        if (n < 1 || n > 32 || (s->channel_mask & KvtSubBitOfTag(n - 1, volume)) == 0)
             continue;
         bool done = true; // the channel is finished with this call
         if (names) {
@@ -685,8 +688,14 @@ void TKVT::PhaseAdjustChannelSelect(int channel)
             continue;
         if (const two* m = MonitorOfRid(rid)) {
             if (x != 0 && (m->channel_mask & x) != 0) {
+                // The input of the system's signal mode: an analog system's monitors hear the
+                // channel on their analog input, a digital one's on channel A or (single-wire,
+                // odd bit) channel B.
                 const int bitNumber = std::countr_zero(x);
-                SendMonitorInput(static_cast<unsigned>(rid), (bitNumber % 2 == 1 && !volume.dual_wire) ? 2 : 1);
+                const int selection = !volume.digital_signal    ? kMonitorAnalogInput
+                    : (bitNumber % 2 == 1 && !volume.dual_wire) ? 2
+                                                                : 1;
+                SendMonitorInput(static_cast<unsigned>(rid), selection);
                 GroupMode(static_cast<unsigned>(rid), true, false, false);
             } else {
                 SendMonitorInput(static_cast<unsigned>(rid), 0);

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,18 +38,24 @@ bool Accepted() { return Acknowledged && !Got_No_Can_Do; }
 
 enum class FileRead { Ok, Missing, CannotRead, NotAFile, TooLarge };
 
-// Reads a whole regular file of at most `max` bytes.
-FileRead ReadSmallFile(const std::string& path, std::size_t max, std::vector<char>& out)
+// Reads a whole regular file of at most `max` bytes. On CannotRead, `error` (when given) holds
+// the system's reason.
+FileRead ReadSmallFile(const std::string& path, std::size_t max, std::vector<char>& out, int* error = nullptr)
 {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        if (error != nullptr)
+            *error = errno;
         return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::CannotRead;
+    }
     struct stat st { };
     FileRead result = FileRead::Ok;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd, &st) != 0) {
         result = FileRead::CannotRead;
-    else if (!S_ISREG(st.st_mode))
+        if (error != nullptr)
+            *error = errno;
+    } else if (!S_ISREG(st.st_mode))
         result = FileRead::NotAFile;
     else if (static_cast<unsigned long long>(st.st_size) > max)
         result = FileRead::TooLarge;
@@ -61,6 +68,8 @@ FileRead ReadSmallFile(const std::string& path, std::size_t max, std::vector<cha
                 if (errno == EINTR)
                     continue;
                 result = FileRead::CannotRead;
+                if (error != nullptr)
+                    *error = errno;
                 break;
             }
             if (n == 0)
@@ -166,13 +175,43 @@ void AppendFixed(std::string& out, double v)
         out.append("0.000000");
 }
 
-// Records a failed import; the setup is left as it was.
-bool FailImport(TunevoImportResult r, uint32_t serial)
+// A word of a result file as it may be shown in a message: printable ASCII, anything else '?'.
+std::string Printable(const KvtTextWord& w)
+{
+    std::string out(w.text, std::min(w.length, KVT_RESULT_TOKEN_MAX));
+    for (char& c : out)
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    return out;
+}
+
+// Records a failed import and names the file (or folder) and the reason on standard error; the
+// setup is left as it was.
+bool FailImport(TunevoImportResult r, uint32_t serial, const std::string& where, const std::string& detail = {})
 {
     g_lastImport = KvtTunevoImportStatus{};
     g_lastImport.result = r;
     g_lastImport.serial = serial;
+    std::fprintf(stderr, "KVT engine: calibration results not taken: %s%s%s%s; every record is left as it was\n",
+                 where.empty() ? "" : where.c_str(), where.empty() ? "" : ": ", TunevoImportResultText(r),
+                 detail.c_str());
     return false;
+}
+
+// The word `number` (from 1) of a result file, for the message of a failed import.
+std::string FailedWordText(const std::vector<char>& text, std::size_t number, TunevoImportResult r)
+{
+    if (number == 0)
+        return std::string();
+    std::string detail = " (word " + std::to_string(number);
+    if (r == TunevoImportResult::NotANumber || r == TunevoImportResult::OutOfRange ||
+        r == TunevoImportResult::WrongCount) {
+        std::size_t at = 0;
+        KvtTextWord word{};
+        for (std::size_t n = 0; n < number && KvtNextWord(text.data(), text.size(), at, word); ++n) { }
+        detail += ", \"" + Printable(word) + "\"";
+    }
+    return detail + ")";
 }
 
 } // namespace
@@ -208,7 +247,7 @@ bool TKVT::SetTunevoValues()
 {
     const std::string folder = ExchangeFolder();
     if (folder.empty())
-        return FailImport(TunevoImportResult::NoFolder, 0);
+        return FailImport(TunevoImportResult::NoFolder, 0, std::string());
 
     // Everything is worked out on copies; the setup's records change only when all went well.
     std::vector<two> tw = two_way;
@@ -230,20 +269,24 @@ bool TKVT::SetTunevoValues()
         if (c.monitor == nullptr && c.subwoofer == nullptr)
             continue;
         const std::string path = folder + std::to_string(serial) + ".txt";
-        switch (ReadSmallFile(path, KVT_RESULT_FILE_MAX, text)) {
+        int error = 0;
+        switch (ReadSmallFile(path, KVT_RESULT_FILE_MAX, text, &error)) {
         case FileRead::Ok: break;
         case FileRead::Missing: continue; // not measured: the record stays as it is
-        case FileRead::CannotRead: return FailImport(TunevoImportResult::CannotRead, serial);
-        case FileRead::NotAFile: return FailImport(TunevoImportResult::NotAFile, serial);
-        case FileRead::TooLarge: return FailImport(TunevoImportResult::TooLarge, serial);
+        case FileRead::CannotRead:
+            return FailImport(TunevoImportResult::CannotRead, serial, path,
+                              std::string(" (") + std::strerror(error) + ")");
+        case FileRead::NotAFile: return FailImport(TunevoImportResult::NotAFile, serial, path);
+        case FileRead::TooLarge: return FailImport(TunevoImportResult::TooLarge, serial, path);
         }
         const KvtResultKind kind = c.subwoofer ? KvtResultKind::Subwoofer
             : c.threeWay                       ? KvtResultKind::ThreeWay
                                                : KvtResultKind::TwoWay;
         KvtCalibrationResult result;
-        const TunevoImportResult parsed = KvtParseResultText(text.data(), text.size(), kind, result);
+        std::size_t failedWord = 0;
+        const TunevoImportResult parsed = KvtParseResultText(text.data(), text.size(), kind, result, &failedWord);
         if (parsed != TunevoImportResult::Ok)
-            return FailImport(parsed, serial);
+            return FailImport(parsed, serial, path, FailedWordText(text, failedWord, parsed));
         const double base = GetBaseDelayForTestSignal(rid);
         if (c.subwoofer) {
             TakeSubwooferResult(*c.subwoofer, result, base);
@@ -257,7 +300,7 @@ bool TKVT::SetTunevoValues()
         measured.push_back({rid, serial, static_cast<float>(result.reference)});
     }
     if (measured.empty())
-        return FailImport(TunevoImportResult::NoResults, 0);
+        return FailImport(TunevoImportResult::NoResults, 0, folder);
 
     // Every online loudspeaker with a record, in running-ID order.
     std::vector<CopyRef> online;
@@ -373,10 +416,8 @@ float TKVT::GetBaseDelayForTestSignal(int rid)
         return 0.0001f;
     if (Demo() || !Online(rid))
         return 0.0f;
-    uint32_t us = 0; // the loudspeaker's internal delay, in microseconds
-    if (!KvtReadDspWord(rid, DELAY, EXTR_INF_INTERNAL_DELAY, us))
-        return 0.0f;
-    return static_cast<float>(us / 1e6);
+    float seconds = 0.0f; // the loudspeaker's internal delay, as the acoustic editor reads it
+    return KvtReadInternalDelay(rid, seconds) ? seconds : 0.0f;
 }
 
 bool TKVT::SendSystemLevel(float dB)

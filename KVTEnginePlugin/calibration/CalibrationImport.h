@@ -8,7 +8,8 @@
 // file that is there but cannot be read whole and well (empty, cut short, too long, a value that is
 // not a number or out of range) leaves every record as it was and makes the import fail. A
 // loudspeaker without a result file keeps its record (it was not measured), and the levels file
-// gets no line for it. Nothing is sent to the loudspeakers; the application applies the records.
+// gets no line for it. A failed import names the file and the reason in one line on standard
+// error. Nothing is sent to the loudspeakers; the application applies the records.
 //
 // Result file: whitespace-separated tokens read in pairs of a label (not checked) and a value.
 //   items 1-14   1 text, 2 arrival time t in seconds (a subwoofer's is not used), 3 level L in dB,
@@ -113,9 +114,10 @@ struct KvtCalibrationResult {
 };
 
 // Reads the text of one result file for a loudspeaker of the given kind. `out` is written only on
-// Ok.
-TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind,
-                                      KvtCalibrationResult& out);
+// Ok. White space may follow the last value (within KVT_RESULT_FILE_MAX). When the failure lies in
+// one word and `failedWord` is given, it receives that word's number in the file (from 1), else 0.
+TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out,
+                                      std::size_t* failedWord = nullptr);
 
 // The words of the result and levels files: runs of characters other than white space.
 struct KvtTextWord {

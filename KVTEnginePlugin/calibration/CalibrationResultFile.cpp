@@ -106,8 +106,11 @@ int32_t KvtImportedFrequency(double hz)
 
 float KvtImportedGain(double dB, double threshold) { return dB > threshold ? 0.0f : static_cast<float>(dB); }
 
-TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out)
+TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtResultKind kind, KvtCalibrationResult& out,
+                                      std::size_t* failedWord)
 {
+    if (failedWord != nullptr)
+        *failedWord = 0;
     if (text == nullptr && size > 0)
         return TunevoImportResult::CannotRead;
     if (size > KVT_RESULT_FILE_MAX)
@@ -119,8 +122,11 @@ TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtRes
     std::vector<KvtTextWord> tokens;
     tokens.reserve(wanted);
     bool tooLong = false;
-    if (!Tokenize(text, size, wanted, tokens, tooLong))
+    if (!Tokenize(text, size, wanted, tokens, tooLong)) {
+        if (failedWord != nullptr)
+            *failedWord = tokens.size() + 1; // the word too long, or the first one too many
         return tooLong ? TunevoImportResult::TokenTooLong : TunevoImportResult::WrongCount;
+    }
     if (tokens.empty())
         return TunevoImportResult::Empty;
     if (tokens.size() != wanted)
@@ -131,19 +137,20 @@ TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtRes
     TunevoImportResult failure = TunevoImportResult::Ok;
     auto value = [&](double lo, double hi) {
         const KvtTextWord& t = tokens[2 * item + 1];
+        const std::size_t number = 2 * item + 2; // of the value's word, from 1
         ++item;
         double v = 0;
         if (failure != TunevoImportResult::Ok)
             return 0.0;
-        if (!KvtParseResultNumber(t.text, t.length, v)) {
+        if (!KvtParseResultNumber(t.text, t.length, v))
             failure = TunevoImportResult::NotANumber;
-            return 0.0;
-        }
-        if (!(v >= lo && v <= hi)) {
+        else if (!(v >= lo && v <= hi))
             failure = TunevoImportResult::OutOfRange;
-            return 0.0;
-        }
-        return v;
+        else
+            return v;
+        if (failedWord != nullptr)
+            *failedWord = number;
+        return 0.0;
     };
     auto skip = [&](int n) { item += static_cast<std::size_t>(n); };
     auto band = [&](KvtBandResult& b, bool withQ) {

@@ -12,7 +12,7 @@
 //   monitors:   single-wire A of cable c = bit 2(c - 1), B = bit 2(c - 1) + 1;
 //               the other modes: bit c - 1 (a monitor's bit is the channel's tag);
 //   subwoofers: A of cable c = bit c - 1 when `dual_wire` is set, else bit 2(c - 1) (analog
-//               included); B = bit 2(c - 1) + 1.
+//               included); B = bit 2(c - 1) + 1, in single-wire mode only.
 // Every reader and writer of the masks goes through this header, so that no two parts of the
 // engine number a channel differently. A bit past the 32-bit word (or of a cable below 1) is no
 // bit at all: a shift is never wider than the word.
@@ -89,11 +89,21 @@ constexpr uint32_t KvtSubBitB(int cable) { return KvtMaskBit(KvtSubPositionB(cab
 // Bits one cable takes in a subwoofer's mask.
 constexpr int KvtSubBitsPerCable(bool dualWire) { return dualWire ? 1 : 2; }
 
+// The bit of channel A (channelB false) or B of cable c in a subwoofer's mask, in the signal mode
+// of `v`. Channel B has a bit only in single-wire mode: in dual-wire mode 2(c - 1) + 1 is channel A
+// of another cable, so every writer of a subwoofer's mask takes its bits from here.
+inline uint32_t KvtSubChannelBit(int cable, bool channelB, const vol& v)
+{
+    if (channelB)
+        return KvtSingleWire(v) ? KvtSubBitB(cable) : 0u;
+    return KvtSubBitA(cable, v.dual_wire);
+}
+
 // The subwoofer bit of the channel with tag `tag` (0 when there is none).
 inline uint32_t KvtSubBitOfTag(int tag, const vol& v)
 {
     const KvtChannelOfTag ch = KvtChannelFromTag(tag, KvtSingleWire(v));
-    return ch.b ? KvtSubBitB(ch.cable) : KvtSubBitA(ch.cable, v.dual_wire);
+    return KvtSubChannelBit(ch.cable, ch.b, v);
 }
 // The monitor bit of the channel with tag `tag` (the tag is the bit position).
 constexpr uint32_t KvtMonitorBitOfTag(int tag) { return KvtMaskBit(tag); }

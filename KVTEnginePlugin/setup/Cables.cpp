@@ -282,7 +282,7 @@ bool ApplyChannelType(int c, Side side)
     }
 
     if (type == CHANNEL_NORMAL) {
-        const uint32_t bit = side.b ? KvtSubBitB(c) : KvtSubBitA(c, volume.dual_wire);
+        const uint32_t bit = KvtSubChannelBit(c, side.b, volume);
         for (const sub& s : subi)
             if ((s.channel_mask & bit) != 0)
                 return true;

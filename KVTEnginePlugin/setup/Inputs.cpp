@@ -133,7 +133,7 @@ void KvtSubSetChannel(sub& s, int rid, int input, bool channelB, bool on)
     s.input_groups[input][channelB ? 1 : 0] = 0;
     const int8_t type = channelB ? KvtChannelTypeB(c) : KvtChannelTypeA(c);
     const uint32_t useBit = KvtMaskBit(2 * input + (channelB ? 1 : 0));
-    const uint32_t channelBit = channelB ? KvtSubBitB(c) : KvtSubBitA(c, volume.dual_wire);
+    const uint32_t channelBit = KvtSubChannelBit(c, channelB, volume);
     if (on && type != CHANNEL_UNUSED) {
         s.input_use |= useBit;
         s.channel_mask |= channelBit;
@@ -159,7 +159,7 @@ void KvtSubClearInput(sub& s, int input)
     const int c = s.input_cable[input];
     if (c == 0)
         return;
-    s.channel_mask &= ~(KvtSubBitA(c, volume.dual_wire) | KvtSubBitB(c));
+    s.channel_mask &= ~(KvtSubChannelBit(c, false, volume) | KvtSubChannelBit(c, true, volume));
     s.input_groups[input][0] = 0;
     s.input_groups[input][1] = 0;
     s.input_use &= 0xFFu & ~(KvtMaskBit(2 * input) | KvtMaskBit(2 * input + 1));

@@ -359,6 +359,9 @@ void TKVT::StartWizard(bool rapid)
     volume.cables_added = 0;
     GroupMode(BROADC_ADDR, false, false, false);
     RAPID_WIZARD = rapid;
+    // No layout until the rapid wizard chooses one: a manual wizard after a rapid one must not
+    // give the subwoofers it passes the old layout's connection.
+    RAPID_SYSTEM = KVT_NO_RAPID_LAYOUT;
     TERMINATED = false;
 }
 

@@ -21,6 +21,7 @@
 // ---- Limits --------------------------------------------------------------------------------------
 
 constexpr int RAPID_LAYOUTS = 14; // predefined layouts 0..13
+constexpr int32_t KVT_NO_RAPID_LAYOUT = -1; // RAPID_SYSTEM while no layout is chosen
 constexpr int RAPID_NAME_SIZE = 50; // bytes of one name in the caller's table of SetRapidSystem
 constexpr int RAPID_NAME_COUNT = 13; // names the layouts take from that table: names[0..12]
 constexpr int RAPID_GROUP_NAME_COUNT = 5; // names AddGroupData takes: names[0..4]

@@ -114,6 +114,22 @@ TEST_F(AcousticFields, LevelAndAxis)
     EXPECT_TRUE(KVT->GetSetupChanged());
     EXPECT_EQ(KVT->GetAcuSensitivity(), -35);
 
+    // The window sets the level it was given when it opened, and commits: three edits and reopens
+    // keep the level, boosts as well as cuts, and the editor reads back what it wrote.
+    for (int tenths : {25, 1, 60, -35, -23, -1, 0}) {
+        int level10 = tenths;
+        for (int round = 0; round < 3; ++round) {
+            KVT->ChangeLevel(text, level10, a, b);
+            EXPECT_EQ(KVT->GetAcuSensitivity(), tenths);
+            KVT->ChangeTwoWaySetupData();
+            int axisHalf = 0, placement = 0;
+            KVT->ReadMonData(0, level10, axisHalf, placement);
+            EXPECT_EQ(level10, tenths) << "round " << round;
+        }
+        EXPECT_NEAR(two_way[0].sensitivity, tenths / 10.0f, 0.0011f);
+    }
+    EditTwoWay();
+
     struct AxisCase {
         int steps;
         const char* text;
@@ -411,6 +427,11 @@ TEST_F(AcousticFields, InternalDelayByModel)
     EXPECT_FLOAT_EQ(KVT->GetInternalDelayFix(kThree), 0.00123f);
     EXPECT_FLOAT_EQ(KVT->GetInternalDelayFix(-1), 0.0f);
     EXPECT_FLOAT_EQ(KVT->GetInternalDelayFix(500), 0.0f);
+    // The word the other three-ways report (the calibration's test-signal base delay reads the
+    // same): 0.02 - word / 1e6 - 0.00356 s, never below 0.
+    for (const auto& [word, s] : {std::pair{0u, 0.01644f}, std::pair{15000u, 0.00144f}, std::pair{15440u, 0.001f},
+                                  std::pair{16440u, 0.0f}, std::pair{20000u, 0.0f}, std::pair{0xFFFFFFu, 0.0f}})
+        EXPECT_NEAR(KvtInternalDelayOfWord(word), s, 1e-9) << word;
 }
 
 TEST_F(AcousticFields, Texts)

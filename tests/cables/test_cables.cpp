@@ -461,7 +461,7 @@ TEST_F(Cables, CaptionsAndTextsAreBounded)
     KVT->GetCableCaptions(prefix, count, more);
     EXPECT_STREQ(prefix, "Cable 1");
 
-    // Names of 30 bytes everywhere: the longest table texts still fit their 80 bytes.
+    // Names of 30 bytes everywhere: the cable's table text fits whole.
     char n30a[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", n30b[] = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
     KVT->SetChannelNames(n30a, n30b);
     char out[KVT_TABLE_TEXT_SIZE + 8];

@@ -38,6 +38,9 @@ TEST(ChannelBits, PositionsByMode)
         EXPECT_EQ(KvtMonitorPositionB(c.cable), c.monitorB);
         EXPECT_EQ(KvtSubPositionA(c.cable, v.dual_wire), c.subA);
         EXPECT_EQ(KvtSubPositionB(c.cable), c.subB);
+        // What a subwoofer's mask takes: channel B only where the mode has one.
+        EXPECT_EQ(KvtSubChannelBit(c.cable, false, v), 1u << c.subA);
+        EXPECT_EQ(KvtSubChannelBit(c.cable, true, v), single ? 1u << c.subB : 0u);
         EXPECT_EQ(KvtChannelNumberA(c.cable, single), c.numberA);
         EXPECT_EQ(KvtChannelNumberB(c.cable), c.numberB);
         // The tag of a channel leads back to its cable and to the same bits.

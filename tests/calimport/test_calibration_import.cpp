@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,7 @@ void Append(std::vector<std::string>& v, std::initializer_list<const char*> more
 // The measured network and its results.
 //   A  two-way D412X (test-signal base -0.3 ms)      t 10.0 ms  L 85.0  R 80.0  -> level 5, delay 10.3 ms
 //   B  three-way T103X, extra gain 6 dB (internal     t 12.5 ms  L 80.0  R 79.0  -> level 86 - 79 = 7,
-//      delay 1000 us read from it: base 1.0 ms)                                     delay 11.5 ms
+//      delay 1.0 ms read from it: base 1.0 ms)                                      delay 11.5 ms
 //   C  three-way D612X (base +0.1 ms)                 t  8.1 ms  L 83.5  R 80.5  -> level 3, delay 8.0 ms
 //   S  subwoofer S931X (base 0)                                  L 90.0  R 88.0  -> level 2, delay 0
 //   U  two-way D512X, not measured: its stored level 4, delay 0.5 ms
@@ -153,7 +154,7 @@ protected:
         n.s = sim.addSubwoofer(kS, "S931X");
         n.u = sim.addTwoWay(kU, "D512X");
         Discover();
-        const uint8_t internalDelay[3] = {0x00, 0x03, 0xE8}; // 1000 us
+        const uint8_t internalDelay[3] = {0x00, 0x3C, 0x50}; // word 15440: 0.02 - 0.01544 - 0.00356 s = 1.0 ms
         EXPECT_EQ(sim->SetDspParam(n.b, DELAY, EXTR_INF_INTERNAL_DELAY, internalDelay, 3), SIMNET_OK);
         ThreeWayOf(n.b)->extra_gain = 6;
         MonitorOf(n.u)->sensitivity = 4.0f;
@@ -358,6 +359,7 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
         const char* what;
         std::string text; // for loudspeaker C (the file of A, B and S are good)
         TunevoImportResult result;
+        const char* shown = nullptr; // the word the message quotes
     };
     const std::string c = FileC();
     std::vector<std::string> q0 = Leading("0.0081", "83.5");
@@ -372,21 +374,21 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
         {"cut short by one value", DropLastTokens(c, 1), TunevoImportResult::WrongCount},
         {"cut short by a pair", DropLastTokens(c, 2), TunevoImportResult::WrongCount},
         {"cut in half", DropLastTokens(c, 40), TunevoImportResult::WrongCount},
-        {"a pair too many", c + "extra 1.0\n", TunevoImportResult::WrongCount},
+        {"a pair too many", c + "extra 1.0\n", TunevoImportResult::WrongCount, "(word 83, \"extra\")"},
         {"the subwoofer's layout", FileS(), TunevoImportResult::WrongCount},
         {"nan level", Replace(c, "83.5", "nan"), TunevoImportResult::NotANumber},
         {"inf reference", Replace(c, "80.5", "inf"), TunevoImportResult::NotANumber},
-        {"text for a frequency", Replace(c, "3000", "high"), TunevoImportResult::NotANumber},
+        {"text for a frequency", Replace(c, "3000", "high"), TunevoImportResult::NotANumber, "(word 30, \"high\")"},
         {"hexadecimal", Replace(c, "3000", "0x0BB8"), TunevoImportResult::NotANumber},
         {"comma", Replace(c, "83.5", "83,5"), TunevoImportResult::NotANumber},
         {"number with text", Replace(c, "83.5", "83.5dB"), TunevoImportResult::NotANumber},
         {"overflowing", Replace(c, "83.5", "1e999"), TunevoImportResult::NotANumber},
         {"level out of range", Replace(c, "83.5", "1e5"), TunevoImportResult::OutOfRange},
         {"negative frequency", Replace(c, "3000", "-3000"), TunevoImportResult::OutOfRange},
-        {"frequency above the band", Replace(c, "3000", "96000"), TunevoImportResult::OutOfRange},
+        {"frequency above the band", Replace(c, "3000", "96000"), TunevoImportResult::OutOfRange, "\"96000\""},
         {"time out of range", Replace(c, "0.0081", "12"), TunevoImportResult::OutOfRange},
         {"Q of 0", ResultText(q0), TunevoImportResult::OutOfRange},
-        {"overlong word", Replace(c, "83.5", std::string(200, '8')), TunevoImportResult::TokenTooLong},
+        {"overlong word", Replace(c, "83.5", std::string(200, '8')), TunevoImportResult::TokenTooLong, "(word 6)"},
         {"too large", c + std::string(KVT_RESULT_FILE_MAX, ' '), TunevoImportResult::TooLarge},
     };
     for (const Case& k : cases) {
@@ -399,7 +401,17 @@ TEST_F(CalibrationImport, ABadResultFileFailsAndLeavesEveryRecordAsItWas)
         const std::string before = Records();
         const vol system = volume;
         SETUPS_CHANGEDED = false;
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(KVT->SetTunevoValues());
+        // One line on standard error names the file and the reason.
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find(support_ + std::to_string(kC) + ".txt: " + TunevoImportResultText(k.result)),
+                  std::string::npos)
+            << message;
+        if (k.shown != nullptr) {
+            EXPECT_NE(message.find(k.shown), std::string::npos) << message;
+        }
         EXPECT_EQ(LastTunevoImport().result, k.result) << TunevoImportResultText(LastTunevoImport().result);
         EXPECT_EQ(LastTunevoImport().serial, kC);
         EXPECT_EQ(Records(), before);
@@ -475,8 +487,10 @@ TEST_F(CalibrationImport, BaseDelayOfTheTestSignalByModel)
     const int dbm = sim.addThreeWay(0x2006, "T103X");
     const int s = sim.addSubwoofer(0x2007, "S931X");
     Discover();
-    const uint8_t us[3] = {0x00, 0x09, 0xC4}; // 2500 us
-    ASSERT_EQ(sim->SetDspParam(dbm, DELAY, EXTR_INF_INTERNAL_DELAY, us, 3), SIMNET_OK);
+    // The internal-delay word 15000 stands for 0.02 - 0.015 - 0.00356 = 1.44 ms, as the acoustic
+    // editor reads it.
+    const uint8_t word[3] = {0x00, 0x3A, 0x98};
+    ASSERT_EQ(sim->SetDspParam(dbm, DELAY, EXTR_INF_INTERNAL_DELAY, word, 3), SIMNET_OK);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(d412)), -0.0003f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(d512)), -0.0003f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(other2)), 0.0f);
@@ -484,9 +498,10 @@ TEST_F(CalibrationImport, BaseDelayOfTheTestSignalByModel)
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(d612)), 0.0001f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(s)), 0.0f);
     EXPECT_EQ(sim->FrameCount(), 0) << "only the other three-ways are asked";
-    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.0025f);
+    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.00144f);
     ASSERT_EQ(sim->FrameCount(), 1);
     EXPECT_EQ(sim.frames().front().data(), (Bytes{DELAY | READ_COEFF, EXTR_INF_INTERNAL_DELAY}));
+    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), KVT->GetInternalDelayFix(Rid(dbm)));
     // A refused read, demo mode, a RID without a node: 0.
     sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, Rid(dbm));
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.0f);
@@ -495,6 +510,10 @@ TEST_F(CalibrationImport, BaseDelayOfTheTestSignalByModel)
     DEMO_MODE.store(false);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(1), 0.0f);
     EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(500), 0.0f);
+    // A word past 16440 stands for no internal delay.
+    const uint8_t late[3] = {0x00, 0x4E, 0x20}; // 20000
+    ASSERT_EQ(sim->SetDspParam(dbm, DELAY, EXTR_INF_INTERNAL_DELAY, late, 3), SIMNET_OK);
+    EXPECT_FLOAT_EQ(KVT->GetBaseDelayForTestSignal(Rid(dbm)), 0.0f);
 }
 
 TEST_F(CalibrationImport, SystemLevelGoesToTheCurrentSubwooferAndNeverAbove0dB)
@@ -864,6 +883,24 @@ TEST(ResultReader, Numbers)
         double v = 42;
         EXPECT_FALSE(KvtParseResultNumber(bad, std::strlen(bad), v)) << bad;
         EXPECT_DOUBLE_EQ(v, 42) << bad;
+    }
+}
+
+TEST(ResultReader, WhiteSpaceAfterTheLastValueIsTaken)
+{
+    std::string file = FileA();
+    while (!file.empty() && std::isspace(static_cast<unsigned char>(file.back())))
+        file.pop_back();
+    KvtCalibrationResult plain;
+    ASSERT_EQ(KvtParseResultText(file.data(), file.size(), KvtResultKind::TwoWay, plain), TunevoImportResult::Ok);
+    for (const char* tail : {"\n", "\r\n", "  \t\n\n", "\r\n\r\n   \f\v"}) {
+        const std::string text = file + tail;
+        KvtCalibrationResult r;
+        std::size_t failedWord = 99;
+        EXPECT_EQ(KvtParseResultText(text.data(), text.size(), KvtResultKind::TwoWay, r, &failedWord),
+                  TunevoImportResult::Ok);
+        EXPECT_EQ(failedWord, 0u);
+        EXPECT_DOUBLE_EQ(r.reference, plain.reference);
     }
 }
 

@@ -133,6 +133,37 @@ TEST_F(Inputs, SubwooferChannelBitsFollowTheSignalMode)
     }
 }
 
+// Inputs 1 and 2 on cables 1 and 2 (channel A). Switching channel B of input 1 off and then
+// clearing input 1 touch cable 1's bits only: in dual-wire mode bit 1, which a B bit 2(c - 1) + 1
+// of cable 1 would name, is cable 2's channel A.
+TEST_F(Inputs, ChannelBAndClearingTouchOnlyTheirOwnCablesBits)
+{
+    struct Row {
+        Mode mode;
+        uint32_t both; // the mask with both inputs on
+        uint32_t second; // cable 2's bit alone
+    };
+    for (const Row& r : {Row{kSingleWire, 0x5, 0x4}, Row{kDualWire, 0x3, 0x2}, Row{kAnalog, 0x5, 0x4}}) {
+        Reset();
+        SetMode(r.mode);
+        AddCable("L", "R");
+        AddCable("C", "S");
+        AddSub(kSub, kSubRid, "Sub");
+        ConnectSubInput(kSub, 0, 1, true, false);
+        ConnectSubInput(kSub, 1, 2, true, false);
+        const sub& s = *SubBySerial(kSub);
+        ASSERT_EQ(s.channel_mask, r.both) << r.mode;
+        CURRENT_ID = kSubRid;
+        KVT->ToggleSubwooferInput(false, false, 0);
+        EXPECT_EQ(s.channel_mask, r.both) << r.mode;
+        KVT->ClearSubwooferInput(0);
+        EXPECT_EQ(s.channel_mask, r.second) << r.mode;
+        EXPECT_TRUE(volume.bass_managed_a[1]) << r.mode; // cable 2 is still taken
+        EXPECT_EQ(SubText(kSubRid), "C");
+        EXPECT_TRUE(Consistent());
+    }
+}
+
 TEST_F(Inputs, TheLfeInputSetsAndClearsItsCode)
 {
     BuildSmallSetup();
@@ -389,25 +420,33 @@ TEST_F(Inputs, TextsOfUnknownIdsAndLongNamesAreBounded)
     for (int id : {-1, 0, kLeftRid, 126, 127, 0x10000 | 5, INT_MAX, INT_MIN})
         EXPECT_EQ(SubText(id), "-None-") << id;
 
-    // A subwoofer on four cables with names of 30 bytes, A and B each: the text is cut at its
-    // 80 bytes, never past them and never inside a character.
+    // A subwoofer on four cables with names of 30 bytes, A and B each: the list of all eight
+    // names fits the table text whole, and nothing is written past it.
     Reset();
     SetMode(kSingleWire);
-    const char* names[] = {"Ä123456789012345678901234567", "B12345678901234567890123456789",
+    const char* names[] = {"Ä1234567890123456789012345678", "B12345678901234567890123456789",
                            "C12345678901234567890123456789", "D12345678901234567890123456789"};
-    for (const char* n : names)
-        AddCable(n, n);
+    const char* namesB[] = {"E12345678901234567890123456789", "F12345678901234567890123456789",
+                            "G12345678901234567890123456789", "H123456789012345678901234567é"};
+    for (int c = 0; c < 4; ++c)
+        AddCable(names[c], namesB[c]);
     AddSub(kSub, kSubRid, "Sub");
     for (int i = 0; i < SUB_INPUTS; ++i)
         ConnectSubInput(kSub, i, i + 1, true, true);
+    std::string whole;
+    for (int c = 0; c < 4; ++c)
+        whole += std::string(c > 0 ? ", " : "") + names[c] + ", " + namesB[c];
     char out[KVT_TABLE_TEXT_SIZE + 16];
     std::memset(out, '#', sizeof out);
     KVT->GetSubwooferChannelData(kSubRid, out);
-    const std::size_t len = std::strlen(out);
-    EXPECT_LT(len, KVT_TABLE_TEXT_SIZE);
+    EXPECT_EQ(std::string(out), whole);
+    EXPECT_EQ(whole.size() + 1, KVT_TABLE_TEXT_SIZE); // the longest list there is
     EXPECT_EQ(out[KVT_TABLE_TEXT_SIZE], '#');
-    EXPECT_EQ(std::string(out).rfind(std::string(names[0]) + ", " + names[0], 0), 0u);
-    EXPECT_NE(static_cast<unsigned char>(out[len - 1]) & 0xC0, 0x80u); // no cut character
+    // The wizard's result page lists it through SearchSubwoofers the same way.
+    int rid = 2;
+    char text[KVT_TABLE_TEXT_SIZE], channels[KVT_TABLE_TEXT_SIZE];
+    ASSERT_TRUE(KVT->SearchSubwoofers(rid, text, channels));
+    EXPECT_EQ(std::string(channels), whole);
 }
 
 } // namespace

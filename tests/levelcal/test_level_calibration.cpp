@@ -115,7 +115,7 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
     const int a = sim.addTwoWay(4101), ref = sim.addTwoWay(4102), c = sim.addThreeWay(4103);
     const int d = sim.addTwoWay(4104), e = sim.addTwoWay(4105);
     sim.addSubwoofer(4106);
-    const int f = sim.addTwoWay(4107);
+    const int f = sim.addTwoWay(4107), g = sim.addTwoWay(4108), k = sim.addTwoWay(4109), p = sim.addTwoWay(4110);
     Discover();
 
     // The reference list: the online monitors from the bottom, the stored reference marked even
@@ -132,8 +132,9 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
     }
     EXPECT_EQ(labels,
               (std::vector<std::string>{Label("D412X", 4101), Label("D412X", 4102), Label("D612X", 4103),
-                                        Label("D412X", 4104), Label("D412X", 4105), Label("D412X", 4107)}));
-    EXPECT_EQ(marked, (std::vector<bool>{false, true, false, false, false, false}));
+                                        Label("D412X", 4104), Label("D412X", 4105), Label("D412X", 4107),
+                                        Label("D412X", 4108), Label("D412X", 4109), Label("D412X", 4110)}));
+    EXPECT_EQ(marked, (std::vector<bool>{false, true, false, false, false, false, false, false, false}));
 
     ChooseReference(labels[1]);
     EXPECT_EQ(KVT->GetLowestID(), Rid(ref));
@@ -153,7 +154,11 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
         {c, "-3,2", -3.2f, 5803498, -32}, // a typed sign changes nothing: a trim is a cut
         {d, "150", -100.0f, 83, -1000}, // beyond the deepest trim: held at -100 dB
         {e, " 4 ", -4.0f, 5292853, -40},
-        {f, "1e12", -100.0f, 83, -1000}, // far beyond any trim (and any int of tenths)
+        // Trims whose nearest floats lie just inside them (-2.2999999...): read back as typed.
+        {f, "2.3", -2.3f, 6437093, -23},
+        {g, "4.6", -4.6f, 4939578, -46},
+        {k, "0.7", -0.7f, 7739089, -7},
+        {p, "1e12", -100.0f, 83, -1000}, // far beyond any trim (and any int of tenths)
     };
     for (const Row& r : rows) {
         int level = 99;
@@ -181,7 +186,7 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
     EXPECT_FLOAT_EQ(MonitorOf(e)->sensitivity, -4.0f);
 
     // No monitor above the last one.
-    CURRENT_ID = Rid(f);
+    CURRENT_ID = Rid(p);
     int level = 99;
     EXPECT_FALSE(KVT->FindNodeForCalibration(text, level, 1));
     // Back down: each loudspeaker gives its trim back, the reference is passed over.
@@ -191,6 +196,7 @@ TEST_F(LevelCal, TrimsFromATableOfMeasuredLevels)
         EXPECT_EQ(CURRENT_ID, Rid(r.h));
         EXPECT_EQ(level, r.level);
         EXPECT_FLOAT_EQ((ThreeWayOf(r.h) != nullptr ? acu_3 : acu).sensitivity, r.dB); // the edit record holds it
+        EXPECT_EQ(KVT->GetAcuSensitivity(), r.level) << r.typed; // -2.3f is -2.2999999...: still -23
     }
     EXPECT_FALSE(KVT->FindNodeForCalibration(text, level, 0));
 

@@ -358,6 +358,9 @@ TEST_F(SubwooferEditor, ControlDataForTheWindow)
          "@ 30Hz"},
         {"no LFE channel: no gain, no redirect", -0.5f, 0, 85, 100, 0, 0, "S921X", "0200", -5, 0, 7, 10, 0, 0, false,
          "@ 20Hz"},
+        // A boost reads back as the slider set it (ChangeLevel stores tenths / 10): no 0.1 dB lost.
+        {"level +2.3", 2.3f, 0, 85, 100, 0, 1, "S931X", "0100", 23, 0, 7, 10, 0, 1, true, "@ 20Hz"},
+        {"level +0.1", 0.1f, 0, 85, 100, 0, 1, "S931X", "0100", 1, 0, 7, 10, 0, 1, true, "@ 20Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -837,20 +840,31 @@ TEST_F(SubwooferChannels, MonitorsOnEachChannel)
 
 TEST_F(SubwooferChannels, OneChannelPerCableOutsideSingleWire)
 {
-    // Analog, three cables in the order 2, 3, 1; the subwoofer carries channels 1 and 3, input 1 on
-    // cable 3, input 2 on cable 1.
-    Call([] {
-        volume.digital_signal = false;
-        volume.cable_total = 3;
-        const int order[4] = {2, 3, 1, 0};
-        std::memcpy(volume.channel_order, order, sizeof order);
-        std::strcpy(volume.channel_names_a[2], "Surround");
-        subi[0].channel_mask = 0b101;
-        subi[0].input_cable[0] = 3;
-        subi[0].input_cable[1] = 1;
-    });
-    ExpectListed(List(true), {{"Surround", 2, 2, 2}, {"Left", 3, 3, 2}});
-    EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 3, 0, 0, 0, 0, 0, 0}));
+    // Three cables in the order 2, 3, 1; the subwoofer carries channels 1 and 3, input 1 on cable
+    // 3, input 2 on cable 1. Its mask holds them as the input operations write them: channel A of
+    // cable c at bit c - 1 in dual-wire mode, at bit 2(c - 1) in an analog system.
+    struct Row {
+        const char* mode;
+        bool digital, dual;
+        uint32_t mask;
+    };
+    for (const Row& r : {Row{"analog", false, false, 0b10001}, Row{"dual-wire", true, true, 0b101}}) {
+        SCOPED_TRACE(r.mode);
+        Call([&] {
+            volume.digital_signal = r.digital;
+            volume.dual_wire = r.dual;
+            volume.cable_total = 3;
+            const int order[4] = {2, 3, 1, 0};
+            std::memcpy(volume.channel_order, order, sizeof order);
+            std::strcpy(volume.channel_names_a[2], "Surround");
+            subi[0].channel_mask = r.mask;
+            subi[0].input_cable[0] = 3;
+            subi[0].input_cable[1] = 1;
+            std::memset(SUB_TEST_SIGNAL_INPUT, 0, sizeof SUB_TEST_SIGNAL_INPUT);
+        });
+        ExpectListed(List(true), {{"Surround", 2, 2, 2}, {"Left", 3, 3, 2}});
+        EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 3, 0, 0, 0, 0, 0, 0}));
+    }
 }
 
 TEST_F(SubwooferChannels, IndicesOutsideTheTablesAreSkipped)
@@ -972,25 +986,36 @@ TEST_F(SubwooferChannels, PhaseAdjustmentRoutesTheChannel)
     EXPECT_EQ(sim->GetVolume(h[kTwo]), 83886);
 }
 
-TEST_F(SubwooferChannels, PhaseAdjustmentInDualWireUsesOneBitPerCable)
+TEST_F(SubwooferChannels, PhaseAdjustmentOutsideSingleWireUsesOneBitPerCable)
 {
-    // Dual-wire: cable c is channel c, bit c - 1, and a monitor on it takes channel A. Slot 3 is
-    // input 2, here on cable 2: bit 1.
-    Call([] {
-        volume.dual_wire = true;
-        subi[0].input_cable[1] = 2;
-        SUB_TEST_SIGNAL_INPUT[1] = 3;
-        three_way[0].channel_mask = 0b010;
-        two_way[0].channel_mask = 0b100;
-        KVT->PhaseAdjustChannelSelect(1);
-    });
-    uint8_t out[2] = {};
-    ASSERT_EQ(sim->GetInput(h[kThree], 0, out), 1);
-    EXPECT_EQ(out[1], A_ON_B_MUTED);
-    ASSERT_EQ(sim->GetInput(h[kTwo], 0, out), 1);
-    EXPECT_EQ(out[1], A_MUTED_B_MUTED);
-    EXPECT_EQ(sim->GetGroupCode(h[kThree]), kGroupOn);
-    EXPECT_EQ(sim->GetGroupCode(h[kTwo]), kGroupOff);
+    // Dual-wire and analog: cable c is channel c, bit c - 1, and a monitor on it takes channel A of
+    // the system's input, digital or analog (an analog system's monitors hear nothing on their
+    // digital input). Slot 3 is input 2, here on cable 2: bit 1.
+    struct Row {
+        const char* mode;
+        bool digital, dual;
+        uint8_t signal; // the input the monitor is switched to
+    };
+    for (const Row& r : {Row{"dual-wire", true, true, DIGITAL}, Row{"analog", false, false, ANALOG}}) {
+        SCOPED_TRACE(r.mode);
+        Call([&] {
+            volume.digital_signal = r.digital;
+            volume.dual_wire = r.dual;
+            subi[0].input_cable[1] = 2;
+            SUB_TEST_SIGNAL_INPUT[1] = 3;
+            three_way[0].channel_mask = 0b010;
+            two_way[0].channel_mask = 0b100;
+            KVT->PhaseAdjustChannelSelect(1);
+        });
+        uint8_t out[2] = {};
+        ASSERT_EQ(sim->GetInput(h[kThree], 0, out), 1);
+        EXPECT_EQ(out[0] & 3, r.signal);
+        EXPECT_EQ(out[1], A_ON_B_MUTED);
+        ASSERT_EQ(sim->GetInput(h[kTwo], 0, out), 1);
+        EXPECT_EQ(out[1], A_MUTED_B_MUTED);
+        EXPECT_EQ(sim->GetGroupCode(h[kThree]), kGroupOn);
+        EXPECT_EQ(sim->GetGroupCode(h[kTwo]), kGroupOff);
+    }
 }
 
 // ---- Placement compensation -----------------------------------------------------------------------

@@ -104,6 +104,26 @@ TEST_F(Walks, PrevIdWalksBackAndUndoesSubwooferConnections)
     EXPECT_EQ(SubOn(2).channel_mask, 0u);
 }
 
+TEST_F(Walks, AManualWizardAfterARapidOneGivesSubwoofersNoLayoutConnection)
+{
+    NameTable names;
+    KVT->StartWizard(true);
+    KVT->SetRapidSystem(5, names.names);
+    CURRENT_ID = 1;
+    EXPECT_EQ(KVT->GetNextID(), 3);
+    ASSERT_EQ(SubOn(2).channel_mask, 63u) << "the rapid wizard's layout 5";
+
+    KVT->StartWizard(false);
+    EXPECT_EQ(KVT->GetRapidSystem(), KVT_NO_RAPID_LAYOUT);
+    EXPECT_FALSE(KVT->NumbersMatch());
+    int slot = 0;
+    EXPECT_FALSE(KVT->FindChannelsForRapid(nullptr, slot));
+    CURRENT_ID = 1;
+    EXPECT_EQ(KVT->GetNextID(), 3);
+    EXPECT_EQ(SubOn(2).channel_mask, 0u);
+    EXPECT_EQ(SubOn(2).input_use, 0u);
+    EXPECT_EQ(SubOn(2).input_cable[3], 0);
+}
 TEST_F(Walks, MarkingForwardAndBack)
 {
     char text[WIZARD_SPEAKER_TEXT_SIZE];
