@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -166,6 +168,29 @@ TEST_F(FilesTest, SetupsAreSavedAndReadBackDespiteFaultsOfTheFolder)
         EXPECT_TRUE(KVT->ReadBinaryFile(false)) << SetupFileResultText(LastSetupFileResult());
         EXPECT_EQ(LoadedSetupBytes(), saved);
     }
+}
+
+// Saves running at the same time in one folder, from threads of one process: every save sweeps
+// the folder when it is done, and none may take a temporary file another thread is still writing.
+TEST_F(FilesTest, SavesAtTheSameTimeInOneFolderAllSucceed)
+{
+    constexpr int kThreads = 8, kSaves = 30;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const std::vector<uint8_t> content(64 * 1024, static_cast<uint8_t>(t));
+            for (int i = 0; i < kSaves; ++i)
+                if (!KvtSafeWriteFile(Path("setup" + std::to_string(t) + ".kvt"), content.data(), content.size()))
+                    ++failed;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_TRUE(Temporaries(Root()).empty());
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(ReadBytes(Path("setup" + std::to_string(t) + ".kvt")),
+                  std::vector<uint8_t>(64 * 1024, static_cast<uint8_t>(t)));
 }
 
 TEST_F(FilesTest, SafeWriteReplacesWholeAndKeepsPermissions)
