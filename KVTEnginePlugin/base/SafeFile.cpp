@@ -170,8 +170,8 @@ void SweepStaleTemporaries(const std::string& folder)
         }
         if (fd < 0)
             continue;
-        struct stat held {
-        }, named{};
+        struct stat held { };
+        struct stat named { };
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
             LockWhole(fd, type, false) && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == held.st_dev && named.st_ino == held.st_ino)
