@@ -382,25 +382,8 @@ void TKVT::GetTunevoLevel(int serial, float& level, float& reference)
         reference = 0.0f;
         return;
     }
-    const std::string wanted = "[" + std::to_string(serial) + "]";
-    // Records of three words (the serial in brackets, the level, the reference level) to the end.
-    std::size_t i = 0;
-    KvtTextWord record[3];
-    int have = 0;
-    while (KvtNextWord(text.data(), text.size(), i, record[have])) {
-        if (++have < 3)
-            continue;
-        have = 0;
-        double l = 0, r = 0;
-        if (record[0].length == wanted.size() && std::memcmp(record[0].text, wanted.data(), wanted.size()) == 0 &&
-            KvtParseResultNumber(record[1].text, record[1].length, l) &&
-            KvtParseResultNumber(record[2].text, record[2].length, r) && std::fabs(l) <= 1e6 && std::fabs(r) <= 1e6) {
-            level = static_cast<float>(l);
-            reference = static_cast<float>(r);
-            return;
-        }
-    }
-    reference = 0.0f; // not found: the level stays as it was
+    if (!KvtFindLevelsRecord(text.data(), text.size(), serial, level, reference))
+        reference = 0.0f; // not found: the level stays as it was
 }
 
 // ---- Test-signal base delay, system level, interface switches -------------------------------------

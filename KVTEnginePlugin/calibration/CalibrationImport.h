@@ -161,3 +161,8 @@ std::string KvtLevelsLine(uint32_t serial, float level, float reference);
 // The levels file of the open setup in its calibration folder; empty when the documents folder is
 // not known.
 std::string KvtCalibrationLevelsPath();
+// Reads the text of a levels file (pure; shared with the fuzz target) in records of three words,
+// the serial in brackets, the level and the reference level, and finds the first record of
+// `serial` whose two numbers are plain numbers of at most 1e6 in size. False when there is none
+// (`level` and `reference` then untouched).
+bool KvtFindLevelsRecord(const char* text, std::size_t size, int serial, float& level, float& reference);

@@ -1,5 +1,5 @@
-// The calibration result-file reader: pure functions on a text in memory, shared by the import,
-// the tests and the fuzz target.
+// The calibration result-file and levels-file readers: pure functions on a text in memory,
+// shared by the import, the tests and the fuzz targets.
 #include "CalibrationImport.h"
 
 #include "NodeRecords.h"
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -189,4 +191,29 @@ TunevoImportResult KvtParseResultText(const char* text, std::size_t size, KvtRes
         return TunevoImportResult::WrongCount; // the layout above and the counts disagree
     out = r;
     return TunevoImportResult::Ok;
+}
+
+// ---- The levels-file reader -----------------------------------------------------------------
+
+bool KvtFindLevelsRecord(const char* text, std::size_t size, int serial, float& level, float& reference)
+{
+    const std::string wanted = "[" + std::to_string(serial) + "]";
+    // Records of three words (the serial in brackets, the level, the reference level) to the end.
+    std::size_t i = 0;
+    KvtTextWord record[3];
+    int have = 0;
+    while (KvtNextWord(text, size, i, record[have])) {
+        if (++have < 3)
+            continue;
+        have = 0;
+        double l = 0, r = 0;
+        if (record[0].length == wanted.size() && std::memcmp(record[0].text, wanted.data(), wanted.size()) == 0 &&
+            KvtParseResultNumber(record[1].text, record[1].length, l) &&
+            KvtParseResultNumber(record[2].text, record[2].length, r) && std::fabs(l) <= 1e6 && std::fabs(r) <= 1e6) {
+            level = static_cast<float>(l);
+            reference = static_cast<float>(r);
+            return true;
+        }
+    }
+    return false;
 }

@@ -158,10 +158,14 @@ std::vector<uint8_t> EncodeSetup(const vol& system, const std::vector<two>& two_
                                  const std::vector<three>& three_ways, const std::vector<sub>& subwoofers,
                                  ByteOrder order);
 
+// The host's byte order as the compiler knows it; what the file code goes by when the probe file
+// cannot be written (a read-only system folder).
+constexpr bool HOST_IS_LITTLE_ENDIAN = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // The converter object: one per conversion, as the setup and acoustic file code uses it.
 class TBigSmallEndian {
 public:
-    bool is_little_endian = true; // set by CheckCurrentPlatform
+    bool is_little_endian = HOST_IS_LITTLE_ENDIAN; // set by CheckCurrentPlatform
 
     // Writes the int 0x04030201 in host order to "EndianTest.bin" in `folder` (a path ending in
     // '/'), reads the first byte back: 1 means a little-endian host. 0 on success, -1 when the

@@ -5,10 +5,12 @@
 #include "SafeFile.h"
 #include "TKVT.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -63,13 +65,18 @@ bool HaveSystemDir() { return System_Dir[0] != 0; }
 
 std::string SystemFile(const char* name) { return std::string(System_Dir) + name; }
 
-// The byte-order probe in the system folder; false when it cannot be written or read back.
+// The byte-order probe in the system folder; false when no system folder is set or it is not a
+// folder. A folder the probe cannot be written in (read-only) does not stop reading or writing
+// elsewhere: the host's byte order, known at build time, holds.
 bool ProbeSystemFolder()
 {
     if (!HaveSystemDir())
         return false;
     TBigSmallEndian converter;
-    return converter.CheckCurrentPlatform(System_Dir) == 0;
+    if (converter.CheckCurrentPlatform(System_Dir) == 0)
+        return true;
+    struct stat st { };
+    return ::stat(System_Dir, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void StampMarkers(vol& v)
@@ -90,25 +97,6 @@ void TerminateRecentEntries()
 void CopyRecentEntry(int to, int from) { std::memcpy(RecentEntry(to), RecentEntry(from), RECENT_ENTRY_SIZE); }
 
 template <class R>
-bool AllFinite(const R& r)
-{
-    const RecordLayout& layout = LayoutOf<R>();
-    const auto* mem = reinterpret_cast<const uint8_t*>(&r);
-    for (std::size_t i = 0; i < layout.field_count; ++i) {
-        const FieldDesc& f = layout.fields[i];
-        if (f.kind != FieldKind::Float32)
-            continue;
-        for (std::size_t k = 0; k < f.count; ++k) {
-            float v;
-            std::memcpy(&v, mem + f.offset + 4 * k, 4);
-            if (!std::isfinite(v))
-                return false;
-        }
-    }
-    return true;
-}
-
-template <class R>
 AcousticFileResult ReadAcousticRecord(const char* path, R& target)
 {
     std::vector<uint8_t> data;
@@ -118,14 +106,12 @@ AcousticFileResult ReadAcousticRecord(const char* path, R& target)
     case KvtReadResult::NotAFile: return AcousticFileResult::NotAFile;
     default: return AcousticFileResult::CannotOpen;
     }
-    if (data.size() < sizeof(R))
-        return AcousticFileResult::TooShort;
-    R record = ClearedRecord<R>();
-    DecodeRecord(data.data(), ByteOrder::Little, record); // texts NUL-terminated here
-    if (!AllFinite(record))
-        return AcousticFileResult::NotFinite;
-    target = record;
-    return AcousticFileResult::Ok;
+    switch (ParseAcousticRecord(data.data(), data.size(), target)) {
+    case AcousticParse::Ok: return AcousticFileResult::Ok;
+    case AcousticParse::TooShort: return AcousticFileResult::TooShort;
+    case AcousticParse::NotFinite: return AcousticFileResult::NotFinite;
+    }
+    return AcousticFileResult::TooShort;
 }
 
 template <class R>
@@ -454,13 +440,41 @@ bool TKVT::CheckWizardDone()
 
 // ---- Acoustic files ----------------------------------------------------------------------------
 
+namespace {
+
+// Why an acoustic file was not read or written, in words; `error` is errno after the failure.
+std::string AcousticFileFailure(AcousticFileResult r, int type, int error)
+{
+    switch (r) {
+    case AcousticFileResult::Ok: return "no error";
+    case AcousticFileResult::NoSystemFolder: return "the system folder is not set or is not a folder";
+    case AcousticFileResult::BadType: return "no acoustic file type " + std::to_string(type) + " (1, 2 or 3)";
+    case AcousticFileResult::CannotOpen: return std::strerror(error);
+    case AcousticFileResult::NotAFile: return "not a regular file";
+    case AcousticFileResult::TooShort:
+        return "shorter than a record (" +
+            std::to_string(type == ACOUSTIC_SUBWOOFER ? sizeof(sub_acoustic) : sizeof(acoustic)) + " bytes)";
+    case AcousticFileResult::NotFinite: return "a value in it is not a finite number";
+    case AcousticFileResult::WriteError: return std::strerror(error);
+    }
+    return "unknown";
+}
+
+} // namespace
+
 void TKVT::RWSpeakerSetup(bool read, char type, char* path)
 {
-    // Failures are silent here; the edit record keeps what it held.
-    if (read)
-        ReadAcousticFile(type, path);
-    else
-        WriteAcousticFile(type, path);
+    // On failure the edit record keeps what it held, and one line on standard error tells why.
+    const AcousticFileResult r = read ? ReadAcousticFile(type, path) : WriteAcousticFile(type, path);
+    if (r == AcousticFileResult::Ok)
+        return;
+    const int error = errno;
+    std::string name = path ? path : "";
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?'; // the line stays one line
+    std::fprintf(stderr, "KVT engine: the acoustic file \"%s\" cannot be %s: %s\n", name.c_str(),
+                 read ? "read" : "written", AcousticFileFailure(r, type, error).c_str());
 }
 
 // ---- Password ----------------------------------------------------------------------------------

@@ -1,12 +1,13 @@
 #include "SetupFormat.h"
 
+#include <cmath>
 #include <cstring>
 
 const char* SetupFileResultText(SetupFileResult r)
 {
     switch (r) {
     case SetupFileResult::Ok: return "ok";
-    case SetupFileResult::NoSystemFolder: return "the system folder is not set or not writable";
+    case SetupFileResult::NoSystemFolder: return "the system folder is not set or is not a folder";
     case SetupFileResult::NoPath: return "no path";
     case SetupFileResult::CannotOpen: return "the file cannot be opened";
     case SetupFileResult::NotAFile: return "not a regular file";
@@ -61,4 +62,52 @@ SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage
     case SetupParse::TrailingData: return SetupFileResult::TrailingData;
     }
     return SetupFileResult::BadCounts;
+}
+
+// ---- Acoustic files ------------------------------------------------------------------------------
+
+namespace {
+
+template <class R>
+bool AllFinite(const R& r)
+{
+    const RecordLayout& layout = LayoutOf<R>();
+    const auto* mem = reinterpret_cast<const uint8_t*>(&r);
+    for (std::size_t i = 0; i < layout.field_count; ++i) {
+        const FieldDesc& f = layout.fields[i];
+        if (f.kind != FieldKind::Float32)
+            continue;
+        for (std::size_t k = 0; k < f.count; ++k) {
+            float v;
+            std::memcpy(&v, mem + f.offset + 4 * k, 4);
+            if (!std::isfinite(v))
+                return false;
+        }
+    }
+    return true;
+}
+
+template <class R>
+AcousticParse ParseRecord(const uint8_t* data, std::size_t size, R& out)
+{
+    if (!data || size < sizeof(R))
+        return AcousticParse::TooShort;
+    R record = ClearedRecord<R>();
+    DecodeRecord(data, ByteOrder::Little, record); // texts NUL-terminated here
+    if (!AllFinite(record))
+        return AcousticParse::NotFinite;
+    out = record;
+    return AcousticParse::Ok;
+}
+
+} // namespace
+
+AcousticParse ParseAcousticRecord(const uint8_t* data, std::size_t size, acoustic& out)
+{
+    return ParseRecord(data, size, out);
+}
+
+AcousticParse ParseAcousticRecord(const uint8_t* data, std::size_t size, sub_acoustic& out)
+{
+    return ParseRecord(data, size, out);
 }

@@ -11,7 +11,7 @@
 
 enum class SetupFileResult {
     Ok,
-    NoSystemFolder, // the system folder is not set or the byte-order probe cannot be written there
+    NoSystemFolder, // the system folder is not set or is not a folder
     NoPath, // no path given
     CannotOpen, // missing, no permission
     NotAFile, // a directory or another non-regular file
@@ -33,3 +33,16 @@ SetupFileResult ParseSetupFile(const uint8_t* data, std::size_t size, SetupImage
 // mark, at least a whole system record) and reads it into `out`; the records that follow are
 // not looked at.
 SetupFileResult ParseSystemRecord(const uint8_t* data, std::size_t size, vol& out);
+
+// ---- Acoustic files ------------------------------------------------------------------------------
+
+// One acoustic edit record in the stored form: `acoustic` for a two-way or three-way loudspeaker
+// (484 bytes), `sub_acoustic` for a subwoofer (540 bytes). Only the record's size is read of
+// longer data; texts are NUL-terminated on reading. `out` is written only on Ok.
+enum class AcousticParse {
+    Ok,
+    TooShort, // fewer bytes than the record
+    NotFinite, // a number that is not finite
+};
+AcousticParse ParseAcousticRecord(const uint8_t* data, std::size_t size, acoustic& out);
+AcousticParse ParseAcousticRecord(const uint8_t* data, std::size_t size, sub_acoustic& out);

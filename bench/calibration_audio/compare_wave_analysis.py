@@ -3,8 +3,10 @@
 
 Makes a 4-second recording at 48000 Hz (noise, a sync pulse, a logarithmic sweep) in the WAV
 layout, runs our benchmark `bench_calibration_audio` on it (BM_AllMeasures: the sync pulse with
-the sweep peak, the level and the low-passed level), computes the same measures with NumPy and
-SciPy, checks that both agree and reports both times and their ratio.
+the sweep peak, the level and the low-passed level) and computes the same measures twice with
+NumPy and SciPy: the plain version below (written as the measures read, fresh arrays at every
+step) and the tight one of tight_wave_analysis.py (buffers made once, contiguous reductions). It
+checks that all three agree and reports the three times and our ratio against each baseline.
 
     python3 bench/calibration_audio/compare_wave_analysis.py [BUILD_DIR]
 """
@@ -25,6 +27,8 @@ except ImportError:
     if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     sys.exit("compare_wave_analysis: NumPy and SciPy are needed (python3-numpy, python3-scipy)")
+
+import tight_wave_analysis
 
 RATE = 48000
 FRAMES = 4 * RATE
@@ -143,28 +147,38 @@ def main():
         ours_ms = min(r["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[r["time_unit"]] for r in runs)
         c = runs[0]
 
-        (code, peak, width, sweep), (rms, pk), (low_rms, low_pk) = all_measures(path)
-        checks = [("code", c["code"], code, 0), ("pulsePeak", c["pulsePeak"], peak, 1e-6),
-                  ("pulseWidth", c["pulseWidth"], width, 0), ("sweepMax", c["sweepMax"], sweep, 1e-6),
-                  ("rmsDb", c["rmsDb"], rms, 1e-3), ("peakDb", c["peakDb"], pk, 1e-3),
-                  ("lowRmsDb", c["lowRmsDb"], low_rms, 1e-3), ("lowPeakDb", c["lowPeakDb"], low_pk, 1e-3)]
-        agree = True
-        for name, ours, theirs, tol in checks:
-            same = theirs is not None and abs(float(ours) - float(theirs)) <= tol
-            agree &= same
-            print("  %-10s ours %-12.6g numpy %-12.6g %s" % (name, float(ours), float(theirs if theirs is not None else float("nan")), "ok" if same else "DIFFERENT"))
+        def flat(measures):
+            (code, peak, width, sweep), (rms, pk), (low_rms, low_pk) = measures
+            return [code, peak, width, sweep, rms, pk, low_rms, low_pk]
 
-        timer = timeit.Timer(lambda: all_measures(path))
+        tight = tight_wave_analysis.WaveAnalysis(B, A)
+        plain_values = flat(all_measures(path))
+        tight_values = flat(tight.all_measures(path))
+        names = ["code", "pulsePeak", "pulseWidth", "sweepMax", "rmsDb", "peakDb", "lowRmsDb", "lowPeakDb"]
+        tolerances = [0, 1e-6, 0, 1e-6, 1e-3, 1e-3, 1e-3, 1e-3]
+        agree = True
+        for name, theirs, tight_value, tol in zip(names, plain_values, tight_values, tolerances):
+            ours = c[name]
+            same = (theirs is not None and tight_value is not None and abs(float(ours) - float(theirs)) <= tol
+                    and abs(float(tight_value) - float(theirs)) <= tol)
+            agree &= same
+            nan = float("nan")
+            print("  %-10s ours %-12.6g numpy %-12.6g tight %-12.6g %s"
+                  % (name, float(ours), float(theirs if theirs is not None else nan),
+                     float(tight_value if tight_value is not None else nan), "ok" if same else "DIFFERENT"))
+
         loops = 20
-        numpy_ms = min(timer.repeat(repeat=5, number=loops)) / loops * 1e3
+        numpy_ms = min(timeit.Timer(lambda: all_measures(path)).repeat(repeat=5, number=loops)) / loops * 1e3
+        tight_ms = min(timeit.Timer(lambda: tight.all_measures(path)).repeat(repeat=5, number=loops)) / loops * 1e3
 
     ratio = numpy_ms / ours_ms
     print("WAV analysis of a %d-frame recording at %d Hz (sync pulse, level, low-passed level):" % (FRAMES, RATE))
-    print("  ours (C++)     %8.3f ms" % ours_ms)
-    print("  NumPy/SciPy    %8.3f ms" % numpy_ms)
-    print("  ratio          %8.1fx (target %.0fx: %s)" % (ratio, TARGET_RATIO, "met" if ratio >= TARGET_RATIO else "NOT met"))
+    print("  ours (C++)           %8.3f ms" % ours_ms)
+    print("  NumPy/SciPy plain    %8.3f ms  ratio %6.1fx (target %.0fx: %s)"
+          % (numpy_ms, ratio, TARGET_RATIO, "met" if ratio >= TARGET_RATIO else "NOT met"))
+    print("  NumPy/SciPy tight    %8.3f ms  ratio %6.1fx" % (tight_ms, tight_ms / ours_ms))
     if not agree:
-        sys.exit("compare_wave_analysis: the two analyses disagree")
+        sys.exit("compare_wave_analysis: the analyses disagree")
 
 
 if __name__ == "__main__":

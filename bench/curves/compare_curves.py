@@ -3,8 +3,11 @@
 
 Runs our benchmark `bench_curves` (BM_MonitorCurve: a three-way with both HF and both LF shelves
 and six notches at 32768 points; BM_SubwooferCurve: four notches and seven roll-off passes at
-8192 points), evaluates the same display models with SciPy's lfilter and NumPy's real FFT, checks
-that both give the same dB at the bins the benchmark reports, and prints both times and their ratio.
+8192 points) and evaluates the same display models twice in NumPy/SciPy: the plain version below
+(one lfilter per section, written as the models read) and the tight one of tight_curves.py (the
+constants made once, each cascade one SciPy call). It checks that all three give the same dB at
+the bins the benchmark reports (and the two NumPy versions at every bin above -200 dB), and prints
+the three times and our ratio against each baseline.
 
 Each section of the models is a first- or second-order recursion, written here as its transfer
 function: the shelf is (b(1 + A) + c(1 - A)) / 2 with the first-order all-pass A = (a + z^-1) /
@@ -31,6 +34,8 @@ except ImportError:
     if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     sys.exit("compare_curves: NumPy and SciPy are needed (python3-numpy, python3-scipy)")
+
+import tight_curves
 
 TARGET_RATIO = 10.0
 MONITOR_N = 32768
@@ -113,27 +118,38 @@ def main():
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
     unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
+    tight = tight_curves.Curves(HF, LF, NOTCHES, MONITOR_N, SUB_NOTCHES, SUB_ROLL_OFF, SUB_N)
     agree = True
     rows = []
-    for name, fn, bins in (("BM_MonitorCurve", monitor_curve, MONITOR_BINS), ("BM_SubwooferCurve", sub_curve, SUB_BINS)):
+    for name, fn, tight_fn, bins in (("BM_MonitorCurve", monitor_curve, tight.monitor, MONITOR_BINS),
+                                     ("BM_SubwooferCurve", sub_curve, tight.subwoofer, SUB_BINS)):
         mine = [r for r in runs if r["name"] == name]
         ours_ms = min(r["real_time"] * unit[r["time_unit"]] for r in mine)
-        curve = fn()
+        curve = 20 * np.log10(fn())
+        tight_curve = 20 * np.log10(tight_fn())
+        shown = curve > -200.0
+        same_numpy = curve.shape == tight_curve.shape and np.all(np.abs(curve - tight_curve)[shown] <= 0.01)
+        agree &= bool(same_numpy)
         for k in bins:
-            theirs = 20 * math.log10(curve[k])
+            theirs = curve[k]
             ours = mine[0]["dB_%d" % k]
-            same = abs(ours - theirs) <= 0.01
+            same = abs(ours - theirs) <= 0.01 and abs(tight_curve[k] - theirs) <= 0.01
             agree &= same
-            print("  %-18s bin %5d  ours %9.4f dB  numpy %9.4f dB  %s" % (name, k, ours, theirs, "ok" if same else "DIFFERENT"))
-        rows.append((name, ours_ms, best_ms(fn)))
+            print("  %-18s bin %5d  ours %9.4f dB  numpy %9.4f dB  tight %9.4f dB  %s"
+                  % (name, k, ours, theirs, tight_curve[k], "ok" if same else "DIFFERENT"))
+        if not same_numpy:
+            print("  %-18s the plain and tight NumPy curves DIFFER above -200 dB" % name)
+        rows.append((name, ours_ms, best_ms(fn), best_ms(tight_fn)))
 
     print("Response curves (three-way, 32768 points; subwoofer, 8192 points):")
-    for name, ours_ms, numpy_ms in rows:
+    for name, ours_ms, numpy_ms, tight_ms in rows:
         ratio = numpy_ms / ours_ms
-        print("  %-18s ours %8.3f ms  NumPy/SciPy %8.3f ms  ratio %6.1fx (target %.0fx: %s)"
+        print("  %-18s ours %8.3f ms  NumPy/SciPy plain %8.3f ms  ratio %6.1fx (target %.0fx: %s)"
               % (name, ours_ms, numpy_ms, ratio, TARGET_RATIO, "met" if ratio >= TARGET_RATIO else "NOT met"))
+        print("  %-18s                    NumPy/SciPy tight %8.3f ms  ratio %6.1fx"
+              % ("", tight_ms, tight_ms / ours_ms))
     if not agree:
-        sys.exit("compare_curves: the two evaluations disagree")
+        sys.exit("compare_curves: the evaluations disagree")
 
 
 if __name__ == "__main__":

@@ -71,21 +71,27 @@ TEST_F(FilesTest, BadAcousticFilesLeaveTheEditRecordAlone)
         const char* what;
         std::vector<uint8_t> bytes;
         AcousticFileResult expected;
+        const char* reason; // in the one line on standard error
     };
     std::vector<uint8_t> nan = good;
     PutFloat(nan, 40, std::nanf("")); // sensitivity
     std::vector<uint8_t> inf = good;
     PutFloat(inf, 252 + 28, INFINITY); // notch_q[7]
     const std::vector<Case> cases = {
-        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), AcousticFileResult::TooShort},
-        {"empty", {}, AcousticFileResult::TooShort},
-        {"not finite", nan, AcousticFileResult::NotFinite},
-        {"infinite", inf, AcousticFileResult::NotFinite},
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), AcousticFileResult::TooShort,
+         "shorter than a record (484 bytes)"},
+        {"empty", {}, AcousticFileResult::TooShort, "shorter than a record (484 bytes)"},
+        {"not finite", nan, AcousticFileResult::NotFinite, "a value in it is not a finite number"},
+        {"infinite", inf, AcousticFileResult::NotFinite, "a value in it is not a finite number"},
     };
     for (const Case& c : cases) {
         WriteBytes(Path("bad.eq2"), c.bytes);
         EXPECT_EQ(ReadAcousticFile(ACOUSTIC_TWO_WAY, Path("bad.eq2").c_str()), c.expected) << c.what;
+        testing::internal::CaptureStderr();
         Rw(true, 2, Path("bad.eq2"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "KVT engine: the acoustic file \"" + Path("bad.eq2") + "\" cannot be read: " + c.reason + "\n")
+            << c.what;
         EXPECT_EQ(std::memcmp(&acu, &live, sizeof acu), 0) << c.what;
     }
     EXPECT_EQ(ReadAcousticFile(ACOUSTIC_TWO_WAY, Path("missing.eq2").c_str()), AcousticFileResult::CannotOpen);
@@ -93,6 +99,31 @@ TEST_F(FilesTest, BadAcousticFilesLeaveTheEditRecordAlone)
     EXPECT_EQ(ReadAcousticFile(7, Path("bad.eq2").c_str()), AcousticFileResult::BadType);
     EXPECT_EQ(WriteAcousticFile(0, Path("x.eq").c_str()), AcousticFileResult::BadType);
     EXPECT_EQ(std::memcmp(&acu, &live, sizeof acu), 0);
+
+    // Every failure of the entry point is one line naming the file and the reason; a name that
+    // holds a line break stays on that line.
+    const struct {
+        bool read;
+        char type;
+        std::string path;
+        std::string line;
+    } failures[] = {
+        {true, 2, Path("missing.eq2"), "\"" + Path("missing.eq2") + "\" cannot be read: No such file or directory"},
+        {true, 1, Root(), "\"" + Root() + "\" cannot be read: not a regular file"},
+        {false, 3, Path("no-folder/x.eq3"),
+         "\"" + Path("no-folder/x.eq3") + "\" cannot be written: No such file or directory"},
+        {false, 7, Path("x.eq"), "\"" + Path("x.eq") + "\" cannot be written: no acoustic file type 7 (1, 2 or 3)"},
+        {true, 2, Path("two\nlines.eq2"),
+         "\"" + Path("two?lines.eq2") + "\" cannot be read: No such file or directory"},
+    };
+    for (const auto& f : failures) {
+        testing::internal::CaptureStderr();
+        Rw(f.read, f.type, f.path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "KVT engine: the acoustic file " + f.line + "\n");
+    }
+    testing::internal::CaptureStderr();
+    Rw(false, 2, Path("fine.eq2"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     // A longer file is read up to the record's size; unterminated texts get their NUL.
     std::vector<uint8_t> longer = good;

@@ -30,10 +30,32 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string Env(const char* name)
+// What the build gave the launchers (compiled in, so that this test runs the same from ctest, from
+// a shell and from any folder).
+std::string Built(const std::string& name)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
+    static const std::map<std::string, std::string> values = {
+        {"KVT_MCR_ARCH", KVT_TEST_MCR_ARCH},
+        {"KVT_TEST_PUBLIC_KEY", KVT_TEST_PUBLIC_KEY},
+        {"KVT_TEST_Ringtest_SESSION_KEY", KVT_TEST_Ringtest_SESSION_KEY},
+        {"KVT_TEST_Ringtest_COMPONENT_ID", KVT_TEST_Ringtest_COMPONENT_ID},
+        {"KVT_TEST_Ringtest_BUILD_FOLDER_1", KVT_TEST_Ringtest_BUILD_FOLDER_1},
+        {"KVT_TEST_Ringtest_BUILD_FOLDER_2", KVT_TEST_Ringtest_BUILD_FOLDER_2},
+        {"KVT_TEST_zerowoof1_SESSION_KEY", KVT_TEST_zerowoof1_SESSION_KEY},
+        {"KVT_TEST_zerowoof1_COMPONENT_ID", KVT_TEST_zerowoof1_COMPONENT_ID},
+        {"KVT_TEST_zerowoof1_BUILD_FOLDER_1", KVT_TEST_zerowoof1_BUILD_FOLDER_1},
+        {"KVT_TEST_zerowoof1_BUILD_FOLDER_2", KVT_TEST_zerowoof1_BUILD_FOLDER_2},
+    };
+    const auto found = values.find(name);
+    return found != values.end() ? found->second : "";
+}
+
+// The folder of this test program in the build tree; the launchers and the stand-ins are found
+// from it.
+fs::path TestFolder()
+{
+    static const fs::path folder = fs::canonical("/proc/self/exe").parent_path();
+    return folder;
 }
 
 // ---- the stand-in's log ----
@@ -133,11 +155,11 @@ const std::vector<std::string> kEntryPoints = {
     "mclWaitForFiguresToDie",   "mclTerminateInstance",           "mclWrite",
     "separatePathName"};
 
-fs::path BinFolder() { return fs::path(Env("KVT_BUILD_DIR")) / "bin"; }
+fs::path BinFolder() { return (TestFolder() / KVT_TEST_BIN_FROM_TESTS).lexically_normal(); }
 fs::path Launcher(const Program& program) { return BinFolder() / program.name; }
 fs::path StandIn(const std::string& omitted = "")
 {
-    return fs::path(Env("KVT_STANDIN_DIR")) /
+    return (TestFolder() / KVT_TEST_STANDINS_FROM_TESTS).lexically_normal() /
         (omitted.empty() ? "libmcr_standin.so" : "libmcr_standin_no_" + omitted + ".so");
 }
 
@@ -517,8 +539,7 @@ TEST_F(LauncherTest, DescribesTheComponentToTheRuntime)
         SCOPED_TRACE(program.name);
         const std::string prefix = "KVT_TEST_" + program.name + "_";
         std::vector<std::string> path = {program.name + "/", "toolbox/compiler/deploy/",
-                                         Env((prefix + "BUILD_FOLDER_1").c_str()),
-                                         Env((prefix + "BUILD_FOLDER_2").c_str())};
+                                         Built(prefix + "BUILD_FOLDER_1"), Built(prefix + "BUILD_FOLDER_2")};
         for (const std::string& name : toolbox)
             path.push_back("$TOOLBOXMATLABDIR/" + name + "/");
         path.insert(path.end(), program.path_tail.begin(), program.path_tail.end());
@@ -528,9 +549,9 @@ TEST_F(LauncherTest, DescribesTheComponentToTheRuntime)
         const Event* record = r.First("mclInitializeComponentInstance");
         EXPECT_EQ(record->Get("name"), program.name);
         EXPECT_EQ(record->Get("root"), "");
-        EXPECT_EQ(record->Get("public_key"), Env("KVT_TEST_PUBLIC_KEY"));
+        EXPECT_EQ(record->Get("public_key"), Built("KVT_TEST_PUBLIC_KEY"));
         EXPECT_EQ(record->Get("public_key").size(), 320u);
-        EXPECT_EQ(record->Get("session_key"), Env((prefix + "SESSION_KEY").c_str()));
+        EXPECT_EQ(record->Get("session_key"), Built(prefix + "SESSION_KEY"));
         EXPECT_EQ(record->Get("session_key").size(), 256u);
         EXPECT_EQ(record->Get("matlabpath_count"), std::to_string(path.size()));
         EXPECT_EQ(record->All("matlabpath"), path);
@@ -540,7 +561,7 @@ TEST_F(LauncherTest, DescribesTheComponentToTheRuntime)
         EXPECT_EQ(record->Get("app_option_count"), "0");
         EXPECT_EQ(record->Get("run_option_count"), "1");
         EXPECT_EQ(record->All("run_option"), std::vector<std::string>{"-nojvm"});
-        const std::string id = Env((prefix + "COMPONENT_ID").c_str());
+        const std::string id = Built(prefix + "COMPONENT_ID");
         EXPECT_EQ(id.size(), 32u);
         EXPECT_EQ(record->Get("component_id"), program.name + "_" + id);
         EXPECT_EQ(record->Get("warning_count"), std::to_string(program.warnings.size()));
@@ -823,7 +844,7 @@ TEST_F(LauncherTest, FindsTheRuntimeBesideTheProgramOrInTheSupportFolder)
             Copy(Launcher(program), copy);
             const fs::path beside = root / "bin" / program.runtime_file;
             const fs::path support = root / "share/vartelo/kvt/VAZo/lib" / program.runtime_folder / "runtime" /
-                Env("KVT_MCR_ARCH") / program.runtime_file;
+                Built("KVT_MCR_ARCH") / program.runtime_file;
             if (c.beside)
                 Copy(StandIn(c.beside_omits), beside);
             if (c.support)
@@ -865,7 +886,7 @@ TEST_F(LauncherTest, RuntimeBesideALinkToTheProgramIsNotUsed)
 TEST(LauncherSearchFolders, OnlyAbsoluteFoldersAreSearched)
 {
     const kvt::mcr::RuntimeLibrary runtime = {"7.7", "libmwmclmcrrt.so.7.7", "v77", true};
-    const std::string arch = Env("KVT_MCR_ARCH");
+    const std::string arch = Built("KVT_MCR_ARCH");
     const std::string tail = "share/vartelo/kvt/VAZo/lib/v77/runtime/" + arch;
     struct Case {
         std::string program_folder;
