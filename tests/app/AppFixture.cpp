@@ -4,6 +4,7 @@
 #include "EngineStandIn.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
+#include "GuiInboxNotifier.h"
 #include "LoadEngine.h"
 #include "TimeScale.h"
 
@@ -77,6 +78,9 @@ bool StartPrivateBus(ProcessState& p)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    // Its own complaints (such as a file-descriptor limit it may not raise) go to a log of its own.
+    const std::string busLog = (p.root / "bus.log").string();
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, busLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string configArg = "--config-file=" + config.string();
     char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArg.c_str()),
                     const_cast<char*>("--print-address"), const_cast<char*>("--nofork"), nullptr};
@@ -179,6 +183,7 @@ int RunAppTests(int argc, char** argv)
     int rc = 0;
     {
         QApplication app(argc, argv);
+        GuiInboxNotifier inbox; // as the application's main makes it
         rc = RUN_ALL_TESTS();
         EngineWorker::instance().stop(std::chrono::milliseconds(5000));
     }
@@ -199,7 +204,6 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     for (;;) {
-        GuiInboxQueue::instance().runPending();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (done())
             return true;

@@ -7,7 +7,8 @@
 // RunAppTests prepares the process before anything of Qt runs: HOME and XDG_* in a temporary
 // folder, a private dbus-daemon as both the session and the system bus, KVT_HID_PLUGIN at the
 // simulated network, the time scale shortened and the real engine bundle bound in this process
-// through LoadEngine; then it makes the QApplication and runs the tests.
+// through LoadEngine; then it makes the QApplication and the GUI inbox's notifier and runs the
+// tests.
 //
 // Each AppTest starts on the real engine with a fresh simulated network (sim) and an empty home
 // folder; useStandIn() puts the recording stand-in engine in its place for one test.
@@ -43,7 +44,7 @@ std::string PrivateBusAddress();
 std::string EngineBundlePath(); // the engine file bound
 // The engine's table as LoadEngine bound it.
 const EngineTable& RealEngineTable();
-// Runs the GUI thread's events (and the inbox) until `done` holds or `timeoutMs` passes.
+// Runs the GUI thread's events (the inbox's among them) until `done` holds or `timeoutMs` passes.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Folder of the window grabs: <build>/screens.
 std::filesystem::path ScreensFolder();
