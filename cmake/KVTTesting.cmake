@@ -19,6 +19,13 @@ function(kvt_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
   if("threaded" IN_LIST T_LABELS)
+    # Debian's Qt is not built for ThreadSanitizer: a test that links Qt or the application's Qt
+    # library cannot run under it.
+    foreach(lib ${T_LIBS})
+      if(lib MATCHES "^Qt6::" OR lib STREQUAL "kvt_app" OR lib STREQUAL "kvt_app_testing")
+        message(FATAL_ERROR "${name}: a test linking ${lib} (Qt) cannot be labelled threaded")
+      endif()
+    endforeach()
     if(NOT TARGET kvt_threaded_tests)
       add_custom_target(kvt_threaded_tests)
     endif()
