@@ -5,6 +5,20 @@
 # a test that makes a QApplication never carries it.
 function(kvt_add_test name)
   cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  # The application binds the engine bundle at run time: a second, linked-in engine in its tests
+  # would be another engine than the one they drive.
+  set(_app FALSE)
+  set(_engine FALSE)
+  foreach(lib ${T_LIBS})
+    if(lib MATCHES "^kvt_app")
+      set(_app TRUE)
+    elseif(lib STREQUAL "kvt_engine" OR lib STREQUAL "kvt_simnet_engine")
+      set(_engine TRUE)
+    endif()
+  endforeach()
+  if(_app AND _engine)
+    message(FATAL_ERROR "${name}: an application test cannot link the engine (it binds the bundle)")
+  endif()
   add_executable(${name} ${T_SOURCES})
   if(T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
