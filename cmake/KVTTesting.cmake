@@ -1,16 +1,28 @@
-# kvt_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...])
-# A GoogleTest executable registered with ctest. Label "threaded" marks the tests that
-# CI runs again under ThreadSanitizer.
+# kvt_add_test(NAME [OWN_MAIN] SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...])
+# A GoogleTest executable registered with ctest. OWN_MAIN: the program has its own main (a window
+# test makes its QApplication before RUN_ALL_TESTS), so gtest_main is not linked. Label "threaded"
+# marks the tests that CI runs again under ThreadSanitizer (kvt_threaded_tests builds them alone);
+# a test that makes a QApplication never carries it.
 function(kvt_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set(env "KVT_BUILD_DIR=${CMAKE_BINARY_DIR}" "KVT_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "QT_QPA_PLATFORM=offscreen" ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if("threaded" IN_LIST T_LABELS)
+    if(NOT TARGET kvt_threaded_tests)
+      add_custom_target(kvt_threaded_tests)
+    endif()
+    add_dependencies(kvt_threaded_tests ${name})
   endif()
 endfunction()
 
@@ -27,6 +39,10 @@ function(kvt_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name}\n")
+  if(NOT TARGET kvt_fuzz_targets)
+    add_custom_target(kvt_fuzz_targets)
+  endif()
+  add_dependencies(kvt_fuzz_targets ${name})
 endfunction()
 
 # kvt_add_benchmark(NAME SOURCES src... [LIBS lib...]): a Google Benchmark executable in bench/.
