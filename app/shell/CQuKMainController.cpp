@@ -99,10 +99,16 @@ void PollJob(PollResult& result)
 const std::vector<const char*>& CQuKMainController::EntryPointsCalled()
 {
     static const std::vector<const char*> names = {
-        "Start_KVT",      "Close_KVT",       "ISDeviceConnected", "LoadStartValues",  "ClearStart",
-        "SetSystemDir",   "CheckWizardDone", "SetWizardDone",     "Check_Interface",  "PCIF_Online",
-        "CheckNewNodes",  "CheckOldNodes",   "GetNumberOfNodes",  "SetDemoMode",      "CheckDemo",
-        "GroupMode",      "Set_Volume_New",  "IdToneON",          "HandleIdTone",     "RW_History_List",
+        "Start_KVT",          "Close_KVT",
+        "ISDeviceConnected",  "LoadStartValues",
+        "ClearStart",         "SetSystemDir",
+        "CheckWizardDone",    "SetWizardDone",
+        "Check_Interface",    "PCIF_Online",
+        "CheckNewNodes",      "CheckOldNodes",
+        "GetNumberOfNodes",   "SetDemoMode",
+        "CheckDemo",          "GroupMode",
+        "Set_Volume_New",     "IdToneON",
+        "HandleIdTone",       "RW_History_List",
         "GetHistoryListItem", "RemoveHistoryListItem",
     };
     return names;
@@ -229,8 +235,8 @@ void CQuKMainController::startSequence(bool byDocument, std::function<void()> do
 void CQuKMainController::stopOnBindingFailure(const QString& message)
 {
     std::fprintf(stderr, "KVT: %s\n", message.toLocal8Bit().replace('\n', ' ').constData());
-    QMessageBox* box = ShowAlertSheet(nullptr, {"Error_String", "Engine_Not_Loaded", "OK_String"},
-                                      [this](int) { exitKVT(false, 1); });
+    QMessageBox* box =
+        ShowAlertSheet(nullptr, {"Error_String", "Engine_Not_Loaded", "OK_String"}, [this](int) { exitKVT(false, 1); });
     box->setObjectName("Engine_Binding_Failure");
     box->setIcon(QMessageBox::Critical);
     box->setInformativeText(message);
@@ -571,7 +577,7 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
         }
     }
     for (QWidget* window : std::array<QWidget*, 4>{m_pLaunchWindow.get(), m_pLoudSpeakerOnline.get(),
-                                                     m_pFirstLaunchWindow.get(), m_pLoadListWindow.get()})
+                                                   m_pFirstLaunchWindow.get(), m_pLoadListWindow.get()})
         window->hide();
     ExitHandler()(status);
 }

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
@@ -23,7 +24,6 @@ class CQuKSplashWindow;
 class CQuKLoudSpeakerOnlineWindow;
 class CQuKFirstLaunchWindow;
 class CQuKLoadListWindow;
-class QWidget;
 
 // The connection poll's busy guard: non-zero while a poll is in flight.
 extern std::atomic<int> gConnectionPollBusy;

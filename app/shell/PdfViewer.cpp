@@ -55,7 +55,8 @@ std::optional<PdfViewerLaunch> ChoosePdfViewer(const QString& manual, int page)
         const QString program = FindProgram(chosen);
         if (!program.isEmpty())
             return Launch(program, manual, page);
-        std::fprintf(stderr, "KVT: the PDF viewer \"%s\" set in PDFViewer is not an executable program; looking for another\n",
+        std::fprintf(stderr,
+                     "KVT: the PDF viewer \"%s\" set in PDFViewer is not an executable program; looking for another\n",
                      chosen.toLocal8Bit().constData());
     }
     for (const KnownViewer& viewer : kKnownViewers) {

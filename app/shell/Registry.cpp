@@ -16,9 +16,9 @@ namespace {
 std::array<std::atomic<KvtWindowController*>, kRegistrySlotCount> g_slots{};
 
 constexpr std::array<const char*, kRegistrySlotCount> kSlotClasses = {
-    "CQuKSystemController", "CQuKRapidWizardConntroller", "CQuKMainController",
-    "CQuKAcousticController", "CQuKWizardController", "CQuKTunevoController",
-    "CQuKSyntrelController", "CQuKStereoEqController", "CQuKCancelModeController",
+    "CQuKSystemController",   "CQuKRapidWizardConntroller", "CQuKMainController",
+    "CQuKAcousticController", "CQuKWizardController",       "CQuKTunevoController",
+    "CQuKSyntrelController",  "CQuKStereoEqController",     "CQuKCancelModeController",
 };
 
 bool OnGuiThread()

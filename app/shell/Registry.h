@@ -41,10 +41,7 @@ inline void SetSharedRapidWizardController(KvtWindowController* c)
 }
 inline KvtWindowController* GetSharedMainController() { return GetSharedController(RegistrySlot::Main); }
 inline void SetSharedMainController(KvtWindowController* c) { SetSharedController(RegistrySlot::Main, c); }
-inline KvtWindowController* GetSharedAcousticController()
-{
-    return GetSharedController(RegistrySlot::AcousticWizard);
-}
+inline KvtWindowController* GetSharedAcousticController() { return GetSharedController(RegistrySlot::AcousticWizard); }
 inline void SetSharedAcousticController(KvtWindowController* c)
 {
     SetSharedController(RegistrySlot::AcousticWizard, c);
@@ -54,14 +51,8 @@ inline void SetSharedWizardController(KvtWindowController* c) { SetSharedControl
 inline KvtWindowController* GetSharedTunevoController() { return GetSharedController(RegistrySlot::Calibration); }
 inline void SetSharedTunevoController(KvtWindowController* c) { SetSharedController(RegistrySlot::Calibration, c); }
 inline KvtWindowController* GetSharedSyntrelController() { return GetSharedController(RegistrySlot::PhaseAlignment); }
-inline void SetSharedSyntrelController(KvtWindowController* c)
-{
-    SetSharedController(RegistrySlot::PhaseAlignment, c);
-}
+inline void SetSharedSyntrelController(KvtWindowController* c) { SetSharedController(RegistrySlot::PhaseAlignment, c); }
 inline KvtWindowController* GetSharedStereoEqController() { return GetSharedController(RegistrySlot::StereoEq); }
 inline void SetSharedStereoEqController(KvtWindowController* c) { SetSharedController(RegistrySlot::StereoEq, c); }
 inline KvtWindowController* GetSharedCancelModeController() { return GetSharedController(RegistrySlot::CancelMode); }
-inline void SetSharedCancelModeController(KvtWindowController* c)
-{
-    SetSharedController(RegistrySlot::CancelMode, c);
-}
+inline void SetSharedCancelModeController(KvtWindowController* c) { SetSharedController(RegistrySlot::CancelMode, c); }

@@ -3,6 +3,8 @@
 #include "SafeFile.h"
 #include "SupportFolder.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <array>
@@ -22,7 +24,7 @@ constexpr std::array<const char*, 7> kOldMarkers = {"v1_2_0.txt", "v1_3_0.txt", 
 // Extraction folders of the calculation components, rebuilt when a component next runs.
 constexpr std::array<const char*, 3> kExtractionFolders = {"Ringtest_mcr", "marovi_mcr", "stereo_mcr"};
 constexpr std::array<const char*, 4> kPrefixes = {"zerowoof1", "Ringtest", "stereo", "marovi"};
-constexpr std::array<const char*, 6> kScripts = {"g_ringtest.sh", "g_marovi.sh", "g_stereo.sh",
+constexpr std::array<const char*, 6> kScripts = {"g_ringtest.sh",   "g_marovi.sh",   "g_stereo.sh",
                                                  "run_ringtest.sh", "run_marovi.sh", "run_stereo.sh"};
 
 class Refresh {

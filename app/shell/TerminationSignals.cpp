@@ -41,7 +41,7 @@ bool InstallTerminationSignals(QObject* owner, std::function<void()> quit)
         if (any)
             quit();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

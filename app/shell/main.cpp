@@ -3,6 +3,7 @@
 #include "CQuKApplicationController.h"
 #include "CQuKMainController.h"
 #include "EngineMutex.h"
+#include "GuiInboxNotifier.h"
 #include "IdleInhibitor.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(":/kvt/kvt.svg"));
     InstallTranslations();
+    GuiInboxNotifier inbox;
 
     IdleInhibitor inhibitor;
     CQuKMainController mainController;

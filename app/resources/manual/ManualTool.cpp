@@ -3,6 +3,7 @@
 // between carry only their number.
 //
 //   kvt_manual_tool <output.pdf> <folder of page-NNN.html files>
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
