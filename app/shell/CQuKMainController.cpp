@@ -234,6 +234,7 @@ void CQuKMainController::startSequence(bool byDocument, std::function<void()> do
 
 void CQuKMainController::stopOnBindingFailure(const QString& message)
 {
+    m_startFailed = true;
     std::fprintf(stderr, "KVT: %s\n", message.toLocal8Bit().replace('\n', ' ').constData());
     QMessageBox* box =
         ShowAlertSheet(nullptr, {"Error_String", "Engine_Not_Loaded", "OK_String"}, [this](int) { exitKVT(false, 1); });
@@ -549,8 +550,11 @@ void CQuKMainController::menuClose() { windowShouldClose(nullptr); }
 void CQuKMainController::terminateKVT()
 {
     // The main level window's save question takes over once a setup is loaded; before that the
-    // engine is closed and KVT exits at once.
-    exitKVT(true, 0);
+    // engine is closed and KVT exits at once. A start stopped for want of the engine ends as it would.
+    if (m_startFailed)
+        exitKVT(false, 1);
+    else
+        exitKVT(true, 0);
 }
 
 void CQuKMainController::activateKVTWindow()
@@ -568,6 +572,8 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
     m_exiting = true;
     m_pTimer.stop();
     const bool joined = EngineWorker::instance().stop(kWorkerJoinBound);
+    if (joined)
+        gConnectionPollBusy.store(0); // no poll is in flight any more
     if (closeEngine) {
         if (joined) {
             EngineLock lock;

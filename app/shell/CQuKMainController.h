@@ -127,4 +127,5 @@ private:
     std::function<void()> m_documentDone;
     bool m_exiting = false;
     bool m_demo = false;
+    bool m_startFailed = false;
 };

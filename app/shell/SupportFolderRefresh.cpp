@@ -174,6 +174,7 @@ public:
             }
         } else {
             Problem("no system-wide support folder", m_system, ec);
+            ok = false;
         }
         ok = CopyItem(ProfileSource(), m_user / kRoomProfileFile) && ok;
         for (const char* script : kScripts)
