@@ -12,9 +12,11 @@
 #include "SimNetNetwork.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -108,6 +110,7 @@ struct State {
     int optLateMs = 150;
     int optRearrivalMs = 0;
     int optLogFrames = 1;
+    std::FILE* frameLog = nullptr; // "log <path>" of the network file: a line per frame received
 
     Clock::time_point epoch = Clock::now();
 
@@ -188,6 +191,10 @@ struct State {
 
     void logFrame(FrameRecord rec)
     {
+        if (frameLog) {
+            std::fprintf(frameLog, "%s\n", Hex(rec.bytes).c_str());
+            std::fflush(frameLog);
+        }
         if (!optLogFrames)
             return;
         if (frames.size() >= kMaxLoggedFrames) {
@@ -369,9 +376,123 @@ struct State {
     }
 };
 
+// The network file KVT_SIMNET_NETWORK names, one item a line ('#' starts a comment):
+//   twoway <unique ID> [model]   threeway <unique ID> [model]   subwoofer <unique ID> [model]
+//   log <path>                   (a line of hex per frame received, de-stuffed)
+// A line that does not parse: a line on standard error naming it, and the network stays empty.
+void LoadNetworkFile(State& s)
+{
+    const char* path = std::getenv("KVT_SIMNET_NETWORK");
+    if (!path || !*path)
+        return;
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) {
+        std::fprintf(stderr, "KVTSimNet: cannot read the network file %s (%s); the network stays empty\n", path,
+                     std::strerror(errno));
+        return;
+    }
+    struct Item {
+        int kind;
+        uint32_t uid;
+        std::string model;
+        int line;
+        std::string text;
+    };
+    std::vector<Item> items;
+    std::string logPath;
+    std::string bad;
+    int badLine = 0;
+    char buffer[1024];
+    for (int lineNumber = 1; std::fgets(buffer, sizeof buffer, f); ++lineNumber) {
+        std::string line(buffer);
+        const bool whole = !line.empty() && line.back() == '\n';
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (!whole && !std::feof(f)) { // longer than any item
+            bad = line.substr(0, 80) + "...";
+            badLine = lineNumber;
+            break;
+        }
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        std::vector<std::string> words;
+        for (size_t at = first; at < line.size();) {
+            const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+            words.push_back(line.substr(at, end - at));
+            at = line.find_first_not_of(" \t", end);
+        }
+        if (words[0] == "log" && words.size() >= 2) {
+            logPath = line.substr(line.find_first_not_of(" \t", first + 3));
+            while (logPath.back() == ' ' || logPath.back() == '\t')
+                logPath.pop_back();
+            continue;
+        }
+        int kind = 0;
+        if (words[0] == "twoway")
+            kind = SIMNET_TWO_WAY;
+        else if (words[0] == "threeway")
+            kind = SIMNET_THREE_WAY;
+        else if (words[0] == "subwoofer")
+            kind = SIMNET_SUBWOOFER;
+        const bool number =
+            words.size() >= 2 && words[1].size() <= 8 && words[1].find_first_not_of("0123456789") == std::string::npos;
+        const unsigned long uid = number ? std::stoul(words[1]) : 0;
+        bool printable = true;
+        for (const char c : words.size() == 3 ? words[2] : std::string())
+            printable = printable && static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+        if (words.size() == 3 && words[2].size() >= sizeof(SimNetSpeakerInfo{}.model))
+            printable = false; // longer than the software answer's model text
+        if (kind == 0 || words.size() > 3 || !number || uid == 0 || uid > 0xFFFFFF || !printable) {
+            bad = line;
+            badLine = lineNumber;
+            break;
+        }
+        items.push_back({kind, static_cast<uint32_t>(uid), words.size() == 3 ? words[2] : "", lineNumber, line});
+    }
+    std::fclose(f);
+    if (!bad.empty()) {
+        std::fprintf(stderr,
+                     "KVTSimNet: %s line %d does not parse: \"%s\" (expected twoway, threeway or subwoofer with a "
+                     "unique ID and an optional model, or log with a path); the network stays empty\n",
+                     path, badLine, bad.c_str());
+        return;
+    }
+    std::vector<int> added;
+    for (const auto& item : items) {
+        SimNetSpeakerInfo info;
+        SimNet_InitSpeakerInfo(&info, item.kind, item.uid);
+        if (!item.model.empty())
+            std::snprintf(info.model, sizeof info.model, "%s", item.model.c_str());
+        bool duplicate = false;
+        for (const auto& sp : s.net.speakers)
+            duplicate = duplicate || sp.info.uid == item.uid;
+        if (duplicate || s.net.speakers.size() >= SIMNET_MAX_LOUDSPEAKERS) {
+            std::fprintf(stderr,
+                         "KVTSimNet: %s line %d: \"%s\" cannot join the network (%s); the network stays empty\n", path,
+                         item.line, item.text.c_str(),
+                         duplicate ? "its unique ID is taken" : "more loudspeakers than the network holds");
+            s.resetAll();
+            return;
+        }
+        s.net.add(info);
+    }
+    if (!logPath.empty()) {
+        s.frameLog = std::fopen(logPath.c_str(), "w");
+        if (!s.frameLog)
+            std::fprintf(stderr, "KVTSimNet: cannot write the frame log %s (%s)\n", logPath.c_str(),
+                         std::strerror(errno));
+    }
+}
+
 State& S()
 {
-    static State* state = new State; // never destroyed: the reader thread may outlive exit handlers
+    // Never destroyed: the reader thread may outlive exit handlers.
+    static State* state = [] {
+        auto* s = new State;
+        LoadNetworkFile(*s);
+        return s;
+    }();
     return *state;
 }
 
