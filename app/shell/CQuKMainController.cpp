@@ -208,7 +208,7 @@ void CQuKMainController::startSequence(bool byDocument, std::function<void()> do
 
     const EngineLoad load = LoadEngine();
     if (load == EngineLoad::NoFile || load == EngineLoad::NotAPlugIn) {
-        stopOnBindingFailure(qtTrId("Engine_Not_Loaded").arg(QString::fromStdString(LoadEngineError())));
+        stopOnBindingFailure(qtTrId("Engine_Not_Loaded") + "\n" + QString::fromStdString(LoadEngineError()));
         return;
     }
     QStringList missing;
@@ -216,7 +216,7 @@ void CQuKMainController::startSequence(bool byDocument, std::function<void()> do
         if (!CEngineAPI::IsBound(name))
             missing << QString::fromLatin1(name);
     if (!missing.isEmpty()) {
-        stopOnBindingFailure(qtTrId("Engine_Entry_Points_Missing").arg(missing.join(", ")));
+        stopOnBindingFailure(qtTrId("Engine_Entry_Points_Missing") + "\n" + missing.join(", "));
         return;
     }
 
@@ -241,6 +241,7 @@ void CQuKMainController::stopOnBindingFailure(const QString& message)
     box->setObjectName("Engine_Binding_Failure");
     box->setIcon(QMessageBox::Critical);
     box->setInformativeText(message);
+    emit startSequenceEnded();
 }
 
 void CQuKMainController::afterRefresh(bool wizardDone, const std::string& systemFolder)

@@ -117,7 +117,7 @@ struct BrokenCase {
     const char* expectedInStderr;
 };
 
-class SupportFolderRefreshFailure : public SupportFolderRefresh, public ::testing::WithParamInterface<BrokenCase> {};
+class SupportFolderRefreshFailure : public SupportFolderRefresh, public ::testing::WithParamInterface<BrokenCase> { };
 
 TEST_P(SupportFolderRefreshFailure, ReportsLeavesTheMarkerOutAndTriesAgain)
 {

@@ -61,13 +61,11 @@ OK quits KVT. Cancel goes back to KVT.</translation>
     </message>
     <message id="Engine_Not_Loaded">
         <source>Engine_Not_Loaded</source>
-        <translation>The KVT engine could not be loaded, so KVT cannot start:
-%1</translation>
+        <translation>The KVT engine could not be loaded, so KVT cannot start:</translation>
     </message>
     <message id="Engine_Entry_Points_Missing">
         <source>Engine_Entry_Points_Missing</source>
-        <translation>The KVT engine lacks functions that KVT needs, so KVT cannot start:
-%1</translation>
+        <translation>The KVT engine lacks functions that KVT needs, so KVT cannot start:</translation>
     </message>
     <message id="Revision_String">
         <source>Revision_String</source>
