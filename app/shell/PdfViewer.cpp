@@ -38,10 +38,20 @@ PdfViewerLaunch Launch(const QString& program, const QString& manual, int page)
     return launch;
 }
 
+QString& ManualFileOverride()
+{
+    static QString path;
+    return path;
+}
+
 } // namespace
+
+void SetManualFile(const QString& path) { ManualFileOverride() = path; }
 
 QString ManualFile()
 {
+    if (!ManualFileOverride().isEmpty())
+        return ManualFileOverride();
     const std::filesystem::path share = InstallationShareFolder();
     if (share.empty())
         return {};

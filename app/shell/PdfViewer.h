@@ -16,8 +16,10 @@ struct PdfViewerLaunch {
     QStringList arguments;
 };
 
-// <installation share folder>/Help/Manual.pdf
+// <installation share folder>/Help/Manual.pdf, or the file SetManualFile named.
 QString ManualFile();
+// Where the manual is looked for from now on; empty: the installation's (tests name others).
+void SetManualFile(const QString& path);
 
 // The command that opens `manual` at `page`; none when no viewer is found. A "PDFViewer" setting
 // that names no program is reported on standard error and passed over.
