@@ -130,7 +130,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     m_pLoadListWindow = std::make_unique<CQuKLoadListWindow>();
     m_pLoadListWindow->setObjectName("m_pLoadListWindow");
 
-    m_pLaunchWindow->versionText()->setText(qtTrId("Revision_String").arg(QCoreApplication::applicationVersion()));
+    m_pLaunchWindow->versionText()->setText(qtTrId("Revision_String").arg(QStringLiteral(KVT_VERSION)));
     Centre(m_pLaunchWindow.get());
 
     Ui::CQuKLoudSpeakerOnlineWindow& online = m_pLoudSpeakerOnline->ui();

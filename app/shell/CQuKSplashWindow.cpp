@@ -10,7 +10,7 @@ CQuKSplashWindow::CQuKSplashWindow(QWidget* parent)
 {
     m_ui->setupUi(this);
     setObjectName("m_pLaunchWindow");
-    m_ui->m_pIcon->setPixmap(QIcon(":/kvt/kvt.svg").pixmap(64, 64));
+    m_ui->m_pIcon->setPixmap(QIcon(":/kvt/kvt.png").pixmap(64, 64));
     setWindowOpacity(1.0);
     setFixedSize(sizeHint().expandedTo(QSize(460, 200)));
 }

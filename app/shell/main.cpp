@@ -12,19 +12,14 @@
 #include <QIcon>
 #include <QTimer>
 
-#ifndef KVT_VERSION
-#define KVT_VERSION "1.0"
-#endif
-
 int main(int argc, char** argv)
 {
     EngineMutex();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vartelo");
     QCoreApplication::setApplicationName("KVT");
-    QCoreApplication::setApplicationVersion(KVT_VERSION);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(":/kvt/kvt.svg"));
+    QApplication::setWindowIcon(QIcon(":/kvt/kvt.png"));
     InstallTranslations();
     GuiInboxNotifier inbox;
 
