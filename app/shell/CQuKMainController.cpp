@@ -130,7 +130,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     m_pLoadListWindow = std::make_unique<CQuKLoadListWindow>();
     m_pLoadListWindow->setObjectName("m_pLoadListWindow");
 
-    m_pLaunchWindow->versionText()->setText(qtTrId("Revision_String").arg(QStringLiteral(KVT_VERSION)));
+    m_pLaunchWindow->versionText()->setText(qtTrId("Revision_String") + QStringLiteral(" " KVT_VERSION));
     Centre(m_pLaunchWindow.get());
 
     Ui::CQuKLoudSpeakerOnlineWindow& online = m_pLoudSpeakerOnline->ui();
@@ -208,7 +208,7 @@ void CQuKMainController::startSequence(bool byDocument, std::function<void()> do
 
     const EngineLoad load = LoadEngine();
     if (load == EngineLoad::NoFile || load == EngineLoad::NotAPlugIn) {
-        stopOnBindingFailure(qtTrId("Engine_Not_Loaded") + "\n" + QString::fromStdString(LoadEngineError()));
+        stopOnBindingFailure("Engine_Not_Loaded", QString::fromStdString(LoadEngineError()));
         return;
     }
     QStringList missing;
@@ -216,7 +216,7 @@ void CQuKMainController::startSequence(bool byDocument, std::function<void()> do
         if (!CEngineAPI::IsBound(name))
             missing << QString::fromLatin1(name);
     if (!missing.isEmpty()) {
-        stopOnBindingFailure(qtTrId("Engine_Entry_Points_Missing") + "\n" + missing.join(", "));
+        stopOnBindingFailure("Engine_Entry_Points_Missing", "the engine lacks " + missing.join(", "));
         return;
     }
 
@@ -232,10 +232,11 @@ void CQuKMainController::startSequence(bool byDocument, std::function<void()> do
            });
 }
 
-void CQuKMainController::stopOnBindingFailure(const QString& message)
+void CQuKMainController::stopOnBindingFailure(const char* key, const QString& detail)
 {
     m_startFailed = true;
-    std::fprintf(stderr, "KVT: %s\n", message.toLocal8Bit().replace('\n', ' ').constData());
+    std::fprintf(stderr, "KVT cannot start: %s\n", detail.toLocal8Bit().constData());
+    const QString message = qtTrId(key) + "\n" + detail;
     QMessageBox* box =
         ShowAlertSheet(nullptr, {"Error_String", "Engine_Not_Loaded", "OK_String"}, [this](int) { exitKVT(false, 1); });
     box->setObjectName("Engine_Binding_Failure");

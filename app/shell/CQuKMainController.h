@@ -98,7 +98,7 @@ private:
     void demoAnswered(int answer);
     void showWizardDoneWindow(bool wizardDone);
     void finishStart();
-    void stopOnBindingFailure(const QString& message);
+    void stopOnBindingFailure(const char* key, const QString& detail);
     void pollThen(std::function<void()> next);
     void showCounts(int mains, int subs);
     void setCurrentWindow(QWidget* window, bool show);

@@ -69,7 +69,7 @@ OK quits KVT. Cancel goes back to KVT.</translation>
     </message>
     <message id="Revision_String">
         <source>Revision_String</source>
-        <translation>Revision: %1</translation>
+        <translation>Revision:</translation>
     </message>
     <message id="Launch_Starting">
         <source>Launch_Starting</source>
