@@ -45,9 +45,12 @@ protected:
         root_ = tmpl;
         fs::create_directories(root_ / "home");
         fs::create_directories(root_ / "data");
-        env_ = {"QT_QPA_PLATFORM=offscreen", "HOME=" + (root_ / "home").string(),
-                "XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                "XDG_CACHE_HOME=" + (root_ / "cache").string(), "XDG_RUNTIME_DIR=" + root_.string(),
+        env_ = {"QT_QPA_PLATFORM=offscreen",
+                "HOME=" + (root_ / "home").string(),
+                "XDG_DATA_HOME=" + (root_ / "data").string(),
+                "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                "XDG_CACHE_HOME=" + (root_ / "cache").string(),
+                "XDG_RUNTIME_DIR=" + root_.string(),
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),
                 "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string()};
         if (const char* path = std::getenv("PATH"))
