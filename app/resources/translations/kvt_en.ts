@@ -75,6 +75,10 @@ OK quits KVT. Cancel goes back to KVT.</translation>
         <source>Launch_Starting</source>
         <translation>Starting the loudspeaker network…</translation>
     </message>
+    <message id="Launch_Progress">
+        <source>Launch_Progress</source>
+        <translation>Start-up progress</translation>
+    </message>
     <message id="Online_Title">
         <source>Online_Title</source>
         <translation>Loudspeakers online</translation>
