@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -150,10 +151,15 @@ CQuKMainController::CQuKMainController(QObject* parent)
     connect(&m_pTimer, &QTimer::timeout, this, &CQuKMainController::handleTimer);
 
     SetSharedMainController(this);
+
+    // The remote-control application's "activateKVT", from any sender and path.
+    QDBusConnection::sessionBus().connect(QString(), QString(), "org.vartelo.KVT.Remote", "activateKVT", this,
+                                          SLOT(activateKVTWindow()));
 }
 
 CQuKMainController::~CQuKMainController()
 {
+    closeAlerts();
     if (GetSharedMainController() == this)
         SetSharedMainController(nullptr);
 }
@@ -175,6 +181,21 @@ void CQuKMainController::engine(std::function<void()> job, std::function<void()>
                 then();
         });
     });
+}
+
+QMessageBox* CQuKMainController::showAlert(QWidget* window, const AlertTexts& texts, std::function<void(int)> done)
+{
+    QMessageBox* box = ShowAlertSheet(window, texts, std::move(done));
+    m_alerts.emplace_back(box);
+    return box;
+}
+
+void CQuKMainController::closeAlerts()
+{
+    for (const QPointer<QMessageBox>& box : m_alerts)
+        if (box)
+            box->deleteLater();
+    m_alerts.clear();
 }
 
 void CQuKMainController::after(int ms, std::function<void()> next)
@@ -238,7 +259,7 @@ void CQuKMainController::stopOnBindingFailure(const char* key, const QString& de
     std::fprintf(stderr, "KVT cannot start: %s\n", detail.toLocal8Bit().constData());
     const QString message = qtTrId(key) + "\n" + detail;
     QMessageBox* box =
-        ShowAlertSheet(nullptr, {"Error_String", "Engine_Not_Loaded", "OK_String"}, [this](int) { exitKVT(false, 1); });
+        showAlert(nullptr, {"Error_String", "Engine_Not_Loaded", "OK_String"}, [this](int) { exitKVT(false, 1); });
     box->setObjectName("Engine_Binding_Failure");
     box->setIcon(QMessageBox::Critical);
     box->setInformativeText(message);
@@ -398,8 +419,8 @@ void CQuKMainController::noInterfaceStep(int value)
             return;
         }
         m_pLaunchWindow->hide();
-        ShowAlertSheet(nullptr, {"Confirm_String", "No_Network_Connected", "OK_String", "Cancel_String"},
-                       [this](int answer) { demoAnswered(answer); });
+        showAlert(nullptr, {"Confirm_String", "No_Network_Connected", "OK_String", "Cancel_String"},
+                  [this](int answer) { demoAnswered(answer); });
         emit startSequenceEnded();
     });
 }
@@ -521,8 +542,8 @@ void CQuKMainController::launchWiindowCancel() { exitKVT(true, 0); }
 
 void CQuKMainController::cancel(QWidget* /*window*/)
 {
-    ShowAlertSheet(mainWindow(), {"Confirm_String", "Wizard_Quit_Conformation", "OK_String", "Cancel_String"},
-                   [this](int answer) { cancelButtonSheetDidEnd(answer); });
+    showAlert(mainWindow(), {"Confirm_String", "Wizard_Quit_Conformation", "OK_String", "Cancel_String"},
+              [this](int answer) { cancelButtonSheetDidEnd(answer); });
 }
 
 void CQuKMainController::cancelButtonSheetDidEnd(int answer)
@@ -584,6 +605,10 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
             std::fputs("KVT: the engine is still busy, so it is left without Close_KVT\n", stderr);
         }
     }
+    for (const QPointer<QMessageBox>& box : m_alerts)
+        if (box)
+            box->hide();
+    closeAlerts();
     for (QWidget* window : std::array<QWidget*, 4>{m_pLaunchWindow.get(), m_pLoudSpeakerOnline.get(),
                                                    m_pFirstLaunchWindow.get(), m_pLoadListWindow.get()})
         window->hide();
@@ -647,7 +672,7 @@ void CQuKMainController::KVTHelp()
     auto alert = [this, window](const char* title, const char* message) {
         m_bPanelOpen = true;
         QPointer<CQuKMainController> self(this);
-        ShowAlertSheet(window, {title, message, "OK_String"}, [self](int) {
+        showAlert(window, {title, message, "OK_String"}, [self](int) {
             if (self)
                 self->m_bPanelOpen = false;
         });

@@ -10,6 +10,7 @@
 
 #include "WindowController.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +25,7 @@ class CQuKSplashWindow;
 class CQuKLoudSpeakerOnlineWindow;
 class CQuKFirstLaunchWindow;
 class CQuKLoadListWindow;
+struct AlertTexts;
 
 // The connection poll's busy guard: non-zero while a poll is in flight.
 extern std::atomic<int> gConnectionPollBusy;
@@ -56,7 +58,8 @@ public:
     void windowShouldClose(QWidget* window);
     void menuClose();
     void terminateKVT();
-    void activateKVTWindow();
+    // Brings KVT's window to the front (the remote control's "activateKVT" on the session bus).
+    Q_SLOT void activateKVTWindow();
     // Whether the menu item with `tag` and `title` is enabled now.
     bool validateMenuItem(int tag, const QString& title) const;
 
@@ -107,6 +110,9 @@ private:
     // Runs `job` on the EngineWorker; `then` gets its result on the GUI thread, unless the
     // controller is gone or quitting.
     void engine(std::function<void()> job, std::function<void()> then = {});
+    // An alert of this controller (AlertSheet.h), closed when KVT exits or the controller goes.
+    QMessageBox* showAlert(QWidget* window, const AlertTexts& texts, std::function<void(int)> done);
+    void closeAlerts();
     // Runs `next` after `ms` milliseconds of the time scale, unless quitting.
     void after(int ms, std::function<void()> next);
 
@@ -128,4 +134,5 @@ private:
     bool m_exiting = false;
     bool m_demo = false;
     bool m_startFailed = false;
+    std::vector<QPointer<QMessageBox>> m_alerts;
 };

@@ -18,14 +18,42 @@ TEST(ShellResources, EveryKeyTheShellShowsHasAnEnglishText)
 {
     QTranslator translator;
     ASSERT_TRUE(translator.load(Build() + "/share/vartelo/kvt/translations/kvt_en.qm"));
-    for (const char* key :
-         {"Confirm_String", "No_Network_Connected", "OK_String", "Cancel_String", "KVT_Connected", "FileNotFound",
-          "HelpNotFound", "Information_String", "NoPDFViewer", "KVT", "NoHelp", "Wizard_Quit_Conformation",
-          "Error_String", "Engine_Not_Loaded", "Engine_Entry_Points_Missing", "Revision_String", "Launch_Starting",
-          "Launch_Progress", "Online_Title", "Online_Heading", "Online_Mains", "Online_Subs", "Online_Waiting",
-          "Next_String", "Help_String", "Quit_String", "FirstLaunch_Title", "FirstLaunch_Heading",
-          "FirstLaunch_Text", "FirstLaunch_Wizard", "LoadList_Title", "LoadList_Heading", "LoadList_Table",
-          "LoadList_Load", "LoadList_Display", "LoadList_New"}) {
+    for (const char* key : {"Confirm_String",
+                            "No_Network_Connected",
+                            "OK_String",
+                            "Cancel_String",
+                            "KVT_Connected",
+                            "FileNotFound",
+                            "HelpNotFound",
+                            "Information_String",
+                            "NoPDFViewer",
+                            "KVT",
+                            "NoHelp",
+                            "Wizard_Quit_Conformation",
+                            "Error_String",
+                            "Engine_Not_Loaded",
+                            "Engine_Entry_Points_Missing",
+                            "Revision_String",
+                            "Launch_Starting",
+                            "Launch_Progress",
+                            "Online_Title",
+                            "Online_Heading",
+                            "Online_Mains",
+                            "Online_Subs",
+                            "Online_Waiting",
+                            "Next_String",
+                            "Help_String",
+                            "Quit_String",
+                            "FirstLaunch_Title",
+                            "FirstLaunch_Heading",
+                            "FirstLaunch_Text",
+                            "FirstLaunch_Wizard",
+                            "LoadList_Title",
+                            "LoadList_Heading",
+                            "LoadList_Table",
+                            "LoadList_Load",
+                            "LoadList_Display",
+                            "LoadList_New"}) {
         const QString text = translator.translate(nullptr, key);
         EXPECT_FALSE(text.isEmpty()) << key;
     }

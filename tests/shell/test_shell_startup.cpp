@@ -2,6 +2,7 @@
 // the start's engine calls, the stop when an entry point is missing, which way out calls
 // Close_KVT and with which status, and that the connection poll never blocks the GUI thread.
 #include "CEngineAPI.h"
+#include "CQuKApplicationController.h"
 #include "CQuKFirstLaunchWindow.h"
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
@@ -278,6 +279,41 @@ TEST_F(ShellStartUp, PollTickReturnsAtOnceWithAtMostOnePollInFlight)
     EngineWorker::instance().waitIdle(milliseconds(2000));
     const std::vector<std::string> names = Names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Check_Interface"), 1);
+}
+
+TEST_F(ShellStartUp, DocumentLaunchRunsTheStartOnceThenTheOrdinaryWindow)
+{
+    const std::filesystem::path document = home_.root() / "studio.kvt";
+    std::ofstream(document) << "setup";
+    controller_ = std::make_unique<CQuKMainController>();
+    CQuKApplicationController delegate(controller_.get());
+    QSignalSpy ended(controller_.get(), &CQuKMainController::startSequenceEnded);
+    ::testing::internal::CaptureStderr();
+    delegate.applicationDidFinishLaunching({QString::fromStdString(document.string()), "/second/ignored.kvt"});
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }));
+    Answer(WaitForAlert("No_Network_Connected"), "defaultButton");
+    ASSERT_TRUE(WaitUntil([&] { return controller_->firstLaunchWindow()->isVisible(); }));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("KVT Started"), std::string::npos) << err;
+    EXPECT_NE(err.find(document.string()), std::string::npos) << "the document not opened is named";
+    EXPECT_EQ(err.find("ignored.kvt"), std::string::npos) << "only the first document counts";
+    const std::vector<std::string> names = Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Start_KVT"), 1) << "the start ran once";
+    EXPECT_FALSE(controller_->loadBasics()) << "a document opened later finds the start done";
+}
+
+TEST_F(ShellStartUp, DocumentThatIsNoRegularFileIsRefusedAndTheStartIsOrdinary)
+{
+    controller_ = std::make_unique<CQuKMainController>();
+    CQuKApplicationController delegate(controller_.get());
+    QSignalSpy ended(controller_.get(), &CQuKMainController::startSequenceEnded);
+    ::testing::internal::CaptureStderr();
+    delegate.applicationDidFinishLaunching({QString::fromStdString(home_.root().string())});
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is not a setup file"), std::string::npos) << err;
+    EXPECT_EQ(err.find("KVT Started"), std::string::npos) << "the ordinary start, not the document's";
+    EXPECT_NE(WaitForAlert("No_Network_Connected"), nullptr);
 }
 
 } // namespace
