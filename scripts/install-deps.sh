@@ -7,7 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-l10n-tools qt6-tools-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev-tools
+  dbus-daemon dbus-bin ccache
   libudev-dev libasound2-dev libsndfile1-dev libplist-dev
   python3 python3-numpy python3-scipy
 )

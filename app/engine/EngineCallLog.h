@@ -3,7 +3,8 @@
 //
 // Each entry is the entry point's name and its arguments as "a, b, c": numbers in decimal,
 // booleans as true/false, character buffers as their text in double quotes (up to the first NUL,
-// at most 304 bytes; a caller that logs passes initialised buffers), other pointers as "@".
+// at most 304 bytes; an output buffer not yet written logs as whatever it held), other pointers
+// as "@".
 #pragma once
 
 #include <chrono>

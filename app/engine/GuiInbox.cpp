@@ -45,6 +45,8 @@ size_t GuiInboxQueue::runPending()
 {
     if (fd_ >= 0) {
         uint64_t count = 0;
+        // Read before the queue is taken: a post that lands after the read writes the descriptor
+        // again, so nothing waits unseen (at worst the next round finds the queue empty).
         [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count); // EAGAIN when nothing was posted
     }
     std::deque<std::function<void()>> batch;

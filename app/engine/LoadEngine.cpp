@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +18,15 @@ EngineLoad gFirst = EngineLoad::AlreadyTried;
 std::string gError;
 void* gEngineBundle = nullptr; // kept for the life of the process
 
-EngineLoad Bind(const std::string& path, std::string& why)
+EngineLoad Bind(const std::string& given, std::string& why)
 {
-    if (path.empty()) {
+    if (given.empty()) {
         why = "the program's own folder could not be found, so not the engine either";
         return EngineLoad::NoFile;
     }
+    // dlopen searches the library path for a name without a slash: a path is always a file here.
+    std::error_code ec;
+    const std::string path = given.front() == '/' ? given : std::filesystem::absolute(given, ec).string();
     struct stat st { };
     if (stat(path.c_str(), &st) != 0) {
         why = "no engine file at " + path + ": " + std::strerror(errno);

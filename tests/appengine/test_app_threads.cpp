@@ -176,6 +176,9 @@ TEST(GuiInboxQueueTest, KeepsEachThreadsPostingOrderAndSignalsItsDescriptor)
         for (int i = 0; i < kEach; ++i)
             EXPECT_EQ(seen[static_cast<size_t>(t)][static_cast<size_t>(i)], i);
     }
+    // A post that raced the last round may leave the descriptor readable over an empty queue:
+    // one more round finds nothing and clears it.
+    EXPECT_EQ(inbox.runPending(), 0u);
     EXPECT_FALSE(Readable(inbox.fd()));
     EXPECT_EQ(inbox.size(), 0u);
 }

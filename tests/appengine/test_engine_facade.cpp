@@ -167,6 +167,15 @@ TEST_F(FacadeTest, StandInLogsEveryCallWithItsArgumentsInOrder)
     for (size_t i = 1; i < calls.size(); ++i)
         EXPECT_LE(calls[i - 1].at, calls[i].at);
     EXPECT_TRUE(TakeEngineCallLog().empty());
+
+    // A short output buffer not yet written (no NUL in it) is logged without stopping the run,
+    // AddressSanitizer builds included.
+    char level[4] = {'a', 'b', 'c', 'd'};
+    char spl[4] = {'e', 'f', 'g', 'h'};
+    CEngineAPI::Update_Slider_Text(-60, level, spl);
+    const auto log = TakeEngineCallLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Update_Slider_Text(-60, \"abcd", 0), 0u) << log[0];
 }
 
 // Slots that write every reference and buffer they get, each with a value of its own, so a
