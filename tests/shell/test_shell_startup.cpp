@@ -27,11 +27,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace std::chrono;
 using shell_test::Answer;
@@ -314,6 +316,28 @@ TEST_F(ShellStartUp, DocumentThatIsNoRegularFileIsRefusedAndTheStartIsOrdinary)
     EXPECT_NE(err.find("is not a setup file"), std::string::npos) << err;
     EXPECT_EQ(err.find("KVT Started"), std::string::npos) << "the ordinary start, not the document's";
     EXPECT_NE(WaitForAlert("No_Network_Connected"), nullptr);
+}
+
+TEST_F(ShellStartUp, QuitWhileAnEngineJobRunsClosesTheEngineAfterIt)
+{
+    Start(true);
+    Names();
+    std::atomic<bool> running{false};
+    steady_clock::time_point jobEnd;
+    EngineWorker::instance().post([&] {
+        running = true;
+        std::this_thread::sleep_for(milliseconds(300));
+        jobEnd = steady_clock::now();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return running.load(); }));
+    controller_->terminateKVT();
+    ASSERT_TRUE(exitStatus_.has_value()) << "the quit routine ends the process itself";
+    EXPECT_EQ(*exitStatus_, 0);
+    const std::vector<EngineCall> calls = TakeEngineCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().name, "Close_KVT");
+    EXPECT_GE(calls.back().at, jobEnd) << "Close_KVT waits for the running job";
+    EXPECT_TRUE(EngineWorker::instance().idle());
 }
 
 } // namespace
