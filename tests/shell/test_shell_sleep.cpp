@@ -23,7 +23,7 @@ TEST_F(ShellSleep, PollsSendNothingWhileAsleepAndResumeOnWake)
 {
     FakeLogind logind;
     ASSERT_TRUE(logind.registered());
-    IdleInhibitor inhibitor;
+    auto inhibitor = std::make_unique<IdleInhibitor>();
     sim.addTwoWay(2002);
     sim.addSubwoofer(1001);
     CQuKMainController::SetExitHandler([](int) {});
@@ -49,6 +49,8 @@ TEST_F(ShellSleep, PollsSendNothingWhileAsleepAndResumeOnWake)
 
     controller->exitKVT(true, 0);
     controller.reset();
+    inhibitor.reset();
+    EXPECT_TRUE(WaitUntil([&] { return logind.openLocks("idle") == 0; })) << "the idle lock ends with KVT";
     CQuKMainController::SetExitHandler({});
 }
 
