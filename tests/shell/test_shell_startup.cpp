@@ -340,6 +340,27 @@ TEST_F(ShellStartUp, QuitWhileAnEngineJobRunsClosesTheEngineAfterIt)
     EXPECT_TRUE(EngineWorker::instance().idle());
 }
 
+TEST_F(ShellStartUp, SilentInterfaceIsRestartedByThePollOffTheGuiThread)
+{
+    Start(true);
+    SetStandInResult("Check_Interface", 0);
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "present on USB" : "gone from USB");
+        SetStandInResult("ISDeviceConnected", present ? 1 : 0);
+        Names();
+        QSignalSpy polled(controller_.get(), &CQuKMainController::pollFinished);
+        QElapsedTimer tick;
+        tick.start();
+        controller_->handleTimer();
+        EXPECT_LT(tick.elapsed(), 16) << "the tick returned at once";
+        ASSERT_TRUE(WaitUntil([&] { return polled.count() > 0; }));
+        const std::vector<std::string> names = Names();
+        EXPECT_EQ(Has(names, "Start_KVT"), present);
+        EXPECT_TRUE(Has(names, "ClearStart"));
+        EXPECT_EQ(controller_->loudSpeakerOnlineWindow()->findChild<QLabel*>("m_pNumOfMains")->text(), "0");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
