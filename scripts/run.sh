@@ -24,8 +24,16 @@ if [ -f "$RULE" ]; then
     echo "     sudo install -m 0644 $RULE $RULE_DEST && sudo udevadm control --reload-rules && sudo udevadm trigger" >&2
   fi
 fi
-if [ -x "$BUILD/bin/KVT" ]; then
-  exec "$BUILD/bin/KVT"
+if [ ! -x "$BUILD/bin/KVT" ]; then
+  echo "KVT: $BUILD/bin/KVT is not built; run 'make build' first." >&2
+  exit 1
 fi
-echo "KVT: the engine and its tools are built in $BUILD/, but the application window is not part of this build yet, so there is nothing to start." >&2
-exit 1
+# Without a display the windows have nowhere to go: say how to run KVT all the same.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "KVT: no display (neither DISPLAY nor WAYLAND_DISPLAY is set). Either" >&2
+  echo "     run it offscreen, without visible windows:  QT_QPA_PLATFORM=offscreen make run" >&2
+  echo "     or on a virtual display, e.g. with Xvfb:    Xvfb :99 & DISPLAY=:99 make run" >&2
+  echo "     (or with VNC to look at it:                 QT_QPA_PLATFORM=vnc make run, then a VNC viewer on port 5900)" >&2
+  exit 1
+fi
+exec "$BUILD/bin/KVT" "$@"

@@ -1,0 +1,155 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name></name>
+    <message id="Confirm_String">
+        <source>Confirm_String</source>
+        <translation>Please confirm</translation>
+    </message>
+    <message id="No_Network_Connected">
+        <source>No_Network_Connected</source>
+        <translation>No USB interface answers, so KVT cannot reach the loudspeakers.
+
+OK continues in demo mode, without loudspeakers. Cancel quits KVT.</translation>
+    </message>
+    <message id="OK_String">
+        <source>OK_String</source>
+        <translation>OK</translation>
+    </message>
+    <message id="Cancel_String">
+        <source>Cancel_String</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="KVT_Connected">
+        <source>KVT_Connected</source>
+        <translation>Connected to the USB interface.</translation>
+    </message>
+    <message id="FileNotFound">
+        <source>FileNotFound</source>
+        <translation>File not found</translation>
+    </message>
+    <message id="HelpNotFound">
+        <source>HelpNotFound</source>
+        <translation>The user manual (Manual.pdf) is not installed with KVT, so help cannot be shown.</translation>
+    </message>
+    <message id="Information_String">
+        <source>Information_String</source>
+        <translation>Information</translation>
+    </message>
+    <message id="NoPDFViewer">
+        <source>NoPDFViewer</source>
+        <translation>No PDF viewer was found to show the user manual. Install evince, okular or zathura, or name a viewer in the PDFViewer setting.</translation>
+    </message>
+    <message id="KVT">
+        <source>KVT</source>
+        <translation>KVT</translation>
+    </message>
+    <message id="NoHelp">
+        <source>NoHelp</source>
+        <translation>This window has no page in the user manual.</translation>
+    </message>
+    <message id="Wizard_Quit_Conformation">
+        <source>Wizard_Quit_Conformation</source>
+        <translation>Quit KVT now?
+
+OK quits KVT. Cancel goes back to KVT.</translation>
+    </message>
+    <message id="Error_String">
+        <source>Error_String</source>
+        <translation>Error</translation>
+    </message>
+    <message id="Engine_Not_Loaded">
+        <source>Engine_Not_Loaded</source>
+        <translation>The KVT engine could not be loaded, so KVT cannot start:</translation>
+    </message>
+    <message id="Engine_Entry_Points_Missing">
+        <source>Engine_Entry_Points_Missing</source>
+        <translation>The KVT engine lacks functions that KVT needs, so KVT cannot start:</translation>
+    </message>
+    <message id="Revision_String">
+        <source>Revision_String</source>
+        <translation>Revision:</translation>
+    </message>
+    <message id="Launch_Starting">
+        <source>Launch_Starting</source>
+        <translation>Starting the loudspeaker network…</translation>
+    </message>
+    <message id="Launch_Progress">
+        <source>Launch_Progress</source>
+        <translation>Start-up progress</translation>
+    </message>
+    <message id="Online_Title">
+        <source>Online_Title</source>
+        <translation>Loudspeakers online</translation>
+    </message>
+    <message id="Online_Heading">
+        <source>Online_Heading</source>
+        <translation>KVT found these loudspeakers on the network:</translation>
+    </message>
+    <message id="Online_Mains">
+        <source>Online_Mains</source>
+        <translation>Two-way and three-way loudspeakers:</translation>
+    </message>
+    <message id="Online_Subs">
+        <source>Online_Subs</source>
+        <translation>Subwoofers:</translation>
+    </message>
+    <message id="Online_Waiting">
+        <source>Online_Waiting</source>
+        <translation>Loudspeakers that come online are counted here; the counts are updated twice a second.</translation>
+    </message>
+    <message id="Next_String">
+        <source>Next_String</source>
+        <translation>Next</translation>
+    </message>
+    <message id="Help_String">
+        <source>Help_String</source>
+        <translation>Help</translation>
+    </message>
+    <message id="Quit_String">
+        <source>Quit_String</source>
+        <translation>Quit</translation>
+    </message>
+    <message id="FirstLaunch_Title">
+        <source>FirstLaunch_Title</source>
+        <translation>Welcome to KVT</translation>
+    </message>
+    <message id="FirstLaunch_Heading">
+        <source>FirstLaunch_Heading</source>
+        <translation>No setup has been made yet</translation>
+    </message>
+    <message id="FirstLaunch_Text">
+        <source>FirstLaunch_Text</source>
+        <translation>A setup tells KVT how your loudspeakers are cabled, grouped and tuned. The setup wizard builds the first one with you, step by step, from the loudspeakers found on the network.</translation>
+    </message>
+    <message id="FirstLaunch_Wizard">
+        <source>FirstLaunch_Wizard</source>
+        <translation>Start the setup wizard…</translation>
+    </message>
+    <message id="LoadList_Title">
+        <source>LoadList_Title</source>
+        <translation>Recent setups</translation>
+    </message>
+    <message id="LoadList_Heading">
+        <source>LoadList_Heading</source>
+        <translation>Setups opened recently:</translation>
+    </message>
+    <message id="LoadList_Table">
+        <source>LoadList_Table</source>
+        <translation>Recent setups</translation>
+    </message>
+    <message id="LoadList_Load">
+        <source>LoadList_Load</source>
+        <translation>Load</translation>
+    </message>
+    <message id="LoadList_Display">
+        <source>LoadList_Display</source>
+        <translation>Display</translation>
+    </message>
+    <message id="LoadList_New">
+        <source>LoadList_New</source>
+        <translation>New setup…</translation>
+    </message>
+</context>
+</TS>

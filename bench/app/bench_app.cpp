@@ -1,0 +1,150 @@
+// The application's first session on the simulated network with the real engine: start, discovery,
+// the loudspeakers-online window and 20 connection polls. Reported: the longest time the GUI thread
+// was kept from its event loop (stall_ms, target at most 16 ms), and the time from launch to the
+// online window less the pauses the start sequence waits on purpose (launch_ms, target at most
+// 1000 ms), for 4 and for 123 loudspeakers.
+#include "AppFixture.h"
+#include "CEngineAPI.h"
+#include "CQuKLoudSpeakerOnlineWindow.h"
+#include "CQuKMainController.h"
+#include "EngineWorker.h"
+#include "GuiInboxNotifier.h"
+#include "SimNetHarness.h"
+#include "TimeScale.h"
+#include "Translations.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace std::chrono;
+
+namespace {
+
+// The pauses of the start sequence with an interface, on the current time scale.
+int StartPausesMs()
+{
+    return ScaledMs(100) + ScaledMs(150) + ScaledMs(150) + 50 * ScaledMs(1) + 5 * ScaledMs(100) + ScaledMs(150) +
+        ScaledMs(50) + ScaledMs(150);
+}
+
+// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
+// longest gap between its runs is the longest stall.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = steady_clock::now();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        longest_ = {};
+        last_ = steady_clock::now();
+        timer_.start(0);
+    }
+    double stopMs()
+    {
+        timer_.stop();
+        return duration<double, std::milli>(longest_).count();
+    }
+
+private:
+    QTimer timer_;
+    steady_clock::time_point last_;
+    steady_clock::duration longest_{};
+};
+
+void FirstSession(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    SetTimeScale(1.0);
+    CQuKMainController::SetExitHandler([](int) {});
+    StallWatch watch;
+    double worstStall = 0, launchSum = 0;
+    int shownAtLaunch = 0, shownAfterPolls = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kvt_testing::ResetAppTestHome();
+        BindEngineTable(kvt_testing::RealEngineTable());
+        simnet::SimNetHarness sim;
+        if (!sim.loaded()) {
+            state.SkipWithError(sim.error().c_str());
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            const uint32_t uid = 10000 + static_cast<uint32_t>(i);
+            if (i % 6 == 5)
+                sim.addSubwoofer(uid);
+            else if (i % 6 == 4)
+                sim.addThreeWay(uid, "D612X");
+            else
+                sim.addTwoWay(uid);
+        }
+        state.ResumeTiming();
+
+        auto controller = std::make_unique<CQuKMainController>();
+        QSignalSpy ended(controller.get(), &CQuKMainController::startSequenceEnded);
+        QSignalSpy polls(controller.get(), &CQuKMainController::pollFinished);
+        watch.start();
+        const auto launched = steady_clock::now();
+        controller->applicationDidFinishLaunching();
+        kvt_testing::WaitUntil([&] { return ended.count() > 0; }, 120000);
+        const double launchMs = duration<double, std::milli>(steady_clock::now() - launched).count();
+        if (!controller->loudSpeakerOnlineWindow()->isVisible()) {
+            state.SkipWithError("the loudspeakers-online window did not show");
+            return;
+        }
+        auto counted = [&] {
+            QWidget* online = controller->loudSpeakerOnlineWindow();
+            return online->findChild<QLabel*>("m_pNumOfMains")->text().toInt() +
+                online->findChild<QLabel*>("m_pNumOfSubs")->text().toInt();
+        };
+        shownAtLaunch = counted();
+        const int before = polls.count();
+        kvt_testing::WaitUntil([&] { return polls.count() >= before + 20; }, 120000);
+        worstStall = std::max(worstStall, watch.stopMs());
+        shownAfterPolls = counted();
+        launchSum += launchMs - StartPausesMs();
+        ++runs;
+
+        state.PauseTiming();
+        controller->exitKVT(true, 0);
+        controller.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = worstStall;
+    state.counters["launch_ms"] = runs > 0 ? launchSum / runs : 0;
+    // The loudspeakers the online window counted when it showed and after the 20 polls.
+    state.counters["shown"] = shownAtLaunch;
+    state.counters["shown_later"] = shownAfterPolls;
+    CQuKMainController::SetExitHandler({});
+}
+
+BENCHMARK(FirstSession)->Arg(4)->Arg(123)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!kvt_testing::PrepareAppTestProcess())
+        return 1;
+    QApplication app(argc, argv);
+    GuiInboxNotifier inbox;
+    InstallTranslations();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kvt_testing::EndAppTestProcess();
+    return 0;
+}
