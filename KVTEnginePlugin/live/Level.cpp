@@ -18,7 +18,6 @@ const double VOLUME_STEPSIZE = 0.5;
 float DIM = 0.0f;
 bool MUTED = false;
 float CURRENT_VOLUME = 0.0f;
-bool bass_manager_bypass = false;
 
 void KvtClearMute() { MUTED = false; }
 

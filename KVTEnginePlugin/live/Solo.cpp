@@ -18,7 +18,6 @@
 
 #include <algorithm>
 
-bool ID_TONE_ON = false;
 int32_t ID_TONE_COUNT = 0;
 int32_t NODE_UNDER_ATTENTION = 0;
 

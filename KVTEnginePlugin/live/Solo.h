@@ -26,11 +26,13 @@
 // started on an online loudspeaker of the matching kind.
 #pragma once
 
+#include "SharedState.h"
+
 #include <cstdint>
 
 // ---- Engine-wide state (one set per process) ---------------------------------------------------
 
-extern bool ID_TONE_ON; // an identification sound is playing
+// ID_TONE_ON (an identification sound is playing): SharedState.h.
 extern int32_t ID_TONE_COUNT; // status polls counted while it plays
 extern int32_t NODE_UNDER_ATTENTION; // RID last given the attention indication
 

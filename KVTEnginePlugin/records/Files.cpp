@@ -1,8 +1,8 @@
 #include "Files.h"
 
-#include "Discovery.h"
 #include "PasswordCheck.h"
 #include "SafeFile.h"
+#include "SharedState.h"
 #include "TKVT.h"
 
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include "Inputs.h"
 #include "KVTProtocol.h"
 #include "NodeRecords.h"
-#include "Solo.h"
+#include "SharedState.h"
 #include "TKVT.h"
 
 #include <algorithm>
