@@ -20,15 +20,9 @@ bool MUTED = false;
 float CURRENT_VOLUME = 0.0f;
 
 void KvtClearMute() { MUTED = false; }
+void KvtClearLevelState() { DIM = 0.0f; }
 
 namespace {
-
-// A new or loaded setup starts undimmed.
-void ClearLevelState() { DIM = 0.0f; }
-const bool g_levelHooks = [] {
-    g_kvtFilesOps.ClearLevelState = ClearLevelState;
-    return true;
-}();
 
 constexpr char kMuteText[] = "--";
 constexpr char kNoSplText[] = "-";

@@ -41,6 +41,8 @@ extern float CURRENT_VOLUME; // dB of the last position turned into text
 
 // Start_KVT clears the mute state through this.
 void KvtClearMute();
+// A new or loaded setup starts undimmed (LoadStartValues).
+void KvtClearLevelState();
 
 // ---- The arithmetic (pure; shared with the tests and benchmarks) --------------------------------
 

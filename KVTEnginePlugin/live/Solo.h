@@ -36,6 +36,9 @@
 extern int32_t ID_TONE_COUNT; // status polls counted while it plays
 extern int32_t NODE_UNDER_ATTENTION; // RID last given the attention indication
 
+// A new or loaded setup starts with no tone playing and nothing under attention (LoadStartValues).
+void KvtClearSoloState();
+
 // Status polls after which HandleIdTone stops the sound (it stops on the third call).
 constexpr int32_t ID_TONE_POLLS = 2;
 

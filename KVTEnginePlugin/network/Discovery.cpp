@@ -597,19 +597,9 @@ int TKVT::GetRunningIDOfSerial(unsigned serial)
 
 // ---- Finding the network again after the node tables were cleared ------------------------------
 
-namespace {
-
-// Every node drops its RID and races again; the interface counts as the one node online.
-void FindNetworkAgain()
+void KvtFindNetworkAgain()
 {
     Send_Soft_Reset(BROADC_ADDR);
     Nodes_Online = 1;
     KVT->CheckNewNodes();
 }
-
-const bool kFilesOpsInstalled = [] {
-    g_kvtFilesOps.FindNetworkAgain = &FindNetworkAgain;
-    return true;
-}();
-
-} // namespace

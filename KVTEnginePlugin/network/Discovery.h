@@ -48,6 +48,10 @@ extern int32_t non_supported_models_count;
 extern bool non_supported_models_exists;
 void ClearNonSupportedModelsList();
 
+// Finds the network again after the node tables were cleared (DeleteArrays): every node drops its
+// RID (SOFT_RESET broadcast) and races again; the interface counts as the one node online.
+void KvtFindNetworkAgain();
+
 // ---- Software data of a node -------------------------------------------------------------------
 
 // The five texts of a node's software-query answer: [0] model, [1]..[4] version texts; the first

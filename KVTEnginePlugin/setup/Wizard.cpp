@@ -362,6 +362,7 @@ void TKVT::StartWizard(bool rapid)
     TERMINATED = false;
 }
 
+void KvtClearWizardState() { TERMINATED = false; }
 bool TKVT::GetTerminated() { return TERMINATED; }
 void TKVT::SetTerminated(bool value) { TERMINATED = value; }
 bool TKVT::GetWizardNew() { return WIZARD_NEW; }
