@@ -30,16 +30,6 @@ void KvtClearSoloState()
 
 namespace {
 
-bool GroupModeHook(unsigned rid, bool on, bool member, bool attention)
-{
-    return KVT->GroupMode(rid, on, member, attention);
-}
-
-const bool g_soloHooks = [] {
-    g_kvtNodeSettings.GroupMode = GroupModeHook;
-    return true;
-}();
-
 // The group bit of the active group (0 when no valid group is active).
 uint32_t ActiveGroupBit() { return KvtGroupBit(ACTIVE_GROUP); }
 
