@@ -18,6 +18,7 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
+	@python3 scripts/check-layers
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
