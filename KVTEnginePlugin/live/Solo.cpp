@@ -6,13 +6,11 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Groups.h"
 #include "Inputs.h"
 #include "KVTProtocol.h"
 #include "Level.h"
-#include "NodeRecords.h"
 #include "Records.h"
 #include "TKVT.h"
 

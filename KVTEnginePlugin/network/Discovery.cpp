@@ -2,7 +2,6 @@
 #include "Discovery.h"
 
 #include "Commands.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Link.h"
 #include "NodeRecords.h"

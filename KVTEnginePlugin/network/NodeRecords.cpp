@@ -3,7 +3,6 @@
 
 #include "Commands.h"
 #include "Discovery.h"
-#include "Files.h"
 #include "Frames.h"
 #include "TKVT.h"
 

@@ -5,11 +5,9 @@
 #include "ChannelBits.h"
 #include "Commands.h"
 #include "Discovery.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Groups.h"
 #include "KVTProtocol.h"
-#include "NodeRecords.h"
 #include "TKVT.h"
 
 #include <algorithm>
