@@ -6,42 +6,27 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Groups.h"
 #include "Inputs.h"
 #include "KVTProtocol.h"
 #include "Level.h"
-#include "NodeRecords.h"
 #include "Records.h"
 #include "TKVT.h"
 
 #include <algorithm>
 
-bool ID_TONE_ON = false;
 int32_t ID_TONE_COUNT = 0;
 int32_t NODE_UNDER_ATTENTION = 0;
 
-namespace {
-
-// A new or loaded setup starts with no tone playing and nothing under attention.
-void ClearSoloState()
+void KvtClearSoloState()
 {
     ID_TONE_ON = false;
     ID_TONE_COUNT = 0;
     NODE_UNDER_ATTENTION = 0;
 }
 
-bool GroupModeHook(unsigned rid, bool on, bool member, bool attention)
-{
-    return KVT->GroupMode(rid, on, member, attention);
-}
-
-const bool g_soloHooks = [] {
-    g_kvtFilesOps.ClearSoloState = ClearSoloState;
-    g_kvtNodeSettings.GroupMode = GroupModeHook;
-    return true;
-}();
+namespace {
 
 // The group bit of the active group (0 when no valid group is active).
 uint32_t ActiveGroupBit() { return KvtGroupBit(ACTIVE_GROUP); }

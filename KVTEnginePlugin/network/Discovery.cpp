@@ -2,7 +2,6 @@
 #include "Discovery.h"
 
 #include "Commands.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Link.h"
 #include "NodeRecords.h"
@@ -19,18 +18,11 @@ uint8_t Next_RID = 2;
 uint8_t Running_ID = 0;
 int32_t Unique_ID = 0;
 
-uint8_t Nodes_Online = 0;
-uint8_t SUBWOOFERS = 0;
-uint8_t TWOWAYS = 0;
-uint8_t THREEWAYS = 0;
-int32_t LOUDSPEAKERS_ONLINE = 0;
-
 int32_t RUUN = 0;
 int32_t RUUN2 = 0;
 
 int32_t CURRENT_ID = 0;
 
-std::atomic<bool> DEMO_MODE{false};
 bool RESET = false;
 
 char INTERFACE_TYPE = 0;
@@ -436,7 +428,7 @@ bool TKVT::GetNodeData(int rid)
         Poll();
         if (Node_Array[rid] == 0)
             return false; // lost while its DSP program loaded
-        if (KvtBassManagerBypass()) {
+        if (bass_manager_bypass) {
             Send_Set_Bypass(node, ON);
             Wait_Answer();
         }
@@ -444,8 +436,8 @@ bool TKVT::GetNodeData(int rid)
             AddNewSubi(rid);
         } else {
             ReadSubwooferData(rid);
-            if (HasRecordOfType(rid, REF_SUBWOOFER) && g_kvtNodeSettings.SendSubBassmanagement)
-                g_kvtNodeSettings.SendSubBassmanagement(rid);
+            if (HasRecordOfType(rid, REF_SUBWOOFER))
+                g_kvtNodeSends.SendSubBassmanagement(rid);
         }
         // A counter is raised only together with the record it counts.
         if (!HasRecordOfType(rid, REF_SUBWOOFER))
@@ -481,8 +473,7 @@ bool TKVT::GetNodeData(int rid)
             RaiseCounter(twoWay ? TWOWAYS : THREEWAYS);
         return true;
     }
-    if (g_kvtNodeSettings.GroupMode)
-        g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
+    g_kvtNodeSends.GroupMode(static_cast<unsigned>(rid), false, false, false);
     UID[rid] = REF_NOT_SUPPORTED;
     addToNonSupportedModelsList(model);
     return true;
@@ -498,16 +489,15 @@ bool TKVT::CheckNewNodes()
                 const int rid = RUUN;
                 if (Node_Array[rid] == 0 || UID[rid] != 0)
                     continue;
-                if (g_kvtNodeSettings.GroupMode)
-                    g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
+                g_kvtNodeSends.GroupMode(static_cast<unsigned>(rid), false, false, false);
                 GetNodeData(rid);
                 const bool monitor = HasRecordOfType(rid, REF_TWO_WAY) || HasRecordOfType(rid, REF_THREE_WAY);
                 const bool subwoofer = HasRecordOfType(rid, REF_SUBWOOFER);
-                if ((monitor || subwoofer) && g_kvtNodeSettings.GroupMode)
-                    g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
-                if (subwoofer && g_kvtNodeSettings.SendSensitivity) {
+                if (monitor || subwoofer)
+                    g_kvtNodeSends.GroupMode(static_cast<unsigned>(rid), false, false, false);
+                if (subwoofer) {
                     if (const sub* s = SubwooferOfRid(rid))
-                        g_kvtNodeSettings.SendSensitivity(rid, s->sensitivity);
+                        g_kvtNodeSends.SendSensitivity(rid, s->sensitivity);
                 }
             }
         }
@@ -517,7 +507,7 @@ bool TKVT::CheckNewNodes()
         return false;
     LOUDSPEAKERS_ONLINE = online;
     if (!demo)
-        Send_Set_Bypass(BROADC_ADDR, KvtBassManagerBypass() ? ON : OFF);
+        Send_Set_Bypass(BROADC_ADDR, bass_manager_bypass ? ON : OFF);
     return true;
 }
 
@@ -604,19 +594,9 @@ int TKVT::GetRunningIDOfSerial(unsigned serial)
 
 // ---- Finding the network again after the node tables were cleared ------------------------------
 
-namespace {
-
-// Every node drops its RID and races again; the interface counts as the one node online.
-void FindNetworkAgain()
+void KvtFindNetworkAgain()
 {
     Send_Soft_Reset(BROADC_ADDR);
     Nodes_Online = 1;
     KVT->CheckNewNodes();
 }
-
-const bool kFilesOpsInstalled = [] {
-    g_kvtFilesOps.FindNetworkAgain = &FindNetworkAgain;
-    return true;
-}();
-
-} // namespace

@@ -24,13 +24,13 @@ class OnSimNet : public test_common::EngineOnSimNetSuite<ResetEngineState> {
 protected:
     void SetUp() override
     {
-        saved_ = g_kvtNodeSettings;
+        saved_ = g_kvtNodeSends;
         EngineOnSimNetSuite::SetUp();
     }
     void TearDown() override
     {
         EXPECT_EQ(sim->ErrorCount(), 0) << Errors();
-        g_kvtNodeSettings = saved_;
+        g_kvtNodeSends = saved_;
         ResetEngineState();
         if (sim->IsInterfaceAttached() != 1) {
             sim->AttachInterface();
@@ -55,7 +55,7 @@ protected:
     }
     int FramesWith(uint8_t cid, int from = 0) const { return static_cast<int>(sim.framesWith(cid, from).size()); }
 
-    KvtNodeSettingsOps saved_{};
+    KvtNodeSends saved_{};
 };
 
 // A mixed network: two-ways, three-ways (with and without distributed bass management),
@@ -235,8 +235,9 @@ TEST_F(OnSimNet, ClassificationSendsWhatEachKindNeeds)
 TEST_F(OnSimNet, ANodeThatDoesNotAnswerItsSoftwareQueryGetsNoRecordAndIsTriedAgain)
 {
     const int h = sim.addTwoWay(0x2001);
-    // The race and the address go through; the software query comes back NOCANDO.
-    sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, 2);
+    // The race and the address go through; the group indication that comes first and the software
+    // query come back NOCANDO.
+    sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 2, 2);
     EXPECT_FALSE(KVT->CheckNewNodes());
     EXPECT_EQ(sim->GetRid(h), 2);
     EXPECT_EQ(UID[2], 0);
@@ -480,9 +481,9 @@ void Log(const std::string& s)
         g_calls->push_back(s);
 }
 
-KvtNodeSettingsOps RecordingOps()
+KvtNodeSends RecordingOps()
 {
-    KvtNodeSettingsOps ops{};
+    KvtNodeSends ops = g_kvtNodeSends; // the channel texts stay the real ones
     ops.GroupMode = [](unsigned rid, bool, bool, bool) {
         Log("group " + std::to_string(rid));
         return true;
@@ -559,7 +560,7 @@ TEST_F(OnSimNet, ANewRecordTakesTheRatesTheNodeReports)
 {
     std::vector<std::string> calls;
     g_calls = &calls;
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     sim.addThreeWay(0xA001, "D612X");
     ASSERT_TRUE(KVT->CheckNewNodes());
     g_calls = nullptr;
@@ -604,7 +605,7 @@ TEST_F(OnSimNet, AnExistingRecordIsSentToItsLoudspeakerInOrder)
     std::vector<std::string> calls;
     g_calls = &calls;
     g_delays = {0.0f, -2.0f, 25.0f, 30.0f, 12.5f};
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     const int h = sim.addTwoWay(0xB001, "D412X");
     ASSERT_TRUE(KVT->CheckNewNodes());
     const std::vector<std::string> want = {
@@ -642,7 +643,7 @@ TEST_F(OnSimNet, ReplacementSendsTheOldSettingsToTheNewLoudspeaker)
 
     std::vector<std::string> calls;
     g_calls = &calls;
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     char label[] = "D412X [49155], D412X, 49155";
     KVT->SetCurrentID(KVT->GetRunningID(label));
     EXPECT_EQ(CURRENT_ID, rid);
@@ -757,7 +758,7 @@ TEST_F(OnSimNet, ASubwooferReplacementIsResetFoundAgainAndGetsTheOldSettings)
 
     std::vector<std::string> calls;
     g_calls = &calls;
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     EXPECT_TRUE(KVT->CheckOldNodes(current)); // ... so it is lost for a moment
     EXPECT_EQ(SUBWOOFERS, 0);
     EXPECT_TRUE(KVT->CheckNewNodes()); // and found again on the record with the old settings
