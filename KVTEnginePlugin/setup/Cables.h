@@ -29,10 +29,9 @@
 
 constexpr uint8_t CABLE_MAX = 12; // the most cables that can be added
 constexpr int CABLE_CLEAR_SLOTS = 24; // cable slots cleared by a mode change
-// Room the callers give every table text: the longest is a subwoofer's list of the names of the
-// eight channels of its four inputs, each up to CHANNEL_NAME_SIZE - 1 bytes, with ", " between
-// them and the terminating zero (255 bytes).
-constexpr std::size_t KVT_TABLE_TEXT_SIZE = 2 * SUB_INPUTS * (CHANNEL_NAME_SIZE - 1) + (2 * SUB_INPUTS - 1) * 2 + 1;
+// The room callers give a table text is part of the border (KVTTypes.h); it must hold a
+// subwoofer's whole list of eight channel names.
+static_assert(KVT_TABLE_TEXT_SIZE == 2 * SUB_INPUTS * (CHANNEL_NAME_SIZE - 1) + (2 * SUB_INPUTS - 1) * 2 + 1);
 
 // Channel type codes.
 constexpr int8_t CHANNEL_UNUSED = 0;
