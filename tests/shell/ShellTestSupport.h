@@ -2,6 +2,10 @@
 // test's own), waiting while the event loop runs, and answering the alert named by its text key.
 #pragma once
 
+#include "GuiInboxNotifier.h"
+#include "LoadEngine.h"
+#include "Translations.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,6 +84,21 @@ inline void Answer(QMessageBox* box, const char* button)
     auto* b = box->findChild<QAbstractButton*>(button);
     ASSERT_NE(b, nullptr) << button;
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The main of the tests that bind the recording stand-in engine: the application object, the GUI
+// inbox and the texts as bin/KVT has them, and no engine file bound (each test installs the
+// stand-in itself).
+inline int RunStandInTests(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Vartelo");
+    QCoreApplication::setApplicationName("KVT");
+    GuiInboxNotifier inbox;
+    InstallTranslations();
+    LoadEngine("/nonexistent/KVTEnginePlugin.so");
+    return RUN_ALL_TESTS();
 }
 
 } // namespace shell_test

@@ -266,16 +266,6 @@ TEST(ControllerRegistry, ASlotEmptiedFromAnotherThreadChangesOnTheGuiThread)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Vartelo");
-    QCoreApplication::setApplicationName("KVT");
-    GuiInboxNotifier inbox;
-    InstallTranslations();
-    LoadEngine("/nonexistent/KVTEnginePlugin.so");
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return shell_test::RunStandInTests(argc, argv); }
 
 #include "test_shell_help.moc"

@@ -363,15 +363,4 @@ TEST_F(ShellStartUp, SilentInterfaceIsRestartedByThePollOffTheGuiThread)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Vartelo");
-    QCoreApplication::setApplicationName("KVT");
-    GuiInboxNotifier inbox;
-    InstallTranslations();
-    // No engine file is bound: every test binds the stand-in.
-    LoadEngine("/nonexistent/KVTEnginePlugin.so");
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return shell_test::RunStandInTests(argc, argv); }
