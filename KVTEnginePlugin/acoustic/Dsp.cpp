@@ -75,12 +75,15 @@ uint32_t Clamp24(double x)
 
 // ---- Exchanges --------------------------------------------------------------------------------
 
-// No answer can come: the frame was not sent.
+// No answer can come: the frame was not sent. The flags and the answer length are those of a
+// wait that timed out.
 bool NoAnswer()
 {
     Acknowledged = false;
     Got_No_Can_Do = false;
     Timed_Out = true;
+    CRC_error = true;
+    Byte_Count = 0;
     return false;
 }
 
