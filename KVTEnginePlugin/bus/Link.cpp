@@ -2,13 +2,9 @@
 #include "Link.h"
 
 #include "Commands.h"
-#include "Discovery.h"
-#include "Files.h"
 #include "Frames.h"
-#include "KVTExport.h"
 #include "KVTLinkSeam.h"
 #include "KVTProtocol.h"
-#include "Level.h"
 #include "TKVT.h"
 
 #include <dlfcn.h>
@@ -53,24 +49,6 @@ bool START = false;
 
 std::atomic<int> g_IsPollorRace{1};
 std::atomic<int> g_OtherCommandsBeingSent{0};
-
-namespace {
-// The setup reset reads and clears START through its table of other areas' state.
-bool IsStartSet() { return START; }
-void ClearStartFlag() { START = false; }
-const bool g_startHooks = [] {
-    g_kvtFilesOps.IsStart = IsStartSet;
-    g_kvtFilesOps.ClearStart = ClearStartFlag;
-    return true;
-}();
-} // namespace
-
-std::recursive_mutex& KvtExchangeMutex()
-{
-    // Made at load and never destroyed: an entry point may still run while the process exits.
-    static std::recursive_mutex* const exchange = new std::recursive_mutex;
-    return *exchange;
-}
 
 namespace {
 
@@ -596,18 +574,9 @@ bool KvtReaderRunning()
 
 // ---- Entry points ---------------------------------------------------------------------------
 
-void TKVT::Start_KVT()
-{
-    ClearNonSupportedModelsList();
-    KvtClearMute();
-    if (!DEMO_MODE.load()) {
-        // Every loudspeaker silent: the master level fraction 0, broadcast without an answer wait.
-        const uint8_t silent[4] = {0, 0, 0, 0};
-        Send_Volume_FRACTION(BROADC_ADDR, silent);
-    }
-    START = true;
-    KvtStartReader();
-}
+// Start_KVT: border/Sequences.cpp.
+
+void TKVT::ClearStart() { START = false; }
 
 void TKVT::Close_KVT()
 {

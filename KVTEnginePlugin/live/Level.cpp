@@ -18,18 +18,11 @@ const double VOLUME_STEPSIZE = 0.5;
 float DIM = 0.0f;
 bool MUTED = false;
 float CURRENT_VOLUME = 0.0f;
-bool bass_manager_bypass = false;
 
 void KvtClearMute() { MUTED = false; }
+void KvtClearLevelState() { DIM = 0.0f; }
 
 namespace {
-
-// A new or loaded setup starts undimmed.
-void ClearLevelState() { DIM = 0.0f; }
-const bool g_levelHooks = [] {
-    g_kvtFilesOps.ClearLevelState = ClearLevelState;
-    return true;
-}();
 
 constexpr char kMuteText[] = "--";
 constexpr char kNoSplText[] = "-";

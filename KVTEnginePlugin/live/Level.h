@@ -11,6 +11,8 @@
 // terminating zero, with '.' as the decimal point whatever the process's locale.
 #pragma once
 
+#include "SharedState.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -35,10 +37,12 @@ extern const double VOLUME_STEPSIZE; // 0.5 dB per step above the knee
 extern float DIM; // dim offset in steps: DIM_STEPS when dimmed, else 0
 extern bool MUTED;
 extern float CURRENT_VOLUME; // dB of the last position turned into text
-extern bool bass_manager_bypass;
+// bass_manager_bypass: SharedState.h.
 
 // Start_KVT clears the mute state through this.
 void KvtClearMute();
+// A new or loaded setup starts undimmed (LoadStartValues).
+void KvtClearLevelState();
 
 // ---- The arithmetic (pure; shared with the tests and benchmarks) --------------------------------
 

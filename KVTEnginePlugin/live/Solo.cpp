@@ -18,19 +18,17 @@
 
 #include <algorithm>
 
-bool ID_TONE_ON = false;
 int32_t ID_TONE_COUNT = 0;
 int32_t NODE_UNDER_ATTENTION = 0;
 
-namespace {
-
-// A new or loaded setup starts with no tone playing and nothing under attention.
-void ClearSoloState()
+void KvtClearSoloState()
 {
     ID_TONE_ON = false;
     ID_TONE_COUNT = 0;
     NODE_UNDER_ATTENTION = 0;
 }
+
+namespace {
 
 bool GroupModeHook(unsigned rid, bool on, bool member, bool attention)
 {
@@ -38,7 +36,6 @@ bool GroupModeHook(unsigned rid, bool on, bool member, bool attention)
 }
 
 const bool g_soloHooks = [] {
-    g_kvtFilesOps.ClearSoloState = ClearSoloState;
     g_kvtNodeSettings.GroupMode = GroupModeHook;
     return true;
 }();

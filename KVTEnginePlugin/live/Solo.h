@@ -26,13 +26,18 @@
 // started on an online loudspeaker of the matching kind.
 #pragma once
 
+#include "SharedState.h"
+
 #include <cstdint>
 
 // ---- Engine-wide state (one set per process) ---------------------------------------------------
 
-extern bool ID_TONE_ON; // an identification sound is playing
+// ID_TONE_ON (an identification sound is playing): SharedState.h.
 extern int32_t ID_TONE_COUNT; // status polls counted while it plays
 extern int32_t NODE_UNDER_ATTENTION; // RID last given the attention indication
+
+// A new or loaded setup starts with no tone playing and nothing under attention (LoadStartValues).
+void KvtClearSoloState();
 
 // Status polls after which HandleIdTone stops the sound (it stops on the third call).
 constexpr int32_t ID_TONE_POLLS = 2;

@@ -19,18 +19,11 @@ uint8_t Next_RID = 2;
 uint8_t Running_ID = 0;
 int32_t Unique_ID = 0;
 
-uint8_t Nodes_Online = 0;
-uint8_t SUBWOOFERS = 0;
-uint8_t TWOWAYS = 0;
-uint8_t THREEWAYS = 0;
-int32_t LOUDSPEAKERS_ONLINE = 0;
-
 int32_t RUUN = 0;
 int32_t RUUN2 = 0;
 
 int32_t CURRENT_ID = 0;
 
-std::atomic<bool> DEMO_MODE{false};
 bool RESET = false;
 
 char INTERFACE_TYPE = 0;
@@ -604,19 +597,9 @@ int TKVT::GetRunningIDOfSerial(unsigned serial)
 
 // ---- Finding the network again after the node tables were cleared ------------------------------
 
-namespace {
-
-// Every node drops its RID and races again; the interface counts as the one node online.
-void FindNetworkAgain()
+void KvtFindNetworkAgain()
 {
     Send_Soft_Reset(BROADC_ADDR);
     Nodes_Online = 1;
     KVT->CheckNewNodes();
 }
-
-const bool kFilesOpsInstalled = [] {
-    g_kvtFilesOps.FindNetworkAgain = &FindNetworkAgain;
-    return true;
-}();
-
-} // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Records.h"
+#include "SharedState.h"
 
 #include <atomic>
 #include <cstddef>
@@ -18,20 +19,13 @@ extern uint8_t Next_RID; // where the search for a free RID starts (round-robin 
 extern uint8_t Running_ID; // RID being handled (0 = none free)
 extern int32_t Unique_ID; // 24-bit serial of the node that won the last race
 
-extern uint8_t Nodes_Online; // nodes that hold a RID
-extern uint8_t SUBWOOFERS; // online nodes with a subwoofer record
-extern uint8_t TWOWAYS; // online nodes with a two-way record
-extern uint8_t THREEWAYS; // online nodes with a three-way record
-extern int32_t LOUDSPEAKERS_ONLINE; // their sum when new nodes were last reported
+// The online counters and the demo flag: SharedState.h.
 
 extern int32_t RUUN; // loop position of CheckNewNodes
 extern int32_t RUUN2; // loop position of DefineNodes
 
 extern int32_t CURRENT_ID; // RID of the node the application works on
 
-// No bus traffic: the setup's records (or simulated ones) stand for the loudspeakers. Read by
-// every operation that would talk to the bus, from any thread.
-extern std::atomic<bool> DEMO_MODE;
 extern bool RESET; // counters are not raised while classifying nodes
 
 extern char INTERFACE_TYPE; // type character of the USB interface, 0 = none
@@ -53,6 +47,10 @@ extern char non_supported_models_list[NON_SUPPORTED_MODELS_MAX][NON_SUPPORTED_MO
 extern int32_t non_supported_models_count;
 extern bool non_supported_models_exists;
 void ClearNonSupportedModelsList();
+
+// Finds the network again after the node tables were cleared (DeleteArrays): every node drops its
+// RID (SOFT_RESET broadcast) and races again; the interface counts as the one node online.
+void KvtFindNetworkAgain();
 
 // ---- Software data of a node -------------------------------------------------------------------
 

@@ -18,21 +18,11 @@ float Max_Tof = 0.0f;
 
 KvtNodeSettingsOps g_kvtNodeSettings{};
 
-namespace {
-
-// A reset for a new or loaded setup clears the largest delay read and the demo count.
-void ClearNodeRecordState()
+void KvtClearNodeRecordState()
 {
     Max_Tof = 0.0f;
     DEMO_NODES = 0;
 }
-
-const bool kFilesOpsInstalled = [] {
-    g_kvtFilesOps.ClearNodeRecordState = &ClearNodeRecordState;
-    return true;
-}();
-
-} // namespace
 
 bool KvtBassManagerBypass()
 {

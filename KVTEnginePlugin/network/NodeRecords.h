@@ -14,6 +14,10 @@ extern int32_t DEMO_NODES; // number of simulated nodes in demo mode
 // Smallest positive "largest delay" the loudspeakers reported (milliseconds), 0 = none read yet.
 extern float Max_Tof;
 
+// A reset for a new or loaded setup clears the largest delay read and the demo count
+// (LoadStartValues).
+void KvtClearNodeRecordState();
+
 // ---- Operations of the other engine areas that the node records call ---------------------------
 //
 // Sending a record to a loudspeaker, reading its filters' rates and its largest delay, putting it

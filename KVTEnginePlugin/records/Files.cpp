@@ -1,8 +1,8 @@
 #include "Files.h"
 
-#include "Discovery.h"
 #include "PasswordCheck.h"
 #include "SafeFile.h"
+#include "SharedState.h"
 #include "TKVT.h"
 
 #include <unistd.h>
@@ -24,8 +24,6 @@ char Recent_Files[RECENT_BLOCK_SIZE] = {};
 bool SETUPS_CHANGEDED = false;
 bool SAVE_COPY = false;
 bool WIZARD_SAVED = false;
-
-KvtFilesOps g_kvtFilesOps = {};
 
 namespace {
 
@@ -515,32 +513,7 @@ void TKVT::ClearPassWord()
 bool TKVT::GetSetupsChanged() { return SETUPS_CHANGEDED; }
 void TKVT::SetSaveCopy() { SAVE_COPY = true; }
 
-void TKVT::ClearStart()
-{
-    if (g_kvtFilesOps.ClearStart)
-        g_kvtFilesOps.ClearStart();
-}
-
-void TKVT::LoadStartValues()
-{
-    TWOWAYS = 0;
-    THREEWAYS = 0;
-    SUBWOOFERS = 0;
-    LOUDSPEAKERS_ONLINE = 0;
-    SAVE_COPY = false;
-    for (void (*clear)() :
-         {g_kvtFilesOps.ClearLevelState, g_kvtFilesOps.ClearSoloState, g_kvtFilesOps.ClearWizardState,
-          g_kvtFilesOps.ClearGroupState, g_kvtFilesOps.ClearCableState, g_kvtFilesOps.ClearNodeRecordState})
-        if (clear)
-            clear();
-    volume.distance_unit = METER;
-    if (g_kvtFilesOps.IsStart && g_kvtFilesOps.IsStart())
-        DEMO_MODE = false;
-    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid)
-        UID[rid] = 0;
-}
-
-void TKVT::DeleteArrays(bool keep)
+void KvtDeleteSetupRecords()
 {
     std::vector<two>().swap(two_way);
     std::vector<three>().swap(three_way);
@@ -554,6 +527,4 @@ void TKVT::DeleteArrays(bool keep)
         UID[rid] = 0;
         Node_Array[rid] = 0;
     }
-    if (!DEMO_MODE && !keep && g_kvtFilesOps.FindNetworkAgain)
-        g_kvtFilesOps.FindNetworkAgain();
 }

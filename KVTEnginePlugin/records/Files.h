@@ -50,26 +50,13 @@ constexpr int ACOUSTIC_SUBWOOFER = 1;
 constexpr int ACOUSTIC_TWO_WAY = 2;
 constexpr int ACOUSTIC_THREE_WAY = 3;
 
-// ---- Engine state of other areas that a reset touches --------------------------------------------
+// ---- Resets ----------------------------------------------------------------------------------------
 //
-// A reset for a new or loaded setup (LoadStartValues) clears state that other areas own, and a
-// cleared network (DeleteArrays) is found again by discovery. Each of those areas fills in its
-// member here when it is built (from a static initialiser of its own source file: the table is
-// constant-initialised, so that is safe); a member left empty is skipped.
-struct KvtFilesOps {
-    void (*ClearLevelState)(); // level: `DIM`
-    void (*ClearSoloState)(); // solo: `ID_TONE_ON`, `ID_TONE_COUNT`, `NODE_UNDER_ATTENTION`
-    void (*ClearWizardState)(); // wizard: `TERMINATED`
-    void (*ClearGroupState)(); // groups: `ACTIVE_GROUP`
-    void (*ClearCableState)(); // cables: `IN_SYSTEM_SETUP`
-    void (*ClearNodeRecordState)(); // node records: `Max_Tof`, the demo count
-    bool (*IsStart)(); // link: `START`
-    void (*ClearStart)(); // link: `START` = false
-    // Discovery: broadcast SOFT_RESET (every node drops its RID), `Nodes_Online` = 1, then
-    // `CheckNewNodes`, so that the network is found again.
-    void (*FindNetworkAgain)();
-};
-extern KvtFilesOps g_kvtFilesOps;
+// A reset for a new or loaded setup (LoadStartValues) and a cleared network (DeleteArrays) touch
+// state that other areas own: the engine object runs them in border/Sequences.cpp, calling each
+// area in turn. This is the setup records' part of DeleteArrays: the records go, the online
+// counters and the node tables are emptied.
+void KvtDeleteSetupRecords();
 
 // ---- Reading and writing setups ------------------------------------------------------------------
 

@@ -810,6 +810,7 @@ bool TKVT::InputSaveNeeded()
 void TKVT::SetCanShowMain() { CAN_SHOW_MAIN = true; }
 void TKVT::ResetCanShowMain() { CAN_SHOW_MAIN = false; }
 bool TKVT::GetCanShowMain() { return CAN_SHOW_MAIN; }
+void KvtClearCableState() { IN_SYSTEM_SETUP = false; }
 void TKVT::SetInSystemSetup() { IN_SYSTEM_SETUP = true; }
 void TKVT::ResetInSystemSetup() { IN_SYSTEM_SETUP = false; }
 bool TKVT::InSystemSetup() { return IN_SYSTEM_SETUP; }

@@ -63,6 +63,9 @@ extern bool IN_SYSTEM_SETUP;
 // The setup wizard's step flag: set when a cable or input page starts, cleared by a cancel.
 extern bool TERMINATED;
 
+// A new or loaded setup is not in the system setup (LoadStartValues).
+void KvtClearCableState();
+
 // ---- Bounded views of the cable table (shared with the other areas) ------------------------------
 
 // The cables in use: `cable_total` bounded to 0..CABLE_SLOTS.

@@ -21,19 +21,14 @@ std::vector<KvtSubGroupWords> TEMP_subi_data;
 int32_t ORIGINAL_ORDER[CHANNEL_ORDER_SLOTS] = {};
 bool CHANNEL_ORDER_SAVE = false;
 
+void KvtClearGroupState() { ACTIVE_GROUP = 0; }
+
 namespace {
 
 // Whether the cancel copy holds anything (StoreGroupDataForCancel ran since the engine loaded).
 bool g_cancelCopyStored = false;
 // Which positions of ORIGINAL_ORDER the channel-order page has listed since it started its list.
 bool g_originalOrderListed[CHANNEL_ORDER_SLOTS] = {};
-
-// A new or loaded setup has no active group until the application picks one.
-void ClearGroupState() { ACTIVE_GROUP = 0; }
-const bool g_groupHooks = [] {
-    g_kvtFilesOps.ClearGroupState = ClearGroupState;
-    return true;
-}();
 
 // ---- Membership words ----------------------------------------------------------------------------
 

@@ -47,6 +47,9 @@ extern std::vector<KvtMonitorGroupWords> TEMP_two_data;
 extern std::vector<KvtMonitorGroupWords> TEMP_three_data;
 extern std::vector<KvtSubGroupWords> TEMP_subi_data;
 
+// A new or loaded setup has no active group until the application picks one (LoadStartValues).
+void KvtClearGroupState();
+
 // The order as the channel-order page listed it, and whether the edited order is kept.
 extern int32_t ORIGINAL_ORDER[CHANNEL_ORDER_SLOTS];
 extern bool CHANNEL_ORDER_SAVE;

@@ -100,10 +100,7 @@ bool SendSubInputs(int rid, const sub& s, uint32_t bits, int (&states)[SUB_INPUT
     return any;
 }
 
-void ClearCableState() { IN_SYSTEM_SETUP = false; }
-void ClearWizardState() { TERMINATED = false; }
-
-// The node records, setup resets and the group editor reach this area through these.
+// The node records reach this area through these.
 const bool g_inputHooks = [] {
     KvtNodeSettingsOps& ops = g_kvtNodeSettings;
     ops.SetInputEdited = [] { KVT->SetInputEdited(); };
@@ -111,8 +108,6 @@ const bool g_inputHooks = [] {
     ops.GetMonitorChannelData = [](int id, char* out) { KVT->GetMonitorChannelData(id, out); };
     ops.GetSubwooferChannelData = [](int id, char* out) { KVT->GetSubwooferChannelData(id, out); };
     ops.SetSubwooferInputs = [](int rid) { KVT->SetSubwooferInputs(rid); };
-    g_kvtFilesOps.ClearCableState = ClearCableState;
-    g_kvtFilesOps.ClearWizardState = ClearWizardState;
     return true;
 }();
 

@@ -8,7 +8,7 @@
 #include "Inputs.h"
 #include "KVTProtocol.h"
 #include "NodeRecords.h"
-#include "Solo.h"
+#include "SharedState.h"
 #include "TKVT.h"
 
 #include <algorithm>
@@ -362,6 +362,7 @@ void TKVT::StartWizard(bool rapid)
     TERMINATED = false;
 }
 
+void KvtClearWizardState() { TERMINATED = false; }
 bool TKVT::GetTerminated() { return TERMINATED; }
 void TKVT::SetTerminated(bool value) { TERMINATED = value; }
 bool TKVT::GetWizardNew() { return WIZARD_NEW; }

@@ -55,6 +55,9 @@ struct RapidLoudspeakers {
 };
 extern const RapidLoudspeakers R_LS[RAPID_LAYOUTS];
 
+// A new or loaded setup starts with the wizard's step flag cleared (LoadStartValues).
+void KvtClearWizardState();
+
 // ---- Helpers shared with the tests and other areas ---------------------------------------------------
 
 // True for a layout number 0..13.

@@ -235,8 +235,9 @@ TEST_F(OnSimNet, ClassificationSendsWhatEachKindNeeds)
 TEST_F(OnSimNet, ANodeThatDoesNotAnswerItsSoftwareQueryGetsNoRecordAndIsTriedAgain)
 {
     const int h = sim.addTwoWay(0x2001);
-    // The race and the address go through; the software query comes back NOCANDO.
-    sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, 2);
+    // The race and the address go through; the group indication that comes first and the software
+    // query come back NOCANDO.
+    sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 2, 2);
     EXPECT_FALSE(KVT->CheckNewNodes());
     EXPECT_EQ(sim->GetRid(h), 2);
     EXPECT_EQ(UID[2], 0);

@@ -719,7 +719,7 @@ TEST_F(NodeTables, ReplacingCandidatesAreOnlineLoudspeakersOfTheTypeOnNoChannel)
     rid = 2;
     ASSERT_TRUE(KVT->SearchReplacingNodes(label, channels, REF_SUBWOOFER, rid));
     EXPECT_STREQ(label, "S, S931X, 300");
-    EXPECT_STREQ(channels, ""); // no channel-text operation installed: an empty text
+    EXPECT_STREQ(channels, "-None-"); // a subwoofer on no channel
     EXPECT_EQ(rid, 5);
     EXPECT_FALSE(KVT->SearchReplacingNodes(label, channels, REF_SUBWOOFER, rid));
 }

@@ -29,7 +29,6 @@ void ResetRecordsAndFiles()
     SETUPS_CHANGEDED = false;
     SAVE_COPY = false;
     WIZARD_SAVED = false;
-    g_kvtFilesOps = KvtFilesOps{};
 }
 
 void FilesTest::SetUp()

@@ -1,5 +1,6 @@
 // The recent-setups list "res.bin" and the first-run marker "w.bin".
 #include "FilesFixture.h"
+#include "Link.h"
 #include "TKVT.h"
 
 #include <cmath>
@@ -151,9 +152,7 @@ TEST_F(FilesTest, FlagsAndStart)
     EXPECT_FALSE(KVT->GetSetupsChanged());
     KVT->SetSaveCopy();
     EXPECT_TRUE(SAVE_COPY);
-    static bool start = true;
-    start = true;
-    g_kvtFilesOps.ClearStart = [] { start = false; };
+    START = true;
     KVT->ClearStart();
-    EXPECT_FALSE(start);
+    EXPECT_FALSE(START);
 }

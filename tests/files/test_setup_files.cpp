@@ -1,6 +1,13 @@
 // Setup files: saving, reading back, a golden file assembled from the stored layout, damaged files,
 // and failed saves.
+#include "Cables.h"
 #include "FilesFixture.h"
+#include "Frames.h"
+#include "Groups.h"
+#include "Level.h"
+#include "NodeRecords.h"
+#include "SharedState.h"
+#include "Solo.h"
 #include "TKVT.h"
 
 #include <sys/resource.h>
@@ -465,9 +472,33 @@ TEST_F(FilesTest, ResetsClearTheLoadedNetworkState)
         Node_Array[rid] = 1000 + rid;
     }
     SAVE_COPY = true;
+    // What the other areas keep for the loaded setup: dim, tone, wizard step, active group, system
+    // setup, the largest delay and the demo count.
+    DIM = DIM_STEPS;
+    ID_TONE_ON = true;
+    ID_TONE_COUNT = 1;
+    NODE_UNDER_ATTENTION = 5;
+    TERMINATED = true;
+    ACTIVE_GROUP = 2;
+    IN_SYSTEM_SETUP = true;
+    Max_Tof = 3.0f;
+    DEMO_NODES = 4;
+    TWOWAYS = THREEWAYS = SUBWOOFERS = 1;
+    LOUDSPEAKERS_ONLINE = 3;
     KVT->LoadStartValues();
     EXPECT_EQ(volume.distance_unit, METER);
     EXPECT_FALSE(SAVE_COPY);
+    EXPECT_EQ(DIM, 0.0f);
+    EXPECT_FALSE(ID_TONE_ON);
+    EXPECT_EQ(ID_TONE_COUNT, 0);
+    EXPECT_EQ(NODE_UNDER_ATTENTION, 0);
+    EXPECT_FALSE(TERMINATED);
+    EXPECT_EQ(ACTIVE_GROUP, 0);
+    EXPECT_FALSE(IN_SYSTEM_SETUP);
+    EXPECT_EQ(Max_Tof, 0.0f);
+    EXPECT_EQ(DEMO_NODES, 0);
+    EXPECT_EQ(TWOWAYS + THREEWAYS + SUBWOOFERS, 0);
+    EXPECT_EQ(LOUDSPEAKERS_ONLINE, 0);
     EXPECT_EQ(UID[1], REF_TWO_WAY | 1);
     EXPECT_EQ(UID[125], REF_TWO_WAY | 1);
     for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid)
@@ -475,9 +506,9 @@ TEST_F(FilesTest, ResetsClearTheLoadedNetworkState)
     EXPECT_EQ(Node_Array[2], 1002); // the bus still holds its nodes
     EXPECT_EQ(two_way.size(), 2u);
 
-    static int found = 0;
-    found = 0;
-    g_kvtFilesOps.FindNetworkAgain = [] { ++found; };
+    // No link is open here: a frame handed to it is counted, then dropped.
+    Nodes_Online = 0;
+    const int32_t sent = Sent_Messages.load();
     KVT->DeleteArrays(true);
     EXPECT_TRUE(two_way.empty() && three_way.empty() && subi.empty());
     EXPECT_EQ(volume.two_way_count, 0);
@@ -486,7 +517,18 @@ TEST_F(FilesTest, ResetsClearTheLoadedNetworkState)
         EXPECT_EQ(UID[rid], 0);
         EXPECT_EQ(Node_Array[rid], 0);
     }
-    EXPECT_EQ(found, 0); // keep: the network is not reset
+    EXPECT_EQ(Sent_Messages.load(), sent); // keep: the network is not reset
+    EXPECT_EQ(Nodes_Online, 0);
+    // Otherwise the network is found again: the reset goes out, the interface is the one node online.
     KVT->DeleteArrays(false);
-    EXPECT_EQ(found, 1);
+    EXPECT_GT(Sent_Messages.load(), sent);
+    EXPECT_EQ(Nodes_Online, 1);
+    // Demo mode never finds a network.
+    Nodes_Online = 0;
+    DEMO_MODE = true;
+    const int32_t demoSent = Sent_Messages.load();
+    KVT->DeleteArrays(false);
+    DEMO_MODE = false;
+    EXPECT_EQ(Sent_Messages.load(), demoSent);
+    EXPECT_EQ(Nodes_Online, 0);
 }

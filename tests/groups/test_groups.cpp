@@ -469,7 +469,6 @@ TEST_F(Groups, MovingAGroupCarriesItsNameAndMembers)
 TEST_F(Groups, GroupStateIsClearedForANewSetup)
 {
     KVT->SetActiveGroup(2);
-    ASSERT_NE(g_kvtFilesOps.ClearGroupState, nullptr);
-    g_kvtFilesOps.ClearGroupState();
+    KvtClearGroupState(); // what the setup reset calls
     EXPECT_EQ(KVT->GetActiveGroup(), 0);
 }

@@ -331,8 +331,7 @@ TEST_F(Level, ANewSetupStartsUndimmed)
 {
     Call([] { KVT->DimVolume(true, -12); });
     EXPECT_EQ(DIM, -40.0f);
-    ASSERT_NE(g_kvtFilesOps.ClearLevelState, nullptr);
-    g_kvtFilesOps.ClearLevelState();
+    KvtClearLevelState(); // what the setup reset calls
     EXPECT_EQ(DIM, 0.0f);
     KvtClearMute();
     EXPECT_FALSE(MUTED);

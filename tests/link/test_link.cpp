@@ -693,12 +693,17 @@ TEST_F(LinkTest, KnobReportsTakenWhileArrivingAreNeverMixed)
 
 TEST(LinkFlags, TheSetupResetSeesAndClearsTheStartFlag)
 {
+    // While START is set, a setup reset leaves demo mode; once cleared, it does not.
     START = true;
-    ASSERT_NE(g_kvtFilesOps.IsStart, nullptr);
-    EXPECT_TRUE(g_kvtFilesOps.IsStart());
+    DEMO_MODE = true;
+    KVT->LoadStartValues();
+    EXPECT_FALSE(DEMO_MODE);
     KVT->ClearStart();
     EXPECT_FALSE(START);
-    EXPECT_FALSE(g_kvtFilesOps.IsStart());
+    DEMO_MODE = true;
+    KVT->LoadStartValues();
+    EXPECT_TRUE(DEMO_MODE);
+    DEMO_MODE = false;
 }
 
 TEST(LinkFlags, BusFlagsKeepWhatTheApplicationSets)

@@ -1,0 +1,9 @@
+// The engine's exchange lock (KVTExport.h).
+#include "KVTExport.h"
+
+std::recursive_mutex& KvtExchangeMutex()
+{
+    // Made at load and never destroyed: an entry point may still run while the process exits.
+    static std::recursive_mutex* const exchange = new std::recursive_mutex;
+    return *exchange;
+}
