@@ -1,18 +1,10 @@
 // The knob: its pending reports and the entry points that decode them for the application's knob
 // thread. The reports arrive on the reader thread; the knob thread takes them one at a time.
-#include "KVTExport.h"
 #include "Link.h"
 #include "TKVT.h"
 
 #include <chrono>
 #include <mutex>
-
-std::mutex& KvtKnobMutex()
-{
-    // Made at load and never destroyed, like the exchange lock.
-    static std::mutex* const knob = new std::mutex;
-    return *knob;
-}
 
 std::atomic<bool> g_Knop{false};
 uint8_t KnopReportReceiveBuffer[256] = {};
