@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 // ---- Engine-wide state -------------------------------------------------------------------------
@@ -615,7 +616,18 @@ bool TKVT::NodesInSetup(int& subwoofers, int& twoWays, int& threeWays)
     return subwoofers != 0 || twoWays != 0 || threeWays != 0;
 }
 
-void TKVT::SetCurrentID(int id) { CURRENT_ID = id; }
+void TKVT::SetCurrentID(int id)
+{
+    // Every entry of the node tables may be current (the spare entries of offline records
+    // included); any other value is refused and CURRENT_ID stays. The application passes on what
+    // GetRunningIDOfSerial answered for an offline record (its type bit + 1): CURRENT_ID already
+    // names the spare entry of that record, so that answer is refused without a word.
+    if (IsNodeTableIndex(id))
+        CURRENT_ID = id;
+    else if (id != REF_TWO_WAY + 1 && id != REF_THREE_WAY + 1 && id != REF_SUBWOOFER + 1)
+        std::fprintf(stderr, "KVT engine: %d is no entry of the node table; the current loudspeaker stays %d\n", id,
+                     CURRENT_ID);
+}
 
 int TKVT::GetCurrentID() { return CURRENT_ID; }
 

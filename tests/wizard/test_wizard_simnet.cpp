@@ -361,8 +361,10 @@ TEST_F(WizardOnSimNet, AnOfflineRecordMadeCurrentSendsNothing)
     two_way.push_back(offline);
     SyncRecordCounts();
     sim->ClearFrames();
+    // The answer (its type bit + 1) is no entry of the node table: refused, and the spare entry
+    // that GetRunningIDOfSerial pointed at the record stays current.
     KVT->SetCurrentID(KVT->GetRunningIDOfSerial(0x3333));
-    ASSERT_EQ(CURRENT_ID, REF_TWO_WAY + 1);
+    ASSERT_EQ(CURRENT_ID, SPARE_MONITOR_RID);
     KVT->MakeSound();
     char text[WIZARD_SPEAKER_TEXT_SIZE];
     KVT->GetModelAndName(text);
