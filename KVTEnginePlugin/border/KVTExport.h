@@ -1,7 +1,7 @@
 // How one row of the entry-point table becomes an exported C function: it takes the engine's
-// exchange lock (the knob's entry points their own knob lock), calls the TKVT method on the engine object with its arguments unchanged and
-// returns its result; an exception never crosses the border (the row's failure result is
-// returned instead).
+// exchange lock (the knob's entry points their own knob lock), calls the TKVT method on the engine
+// object with its arguments unchanged and returns its result; an exception never crosses the
+// border (the row's failure result is returned instead).
 //
 // The exchange lock. The engine keeps one transmit buffer, one receive buffer and one set of
 // answer flags, so one exchange with the bus (a frame written, its answer awaited and judged)
@@ -16,9 +16,10 @@
 // knob report is read at once even while an exchange waits for a silent loudspeaker.
 //
 // Lock order: the application's EngineMutex first (when the caller holds it), then the exchange
-// lock or the knob lock (never both), then the engine's inner locks (the frames' report lock, the link lock, the plug-in's own
-// locks). The engine never takes EngineMutex, and its reader thread never takes the exchange lock
-// (so an entry point may wait for the reader thread while holding it).
+// lock or the knob lock (never both), then the engine's inner locks (the frames' report lock, the
+// link lock, the plug-in's own locks). The engine never takes EngineMutex, and its reader thread
+// never takes the exchange lock or the knob lock (so an entry point may wait for the reader thread
+// while holding either).
 #pragma once
 
 #include <mutex>
