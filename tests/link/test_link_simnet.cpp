@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-// The knob's entry points as the application binds them (this test is linked with the engine's
-// exported border).
-extern "C" bool TryToOpenKnop();
-extern "C" int GetKnopData();
-extern "C" bool IsKnopDown();
+// The knob's entry points, exported here as the engine's border exports them (the same rows of
+// KVTEntryPoints.def through the same macro, which picks each entry point's lock by its name).
+KVT_DEFINE_EXPORT(KVT, bool, TryToOpenKnop, TryToOpenKnop, (), (), false)
+KVT_DEFINE_EXPORT(KVT, int, GetKnopData, GetKnopData, (), (), 0)
+KVT_DEFINE_EXPORT(KVT, bool, IsKnopDown, IsKnopDown, (), (), false)
 
 namespace {
 
