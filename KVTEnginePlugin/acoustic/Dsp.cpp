@@ -6,9 +6,9 @@
 #include "EditorNodes.h"
 #include "Frames.h"
 #include "KVTProtocol.h"
-#include "Level.h"
 #include "NodeRecords.h"
 #include "Records.h"
+#include "SharedState.h"
 #include "TKVT.h"
 
 #include <algorithm>
@@ -197,46 +197,6 @@ double SubPhaseMs(const sub& s)
         t = ((360.0 - p) / 360.0) / f;
     return t * 1000.0;
 }
-
-// The node records send a loudspeaker's record and read its filter rates and largest delay
-// through these.
-const bool g_dspHooks = [] {
-    KvtNodeSettingsOps& ops = g_kvtNodeSettings;
-    ops.BassManagerBypass = [] { return bass_manager_bypass; };
-    ops.Send_Monitor_Test_Signal = [](int rid, char type, char channels) {
-        KVT->Send_Monitor_Test_Signal(rid, type, channels);
-    };
-    ops.SendSensitivity = [](int rid, float dB) { return KVT->SendSensitivity(rid, dB); };
-    ops.SendDelay = [](int rid, bool zero) { return KVT->SendDelay(rid, zero); };
-    ops.SendTweeterDelay = [](int rid, int axis) { return KVT->SendTweeterDelay(rid, axis); };
-    ops.SendExtraGain = [](int rid, int dB) { return KVT->SendExtraGain(rid, dB); };
-    ops.ReadWriteDistance = KvtReadWriteDistance;
-    ops.WriteLocation = [](int rid, int word) { KVT->WriteLocation(rid, word); };
-    ops.SendMonitorInput = [](unsigned rid, int selection) { KVT->SendMonitorInput(rid, selection); };
-    ops.ReadTimeOfFlightDelay = [](int rid, bool maximum) { return KVT->ReadTimeOfFlightDelay(rid, maximum); };
-    ops.ReadShelvingFilter = [](int rid, int selector, int& hz, float& dB, int& rate) {
-        return KVT->ReadShelvingFilter(rid, selector, hz, dB, rate);
-    };
-    ops.ReadNotchFilter = [](int rid, int selector, int& hz, float& dB, float& q, int& rate) {
-        KVT->ReadNotchFilter(rid, selector, hz, dB, q, rate);
-    };
-    ops.SendMonitorShelve = [](int rid, int selector, int hz, float dB, int rate) {
-        KVT->SendMonitorShelve(rid, selector, hz, dB, rate);
-    };
-    ops.SendMonitorNotch = [](int rid, int selector, int hz, float dB, float q, int rate) {
-        KVT->SendMonitorNotch(rid, selector, hz, dB, q, rate);
-    };
-    ops.SendSubwooferLFEParameters = [](int rid) { KVT->SendSubwooferLFEParameters(rid); };
-    ops.SendSubwooferLFEBand = [](int rid) { KVT->SendSubwooferLFEBand(rid); };
-    ops.SendSubwooferBand = [](int rid) { KVT->SendSubwooferBand(rid); };
-    ops.SendSubwooferDaisyChain = [](int rid) { KVT->SendSubwooferDaisyChain(rid); };
-    ops.SendSubwooferRollOff = [](int rid, int dB) { return KVT->SendSubwooferRollOff(rid, dB); };
-    ops.SendSubwooferNotch = [](int rid, uint8_t selector, unsigned hz, float dB, float q) {
-        KVT->SendSubwooferNotch(rid, selector, hz, dB, q);
-    };
-    ops.SendSubBassmanagement = [](int rid) { KVT->SendSubBassmanagement(rid); };
-    return true;
-}();
 
 } // namespace
 

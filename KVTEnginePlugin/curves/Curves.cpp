@@ -24,8 +24,10 @@
 #include <vector>
 
 // Built for several processors only with GCC: the clang this project builds its fuzz targets with
-// knows neither these processor levels nor multiversioned functions in an unnamed namespace.
-#if defined(__x86_64__) && !defined(__clang__)
+// knows neither these processor levels nor multiversioned functions in an unnamed namespace. Not
+// under ThreadSanitizer either: a program that holds these functions picks each one's version
+// while it is loaded, before that runtime is ready, and the instrumented choice crashes.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #include <immintrin.h>
 #define KVT_CURVE_X86 1
 #else

@@ -17,7 +17,6 @@
 const double VOLUME_STEPSIZE = 0.5;
 float DIM = 0.0f;
 bool MUTED = false;
-float CURRENT_VOLUME = 0.0f;
 
 void KvtClearMute() { MUTED = false; }
 void KvtClearLevelState() { DIM = 0.0f; }

@@ -36,7 +36,7 @@ constexpr int STARTUP_LEVEL_INDEX = 3;
 extern const double VOLUME_STEPSIZE; // 0.5 dB per step above the knee
 extern float DIM; // dim offset in steps: DIM_STEPS when dimmed, else 0
 extern bool MUTED;
-extern float CURRENT_VOLUME; // dB of the last position turned into text
+// CURRENT_VOLUME (dB of the last position turned into text): SharedState.h.
 // bass_manager_bypass: SharedState.h.
 
 // Start_KVT clears the mute state through this.

@@ -6,13 +6,11 @@
 #include "Commands.h"
 #include "Discovery.h"
 #include "Dsp.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Groups.h"
 #include "Inputs.h"
 #include "KVTProtocol.h"
 #include "Level.h"
-#include "NodeRecords.h"
 #include "Records.h"
 #include "TKVT.h"
 
@@ -29,16 +27,6 @@ void KvtClearSoloState()
 }
 
 namespace {
-
-bool GroupModeHook(unsigned rid, bool on, bool member, bool attention)
-{
-    return KVT->GroupMode(rid, on, member, attention);
-}
-
-const bool g_soloHooks = [] {
-    g_kvtNodeSettings.GroupMode = GroupModeHook;
-    return true;
-}();
 
 // The group bit of the active group (0 when no valid group is active).
 uint32_t ActiveGroupBit() { return KvtGroupBit(ACTIVE_GROUP); }

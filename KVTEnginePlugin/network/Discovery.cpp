@@ -2,7 +2,6 @@
 #include "Discovery.h"
 
 #include "Commands.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Link.h"
 #include "NodeRecords.h"
@@ -496,7 +495,7 @@ bool TKVT::GetNodeData(int rid)
         Poll();
         if (Node_Array[rid] == 0)
             return false; // lost while its DSP program loaded
-        if (KvtBassManagerBypass()) {
+        if (bass_manager_bypass) {
             Send_Set_Bypass(node, ON);
             Wait_Answer();
         }
@@ -504,8 +503,8 @@ bool TKVT::GetNodeData(int rid)
             AddNewSubi(rid);
         } else {
             ReadSubwooferData(rid);
-            if (HasRecordOfType(rid, REF_SUBWOOFER) && g_kvtNodeSettings.SendSubBassmanagement)
-                g_kvtNodeSettings.SendSubBassmanagement(rid);
+            if (HasRecordOfType(rid, REF_SUBWOOFER))
+                g_kvtNodeSends.SendSubBassmanagement(rid);
         }
         // A counter is raised only together with the record it counts.
         if (!HasRecordOfType(rid, REF_SUBWOOFER))
@@ -541,8 +540,7 @@ bool TKVT::GetNodeData(int rid)
             RaiseCounter(twoWay ? TWOWAYS : THREEWAYS);
         return true;
     }
-    if (g_kvtNodeSettings.GroupMode)
-        g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
+    g_kvtNodeSends.GroupMode(static_cast<unsigned>(rid), false, false, false);
     UID[rid] = REF_NOT_SUPPORTED;
     addToNonSupportedModelsList(model);
     return true;
@@ -559,16 +557,15 @@ bool TKVT::CheckNewNodes()
                 const int rid = RUUN;
                 if (Node_Array[rid] == 0 || UID[rid] != 0)
                     continue;
-                if (g_kvtNodeSettings.GroupMode)
-                    g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
+                g_kvtNodeSends.GroupMode(static_cast<unsigned>(rid), false, false, false);
                 GetNodeData(rid);
                 const bool monitor = HasRecordOfType(rid, REF_TWO_WAY) || HasRecordOfType(rid, REF_THREE_WAY);
                 const bool subwoofer = HasRecordOfType(rid, REF_SUBWOOFER);
-                if ((monitor || subwoofer) && g_kvtNodeSettings.GroupMode)
-                    g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), false, false, false);
-                if (subwoofer && g_kvtNodeSettings.SendSensitivity) {
+                if (monitor || subwoofer)
+                    g_kvtNodeSends.GroupMode(static_cast<unsigned>(rid), false, false, false);
+                if (subwoofer) {
                     if (const sub* s = SubwooferOfRid(rid))
-                        g_kvtNodeSettings.SendSensitivity(rid, s->sensitivity);
+                        g_kvtNodeSends.SendSensitivity(rid, s->sensitivity);
                 }
             }
         }
@@ -578,7 +575,7 @@ bool TKVT::CheckNewNodes()
         return false;
     LOUDSPEAKERS_ONLINE = online;
     if (!demo)
-        Send_Set_Bypass(BROADC_ADDR, KvtBassManagerBypass() ? ON : OFF);
+        Send_Set_Bypass(BROADC_ADDR, bass_manager_bypass ? ON : OFF);
     return true;
 }
 

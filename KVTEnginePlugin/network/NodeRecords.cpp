@@ -3,7 +3,6 @@
 
 #include "Commands.h"
 #include "Discovery.h"
-#include "Files.h"
 #include "Frames.h"
 #include "TKVT.h"
 
@@ -16,17 +15,10 @@
 int32_t DEMO_NODES = 0;
 float Max_Tof = 0.0f;
 
-KvtNodeSettingsOps g_kvtNodeSettings{};
-
 void KvtClearNodeRecordState()
 {
     Max_Tof = 0.0f;
     DEMO_NODES = 0;
-}
-
-bool KvtBassManagerBypass()
-{
-    return g_kvtNodeSettings.BassManagerBypass != nullptr && g_kvtNodeSettings.BassManagerBypass();
 }
 
 // ---- Look-ups and texts ------------------------------------------------------------------------
@@ -69,15 +61,13 @@ void WriteLabel(char* label, const R& r)
                       static_cast<unsigned>(r.serial));
 }
 
-// Writes a loudspeaker's channel text through the inputs area's reader of its kind (empty text
-// while that reader is not installed).
+// Writes a loudspeaker's channel text through the inputs area's reader of its kind.
 void WriteChannels(void (*reader)(int id, char* out), int id, char* channels)
 {
     if (channels == nullptr)
         return;
     channels[0] = 0;
-    if (reader)
-        reader(id, channels);
+    reader(id, channels);
 }
 
 // The identity texts of a node's software data: a monitor keeps software texts 1-4 as its
@@ -130,28 +120,24 @@ void SetNewSubValues(sub& r)
 template <class R>
 void ReadMonitorRates(int rid, std::vector<R>& records, int index, int notches)
 {
-    const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
-    if (ops.ReadShelvingFilter) {
-        for (int s = 0; s < MONITOR_SHELVES; ++s) {
-            int hz = 0, rate = 0;
-            float dB = 0.0f;
-            ops.ReadShelvingFilter(rid, LF_SHELF_SELECTOR_1 + s, hz, dB, rate);
-            records[index].lf_shelf_rate[s] = rate;
-        }
-        for (int s = 0; s < MONITOR_SHELVES; ++s) {
-            int hz = 0, rate = 0;
-            float dB = 0.0f;
-            ops.ReadShelvingFilter(rid, HF_SHELF_SELECTOR_1 + s, hz, dB, rate);
-            records[index].hf_shelf_rate[s] = rate;
-        }
+    const KvtNodeSends& ops = g_kvtNodeSends;
+    for (int s = 0; s < MONITOR_SHELVES; ++s) {
+        int hz = 0, rate = 0;
+        float dB = 0.0f;
+        ops.ReadShelvingFilter(rid, LF_SHELF_SELECTOR_1 + s, hz, dB, rate);
+        records[index].lf_shelf_rate[s] = rate;
     }
-    if (ops.ReadNotchFilter) {
-        for (int k = 0; k < notches; ++k) {
-            int hz = 0, rate = 0;
-            float dB = 0.0f, q = 0.0f;
-            ops.ReadNotchFilter(rid, NOTCH_SELECTOR_1 + k, hz, dB, q, rate);
-            records[index].notch_rate[k] = rate;
-        }
+    for (int s = 0; s < MONITOR_SHELVES; ++s) {
+        int hz = 0, rate = 0;
+        float dB = 0.0f;
+        ops.ReadShelvingFilter(rid, HF_SHELF_SELECTOR_1 + s, hz, dB, rate);
+        records[index].hf_shelf_rate[s] = rate;
+    }
+    for (int k = 0; k < notches; ++k) {
+        int hz = 0, rate = 0;
+        float dB = 0.0f, q = 0.0f;
+        ops.ReadNotchFilter(rid, NOTCH_SELECTOR_1 + k, hz, dB, q, rate);
+        records[index].notch_rate[k] = rate;
     }
 }
 
@@ -159,9 +145,7 @@ void ReadMonitorRates(int rid, std::vector<R>& records, int index, int notches)
 // than the one held.
 void TakeMaximumDelay(int rid)
 {
-    if (!g_kvtNodeSettings.ReadTimeOfFlightDelay)
-        return;
-    const float v = g_kvtNodeSettings.ReadTimeOfFlightDelay(rid, true);
+    const float v = g_kvtNodeSends.ReadTimeOfFlightDelay(rid, true);
     if (v > 0.0f && (Max_Tof <= 0.0f || v < Max_Tof))
         Max_Tof = v;
 }
@@ -171,71 +155,50 @@ void TakeMaximumDelay(int rid)
 template <class R>
 void SendMonitorRecord(int rid, std::vector<R>& records, int index, bool threeWay)
 {
-    const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
+    const KvtNodeSends& ops = g_kvtNodeSends;
     const int notches = threeWay ? THREE_WAY_NOTCHES : TWO_WAY_NOTCHES;
     {
         const two r = records[index];
-        if (ops.Send_Monitor_Test_Signal)
-            ops.Send_Monitor_Test_Signal(rid, 6, 0);
-        if (ops.SendSensitivity)
-            ops.SendSensitivity(rid, r.sensitivity);
-        if (ops.SendDelay)
-            ops.SendDelay(rid, false);
-        if (!threeWay && ops.SendTweeterDelay)
+        ops.Send_Monitor_Test_Signal(rid, 6, 0);
+        ops.SendSensitivity(rid, r.sensitivity);
+        ops.SendDelay(rid, false);
+        if (!threeWay)
             ops.SendTweeterDelay(rid, r.axis);
-        if (threeWay && ops.SendExtraGain)
+        if (threeWay)
             ops.SendExtraGain(rid, r.extra_gain);
-        if (ops.ReadWriteDistance)
-            ops.ReadWriteDistance(rid, false, r.distance);
-        if (ops.WriteLocation)
-            ops.WriteLocation(rid, r.placement);
-        if (ops.SendMonitorInput)
-            ops.SendMonitorInput(static_cast<unsigned>(rid), static_cast<int>(r.input_select));
+        ops.ReadWriteDistance(rid, false, r.distance);
+        ops.WriteLocation(rid, r.placement);
+        ops.SendMonitorInput(static_cast<unsigned>(rid), static_cast<int>(r.input_select));
     }
     if (records[index].hf_shelf_rate[0] == 0)
         ReadMonitorRates(rid, records, index, notches);
     const two r = records[index];
-    if (ops.SendMonitorShelve) {
-        for (int s = 0; s < MONITOR_SHELVES; ++s)
-            ops.SendMonitorShelve(rid, HF_SHELF_SELECTOR_1 + s, r.hf_shelf_freq[s], r.hf_shelf_gain[s],
-                                  r.hf_shelf_rate[s]);
-        for (int s = 0; s < MONITOR_SHELVES; ++s)
-            ops.SendMonitorShelve(rid, LF_SHELF_SELECTOR_1 + s, r.lf_shelf_freq[s], r.lf_shelf_gain[s],
-                                  r.lf_shelf_rate[s]);
-    }
-    if (ops.SendMonitorNotch)
-        for (int k = 0; k < notches; ++k)
-            ops.SendMonitorNotch(rid, NOTCH_SELECTOR_1 + k, r.notch_freq[k], r.notch_gain[k], r.notch_q[k],
-                                 r.notch_rate[k]);
+    for (int s = 0; s < MONITOR_SHELVES; ++s)
+        ops.SendMonitorShelve(rid, HF_SHELF_SELECTOR_1 + s, r.hf_shelf_freq[s], r.hf_shelf_gain[s], r.hf_shelf_rate[s]);
+    for (int s = 0; s < MONITOR_SHELVES; ++s)
+        ops.SendMonitorShelve(rid, LF_SHELF_SELECTOR_1 + s, r.lf_shelf_freq[s], r.lf_shelf_gain[s], r.lf_shelf_rate[s]);
+    for (int k = 0; k < notches; ++k)
+        ops.SendMonitorNotch(rid, NOTCH_SELECTOR_1 + k, r.notch_freq[k], r.notch_gain[k], r.notch_q[k],
+                             r.notch_rate[k]);
 }
 
 // Sends a subwoofer record to its node.
 void SendSubRecord(int rid, int index)
 {
-    const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
-    if (ops.SendSubwooferLFEParameters)
-        ops.SendSubwooferLFEParameters(rid);
-    if (ops.SendSubwooferLFEBand)
-        ops.SendSubwooferLFEBand(rid);
-    if (ops.SendSubwooferBand)
-        ops.SendSubwooferBand(rid);
-    if (ops.SendDelay)
-        ops.SendDelay(rid, false);
+    const KvtNodeSends& ops = g_kvtNodeSends;
+    ops.SendSubwooferLFEParameters(rid);
+    ops.SendSubwooferLFEBand(rid);
+    ops.SendSubwooferBand(rid);
+    ops.SendDelay(rid, false);
     const sub r = subi[index];
-    if (ops.ReadWriteDistance)
-        ops.ReadWriteDistance(rid, false, r.distance);
-    if (ops.SendSensitivity)
-        ops.SendSensitivity(rid, r.sensitivity);
-    if (ops.SendSubwooferDaisyChain)
-        ops.SendSubwooferDaisyChain(rid);
-    if (ops.SendSubwooferRollOff)
-        ops.SendSubwooferRollOff(rid, r.roll_off);
-    if (ops.SendSubwooferNotch)
-        for (int k = 0; k < SUB_NOTCHES; ++k)
-            ops.SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH_SELECTOR_1 + k),
-                                   static_cast<unsigned>(r.notch_freq[k]), r.notch_gain[k], r.notch_q[k]);
-    if (ops.SetSubwooferInputs)
-        ops.SetSubwooferInputs(rid);
+    ops.ReadWriteDistance(rid, false, r.distance);
+    ops.SendSensitivity(rid, r.sensitivity);
+    ops.SendSubwooferDaisyChain(rid);
+    ops.SendSubwooferRollOff(rid, r.roll_off);
+    for (int k = 0; k < SUB_NOTCHES; ++k)
+        ops.SendSubwooferNotch(rid, static_cast<uint8_t>(NOTCH_SELECTOR_1 + k), static_cast<unsigned>(r.notch_freq[k]),
+                               r.notch_gain[k], r.notch_q[k]);
+    ops.SetSubwooferInputs(rid);
 }
 
 // The serial on `rid`, 0 for a RID outside 2..124 or a free one.
@@ -328,7 +291,7 @@ void TKVT::AddNewSubi(int rid)
         return;
     const int existing = FindSubBySerial(serial);
     if (existing < 0 && !DEMO_MODE.load()) {
-        Send_Set_Bypass(static_cast<uint8_t>(rid), KvtBassManagerBypass() ? ON : OFF);
+        Send_Set_Bypass(static_cast<uint8_t>(rid), bass_manager_bypass ? ON : OFF);
         Wait_Answer();
     }
     SoftwareData sw;
@@ -402,8 +365,7 @@ bool TKVT::ChangeNodeName(char* name)
     if (monitor == nullptr && subwoofer == nullptr)
         return true;
     CopyText(monitor ? monitor->name : subwoofer->name, wanted);
-    if (g_kvtNodeSettings.SetInputEdited)
-        g_kvtNodeSettings.SetInputEdited();
+    SetInputEdited();
     return false;
 }
 
@@ -559,8 +521,7 @@ void TKVT::SetDemoNodes(int twoWays, int threeWays, int subwoofers)
     UID[SPARE_MONITOR_RID] = 0;
     UID[SPARE_SUB_RID] = 0;
     PlaceRecordsOnRids();
-    if (g_kvtNodeSettings.SetTerminated)
-        g_kvtNodeSettings.SetTerminated(false);
+    SetTerminated(false);
 }
 
 // ---- Removal and replacement -------------------------------------------------------------------
@@ -680,13 +641,13 @@ bool TKVT::SearchReplacingNodes(char* label, char* channels, int typeBits, int& 
                 continue;
             CURRENT_ID = r;
             WriteLabel(label, *m);
-            WriteChannels(g_kvtNodeSettings.GetMonitorChannelData, r, channels);
+            WriteChannels(g_kvtNodeSends.GetMonitorChannelData, r, channels);
         } else if (const sub* s = SubwooferOf(ref)) {
             if (s->channel_mask != 0)
                 continue;
             CURRENT_ID = r;
             WriteLabel(label, *s);
-            WriteChannels(g_kvtNodeSettings.GetSubwooferChannelData, r, channels);
+            WriteChannels(g_kvtNodeSends.GetSubwooferChannelData, r, channels);
         } else {
             continue;
         }
@@ -714,7 +675,7 @@ bool TKVT::SearchOffLineSpeakers(int& position, int& typeBit, char* label, char*
             }
             return false;
         };
-        const KvtNodeSettingsOps& ops = g_kvtNodeSettings;
+        const KvtNodeSends& ops = g_kvtNodeSends;
         const bool found = stage == 0 ? next(subi, REF_SUBWOOFER, ops.GetSubwooferChannelData)
             : stage == 1              ? next(two_way, REF_TWO_WAY, ops.GetMonitorChannelData)
                                       : next(three_way, REF_THREE_WAY, ops.GetMonitorChannelData);

@@ -20,20 +20,15 @@ void KvtClearNodeRecordState();
 
 // ---- Operations of the other engine areas that the node records call ---------------------------
 //
-// Sending a record to a loudspeaker, reading its filters' rates and its largest delay, putting it
-// back into its group state and writing its channel text are operations of the group-mode, DSP,
-// input and cable areas. Each of those areas fills in its members here when it is built (from a
-// static initialiser of its own source file: the table is constant-initialised, so that is safe);
-// a member left empty is skipped, and what it would have sent or written does not happen.
+// Putting a loudspeaker back into its group state, sending its record, reading its filters' rates
+// and its largest delay and writing its channel text are operations of the solo, DSP and inputs
+// areas, above this one. The node records and discovery call them through this one seam. Its
+// members are the engine object's methods of the same name (border/NodeSends.cpp), never empty; a
+// test may put recorders in their place and restore them.
 // Every member has the parameters and result of the engine operation of the same name.
-struct KvtNodeSettingsOps {
+struct KvtNodeSends {
     // Group mode and identification (solo area).
     bool (*GroupMode)(unsigned rid, bool on, bool member, bool attention);
-    // Flags of other areas: the bass-manager bypass switch (level area), the "connection or name
-    // edited" flag (cables area), the wizard's step flag (wizard area).
-    bool (*BassManagerBypass)();
-    void (*SetInputEdited)();
-    void (*SetTerminated)(bool value);
     // Channel texts and the subwoofer's input states for the active group (inputs area). The id of
     // a channel text is a RID (2..124), or a type bit plus a 0-based record index.
     void (*GetMonitorChannelData)(int id, char* out);
@@ -61,10 +56,7 @@ struct KvtNodeSettingsOps {
     void (*SendSubwooferNotch)(int rid, uint8_t selector, unsigned hz, float dB, float q);
     void (*SendSubBassmanagement)(int rid);
 };
-extern KvtNodeSettingsOps g_kvtNodeSettings;
-
-// The bass-manager bypass switch (false while the level area has not installed its reader).
-bool KvtBassManagerBypass();
+extern KvtNodeSends g_kvtNodeSends;
 
 // ---- Filter bands a record defines -------------------------------------------------------------
 

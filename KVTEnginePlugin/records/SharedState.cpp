@@ -11,3 +11,4 @@ std::atomic<bool> DEMO_MODE{false};
 
 bool ID_TONE_ON = false;
 bool bass_manager_bypass = false;
+float CURRENT_VOLUME = 0.0f;

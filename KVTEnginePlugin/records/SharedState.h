@@ -1,6 +1,6 @@
 // Engine state that areas of several layers read: the demo flag and the online counters (kept by
-// discovery), the identification-sound flag (kept by solo) and the bass-manager bypass switch
-// (kept by level). It lives here, below every area that reads it, so that a lower area reads it
+// discovery), the identification-sound flag (kept by solo), the bass-manager bypass switch and the
+// level last shown (kept by level). It lives here, below every area that reads it, so that a lower area reads it
 // without including a higher one.
 #pragma once
 
@@ -23,3 +23,4 @@ extern std::atomic<bool> DEMO_MODE;
 
 extern bool ID_TONE_ON; // an identification sound is playing
 extern bool bass_manager_bypass; // the bass-manager bypass switch
+extern float CURRENT_VOLUME; // dB of the last level position turned into text

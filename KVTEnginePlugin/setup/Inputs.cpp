@@ -5,11 +5,9 @@
 #include "ChannelBits.h"
 #include "Commands.h"
 #include "Discovery.h"
-#include "Files.h"
 #include "Frames.h"
 #include "Groups.h"
 #include "KVTProtocol.h"
-#include "NodeRecords.h"
 #include "TKVT.h"
 
 #include <algorithm>
@@ -36,11 +34,7 @@ sub* CurrentSub() { return SubwooferOfRid(CURRENT_ID); }
 two* CurrentMonitor() { return MonitorOfRid(CURRENT_ID); }
 
 // The group indication that follows a change of a node's input states (the solo area's GroupMode).
-void GroupModeAfterInputs(int rid, bool on)
-{
-    if (g_kvtNodeSettings.GroupMode)
-        g_kvtNodeSettings.GroupMode(static_cast<unsigned>(rid), on, false, false);
-}
+void GroupModeAfterInputs(int rid, bool on) { KVT->GroupMode(static_cast<unsigned>(rid), on, false, false); }
 
 template <class R>
 void SpeakerTextOf(char* out, std::size_t size, const R& r)
@@ -99,17 +93,6 @@ bool SendSubInputs(int rid, const sub& s, uint32_t bits, int (&states)[SUB_INPUT
     }
     return any;
 }
-
-// The node records reach this area through these.
-const bool g_inputHooks = [] {
-    KvtNodeSettingsOps& ops = g_kvtNodeSettings;
-    ops.SetInputEdited = [] { KVT->SetInputEdited(); };
-    ops.SetTerminated = [](bool value) { TERMINATED = value; };
-    ops.GetMonitorChannelData = [](int id, char* out) { KVT->GetMonitorChannelData(id, out); };
-    ops.GetSubwooferChannelData = [](int id, char* out) { KVT->GetSubwooferChannelData(id, out); };
-    ops.SetSubwooferInputs = [](int rid) { KVT->SetSubwooferInputs(rid); };
-    return true;
-}();
 
 } // namespace
 

@@ -26,13 +26,13 @@ class OnSimNet : public test_common::EngineOnSimNetSuite<ResetEngineState> {
 protected:
     void SetUp() override
     {
-        saved_ = g_kvtNodeSettings;
+        saved_ = g_kvtNodeSends;
         EngineOnSimNetSuite::SetUp();
     }
     void TearDown() override
     {
         EXPECT_EQ(sim->ErrorCount(), 0) << Errors();
-        g_kvtNodeSettings = saved_;
+        g_kvtNodeSends = saved_;
         ResetEngineState();
         if (sim->IsInterfaceAttached() != 1) {
             sim->AttachInterface();
@@ -57,7 +57,7 @@ protected:
     }
     int FramesWith(uint8_t cid, int from = 0) const { return static_cast<int>(sim.framesWith(cid, from).size()); }
 
-    KvtNodeSettingsOps saved_{};
+    KvtNodeSends saved_{};
 };
 
 // A mixed network: two-ways, three-ways (with and without distributed bass management),
@@ -550,9 +550,9 @@ void Log(const std::string& s)
         g_calls->push_back(s);
 }
 
-KvtNodeSettingsOps RecordingOps()
+KvtNodeSends RecordingOps()
 {
-    KvtNodeSettingsOps ops{};
+    KvtNodeSends ops = g_kvtNodeSends; // the channel texts stay the real ones
     ops.GroupMode = [](unsigned rid, bool, bool, bool) {
         Log("group " + std::to_string(rid));
         return true;
@@ -629,7 +629,7 @@ TEST_F(OnSimNet, ANewRecordTakesTheRatesTheNodeReports)
 {
     std::vector<std::string> calls;
     g_calls = &calls;
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     sim.addThreeWay(0xA001, "D612X");
     ASSERT_TRUE(KVT->CheckNewNodes());
     g_calls = nullptr;
@@ -674,7 +674,7 @@ TEST_F(OnSimNet, AnExistingRecordIsSentToItsLoudspeakerInOrder)
     std::vector<std::string> calls;
     g_calls = &calls;
     g_delays = {0.0f, -2.0f, 25.0f, 30.0f, 12.5f};
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     const int h = sim.addTwoWay(0xB001, "D412X");
     ASSERT_TRUE(KVT->CheckNewNodes());
     const std::vector<std::string> want = {
@@ -712,7 +712,7 @@ TEST_F(OnSimNet, ReplacementSendsTheOldSettingsToTheNewLoudspeaker)
 
     std::vector<std::string> calls;
     g_calls = &calls;
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     char label[] = "D412X [49155], D412X, 49155";
     KVT->SetCurrentID(KVT->GetRunningID(label));
     EXPECT_EQ(CURRENT_ID, rid);
@@ -827,7 +827,7 @@ TEST_F(OnSimNet, ASubwooferReplacementIsResetFoundAgainAndGetsTheOldSettings)
 
     std::vector<std::string> calls;
     g_calls = &calls;
-    g_kvtNodeSettings = RecordingOps();
+    g_kvtNodeSends = RecordingOps();
     EXPECT_TRUE(KVT->CheckOldNodes(current)); // ... so it is lost for a moment
     EXPECT_EQ(SUBWOOFERS, 0);
     EXPECT_TRUE(KVT->CheckNewNodes()); // and found again on the record with the old settings

@@ -2,6 +2,7 @@
 // the free-RID search, serial look-ups, the demo network, removal, replacement, names and the
 // iterators over candidates and offline records.
 #include "../common/EngineReset.h"
+#include "Cables.h"
 #include "Discovery.h"
 #include "NodeRecords.h"
 #include "Records.h"
@@ -22,7 +23,7 @@ class NodeTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = g_kvtNodeSettings;
+        saved_ = g_kvtNodeSends;
         test_common::ClearRecordsAndNodeTables();
         test_common::ClearNodeCounts();
         DEMO_NODES = 0;
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        g_kvtNodeSettings = saved_;
+        g_kvtNodeSends = saved_;
         DEMO_MODE.store(false);
     }
 
@@ -64,7 +65,7 @@ protected:
         UID[rid] = ref;
     }
 
-    KvtNodeSettingsOps saved_{};
+    KvtNodeSends saved_{};
 };
 
 std::string Field(const SoftwareData& d, int i) { return d.text[i]; }
@@ -332,15 +333,12 @@ TEST_F(NodeTables, CountsOfTheSetupAndOfTheNetwork)
 
 TEST_F(NodeTables, DemoNodesTakeRidsInOrderWithDistinctSerials)
 {
-    bool terminated = true;
-    static bool* seen;
-    seen = &terminated;
-    g_kvtNodeSettings.SetTerminated = [](bool v) { *seen = v; };
+    KVT->SetTerminated(true);
     Online(100, 777, REF_TWO_WAY | 9); // stale entries of an earlier network
     UID[SPARE_MONITOR_RID] = REF_TWO_WAY | 3;
 
     KVT->SetDemoNodes(2, 3, 1);
-    EXPECT_FALSE(terminated);
+    EXPECT_FALSE(KVT->GetTerminated());
     EXPECT_EQ(volume.two_way_count, 2);
     EXPECT_EQ(volume.three_way_count, 3);
     EXPECT_EQ(volume.subwoofer_count, 1);
@@ -607,9 +605,16 @@ TEST_F(NodeTables, ReplaceSubwooferKeepsTheTablesOnItsSerial)
 
 TEST_F(NodeTables, ChangeNodeNameRefusesAnotherLoudspeakersName)
 {
-    static int edited;
-    edited = 0;
-    g_kvtNodeSettings.SetInputEdited = [] { ++edited; };
+    // Each rename counted by the "connection or name edited" flag it raises.
+    int edited = 0;
+    INPUT_EDITED = false;
+    auto rename = [&edited](char* name) {
+        const bool refused = KVT->ChangeNodeName(name);
+        if (INPUT_EDITED)
+            ++edited;
+        INPUT_EDITED = false;
+        return refused;
+    };
     two_way = {MakeMonitor(100, "Left"), MakeMonitor(101, "Right")};
     subi = {MakeSub(300, "Sub")};
     SyncRecordCounts();
@@ -617,27 +622,27 @@ TEST_F(NodeTables, ChangeNodeNameRefusesAnotherLoudspeakersName)
     KVT->SetCurrentID(2);
 
     char right[] = "Right", sub[] = "Sub", left[] = "Left", centre[] = "Centre";
-    EXPECT_TRUE(KVT->ChangeNodeName(right));
-    EXPECT_TRUE(KVT->ChangeNodeName(sub));
+    EXPECT_TRUE(rename(right));
+    EXPECT_TRUE(rename(sub));
     EXPECT_STREQ(two_way[0].name, "Left");
     EXPECT_EQ(edited, 0);
-    EXPECT_FALSE(KVT->ChangeNodeName(left)); // its own name
-    EXPECT_FALSE(KVT->ChangeNodeName(centre));
+    EXPECT_FALSE(rename(left)); // its own name
+    EXPECT_FALSE(rename(centre));
     EXPECT_STREQ(two_way[0].name, "Centre");
     EXPECT_EQ(edited, 2);
 
     std::string longName(60, 'n');
-    EXPECT_FALSE(KVT->ChangeNodeName(longName.data()));
+    EXPECT_FALSE(rename(longName.data()));
     EXPECT_EQ(std::string(two_way[0].name), std::string(29, 'n'));
     // A long name that matches another name once cut is refused.
     std::strcpy(two_way[1].name, std::string(29, 'm').c_str());
     std::string longM(40, 'm');
-    EXPECT_TRUE(KVT->ChangeNodeName(longM.data()));
+    EXPECT_TRUE(rename(longM.data()));
 
     // No name, or no record to take it: nothing is renamed, and the call says so.
-    EXPECT_TRUE(KVT->ChangeNodeName(nullptr));
+    EXPECT_TRUE(rename(nullptr));
     KVT->SetCurrentID(50);
-    EXPECT_TRUE(KVT->ChangeNodeName(centre));
+    EXPECT_TRUE(rename(centre));
     EXPECT_EQ(edited, 3);
 }
 
@@ -692,11 +697,11 @@ TEST_F(NodeTables, OfflineLoudspeakersAreListedByTypeThenRecord)
 {
     static std::vector<int> channelIds;
     channelIds.clear();
-    g_kvtNodeSettings.GetMonitorChannelData = [](int id, char* out) {
+    g_kvtNodeSends.GetMonitorChannelData = [](int id, char* out) {
         channelIds.push_back(id);
         std::strcpy(out, "L, R");
     };
-    g_kvtNodeSettings.GetSubwooferChannelData = [](int id, char* out) {
+    g_kvtNodeSends.GetSubwooferChannelData = [](int id, char* out) {
         channelIds.push_back(id);
         std::strcpy(out, "-None-");
     };

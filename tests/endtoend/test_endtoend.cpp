@@ -419,4 +419,59 @@ TEST_F(EngineEndToEnd, ASetupMadeSavedAndLoadedAgainReachesTheLoudspeakersAlike)
     EXPECT_EQ(sim->UnansweredFrameCount(), 0) << sim.dump();
 }
 
+// A setup loaded while another one plays starts from a cleared live state (no identification sound,
+// no active group) and reaches the loudspeakers as a fresh load does: their group indications, then
+// the level and solo frames. File > New then resets the whole network with one broadcast, and every
+// loudspeaker is found again and told its group state as it is classified.
+TEST_F(EngineEndToEnd, ALoadedSetupStartsAfreshAndANewOneFindsTheNetworkAgain)
+{
+    const std::filesystem::path file = root_ / "home" / "Documents" / "Studio.kvt";
+    Launch();
+    MakeSetupWithRapidWizard();
+    SaveSetup(file);
+    ShowMainWindow(-100);
+    ChangeLevel(kLevel);
+    Solo(kSoloed);
+    kvt.SetCurrentID(sim->GetRid(handle_.at(0x2001)));
+    kvt.MonSound();
+    ASSERT_TRUE(kvt.IdToneON());
+    ASSERT_EQ(kvt.GetActiveGroup(), 1);
+
+    LoadSetup(file);
+    EXPECT_FALSE(kvt.IdToneON());
+    EXPECT_EQ(kvt.GetActiveGroup(), 0);
+    int mark = sim->FrameCount();
+    ShowMainWindow(-100);
+    EXPECT_EQ(Received(mark, false), kMainWindow);
+    mark = sim->FrameCount();
+    ChangeLevel(kLevel);
+    Solo(kSoloed);
+    EXPECT_EQ(Received(mark), kLevelAndSolo);
+
+    mark = sim->FrameCount();
+    kvt.StartNewWizard();
+    const std::vector<SimFrame> sent = sim.frames(mark);
+    const auto reset = std::find_if(sent.begin(), sent.end(), [](const SimFrame& f) {
+        return f.cid() == bus::kSoftReset && f.dest() == bus::kBroadcastAddr;
+    });
+    ASSERT_NE(reset, sent.end()) << sim.dump();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const SimFrame& f) { return f.cid() == bus::kSoftReset; }), 1);
+    for (const Loudspeaker& l : kStudio) {
+        const int rid = sim->GetRid(handle_.at(l.uid));
+        ASSERT_GE(rid, bus::kFirstRid) << std::hex << l.uid << " found again";
+        EXPECT_NE(std::find_if(reset, sent.end(),
+                               [rid](const SimFrame& f) { return f.cid() == bus::kGroup && f.dest() == rid; }),
+                  sent.end())
+            << std::hex << l.uid << " told its group state";
+    }
+    int twoWays = 0, threeWays = 0, subwoofers = 0;
+    kvt.GetNumberOfNodes(twoWays, threeWays, subwoofers);
+    EXPECT_EQ(std::vector<int>({twoWays, threeWays, subwoofers}), std::vector<int>({4, 1, 1}));
+    Quit();
+
+    EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
+    EXPECT_EQ(sim->UnknownCommandCount(), 0) << sim.dump();
+    EXPECT_EQ(sim->UnansweredFrameCount(), 0) << sim.dump();
+}
+
 } // namespace

@@ -205,10 +205,9 @@ TEST_F(InputsOnSimNet, InputStatesOfTheActiveGroup)
 // 7 when it plays nothing; 18 and 3 while the system is muted.
 TEST_F(InputsOnSimNet, AGroupIndicationFollowsTheInputStates)
 {
-    // The group indication belongs to the live control, linked in with its entry point (which
-    // sends nothing to a number that is no running ID).
+    // The group indication belongs to the live control (which sends nothing to a number that is no
+    // running ID).
     EXPECT_FALSE(KVT->GroupMode(0, true, false, false));
-    ASSERT_NE(g_kvtNodeSettings.GroupMode, nullptr);
     ConnectMonitor(kLeft, 1, true, false);
     ConnectMonitor(kRight, 1, false, true);
     ConnectSubInput(kSub, 0, 1, true, true);

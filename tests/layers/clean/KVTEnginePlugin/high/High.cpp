@@ -1,0 +1,4 @@
+#include "High.h"
+#include "Low.h"
+
+int HighValue() { return LowValue() + 1; }

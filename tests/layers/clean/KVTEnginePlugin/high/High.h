@@ -1,0 +1,6 @@
+// The high layer: includes the low one.
+#pragma once
+
+#include "Low.h"
+
+int HighValue();

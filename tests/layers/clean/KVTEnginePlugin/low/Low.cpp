@@ -1,0 +1,4 @@
+// High.cpp may include "Low.h"; a comment that names a header is no include.
+#include "Low.h"
+
+int LowValue() { return 1; }
