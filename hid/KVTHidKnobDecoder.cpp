@@ -2,25 +2,24 @@
 
 namespace kvthid {
 
-namespace {
-constexpr long kRotationLimit = 1L << 20;
-}
-
 void KnobDecoder::feed(const input_event& event, std::vector<KnobReport>& reports)
 {
     if (event.type == EV_SYN) {
         if (event.code == SYN_DROPPED) {
             // The kernel lost events: drop everything up to and including the next SYN_REPORT.
             m_dropped = true;
-            m_rotation = 0;
+            m_stepCount = 0;
             m_changed = false;
         } else if (event.code == SYN_REPORT) {
             if (!m_dropped && m_changed) {
-                const uint8_t step = m_rotation > 0 ? 0x01 : m_rotation < 0 ? 0xFF : 0x00;
-                reports.push_back(KnobReport{static_cast<uint8_t>(m_button ? 1 : 0), step});
+                const uint8_t button = m_button ? 1 : 0;
+                if (m_stepCount == 0)
+                    reports.push_back(KnobReport{button, 0x00});
+                for (int i = 0; i < m_stepCount; ++i)
+                    reports.push_back(KnobReport{button, m_steps[i]});
             }
             m_dropped = false;
-            m_rotation = 0;
+            m_stepCount = 0;
             m_changed = false;
         }
         return;
@@ -36,11 +35,11 @@ void KnobDecoder::feed(const input_event& event, std::vector<KnobReport>& report
             }
         }
     } else if (event.type == EV_REL && (event.code == REL_DIAL || event.code == REL_X) && event.value != 0) {
-        m_rotation += event.value;
-        if (m_rotation > kRotationLimit)
-            m_rotation = kRotationLimit;
-        if (m_rotation < -kRotationLimit)
-            m_rotation = -kRotationLimit;
+        // One event may carry several steps (its value); each becomes a report of its own.
+        const uint8_t step = event.value > 0 ? 0x01 : 0xFF;
+        const long steps = event.value > 0 ? long{event.value} : -long{event.value};
+        for (long i = 0; i < steps && m_stepCount < kMaxStepsPerFrame; ++i)
+            m_steps[m_stepCount++] = step;
         m_changed = true;
     }
 }

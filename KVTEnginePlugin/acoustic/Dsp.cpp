@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -75,12 +76,15 @@ uint32_t Clamp24(double x)
 
 // ---- Exchanges --------------------------------------------------------------------------------
 
-// No answer can come: the frame was not sent.
+// No answer can come: the frame was not sent. The flags and the answer length are those of a
+// wait that timed out.
 bool NoAnswer()
 {
     Acknowledged = false;
     Got_No_Can_Do = false;
     Timed_Out = true;
+    CRC_error = true;
+    Byte_Count = 0;
     return false;
 }
 
@@ -94,11 +98,12 @@ bool Answered(int sent)
     return Acknowledged && !Got_No_Can_Do;
 }
 
-// The answer in RECEIVE_BUFFER carries exactly `length` data bytes after an ACK; otherwise it is
-// no value and Acknowledged is lowered.
+// The answer in RECEIVE_BUFFER carries at least the `length` data bytes the reader takes after an
+// ACK (a loudspeaker may answer in a longer layout; the bytes after them are ignored); otherwise
+// it is no value and Acknowledged is lowered.
 bool Carries(std::size_t length)
 {
-    if (Acknowledged && !Got_No_Can_Do && Byte_Count == length + KVT_FRAME_OVERHEAD && RECEIVE_BUFFER[0] == MY_ADDR &&
+    if (Acknowledged && !Got_No_Can_Do && Byte_Count >= length + KVT_FRAME_OVERHEAD && RECEIVE_BUFFER[0] == MY_ADDR &&
         RECEIVE_BUFFER[1] == ACK)
         return true;
     Acknowledged = false;
@@ -119,7 +124,7 @@ bool WriteWord(int rid, uint8_t type, uint8_t selector, uint32_t word)
     return WriteWords(rid, type, selector, &word, 1);
 }
 
-// The answer to a read just sent (unless it could not be sent) carries `length` value bytes;
+// The answer to a read just sent (unless it could not be sent) carries at least `length` value bytes;
 // anything else (NOCANDO included) leaves Acknowledged false.
 bool ValueAnswered(int sent, std::size_t length)
 {
@@ -130,7 +135,8 @@ bool ValueAnswered(int sent, std::size_t length)
     return Carries(length);
 }
 
-// One CID_DSP_COEFF read; true when the answer carries `length` value bytes (RECEIVE_BUFFER + 2).
+// One CID_DSP_COEFF read; true when the answer carries at least `length` value bytes
+// (RECEIVE_BUFFER + 2).
 bool ReadValue(int rid, uint8_t typeAndFlags, uint8_t selector, std::size_t length)
 {
     const uint8_t p[1] = {selector};
@@ -143,6 +149,16 @@ bool ReadWord(int rid, uint8_t typeAndFlags, uint8_t selector, uint32_t& word)
         return false;
     word = Get24(RECEIVE_BUFFER + 2);
     return true;
+}
+
+// One line on standard error for a filter band the loudspeaker did not read back: whoever wanted
+// its values (its rate for the record, the editor's values) goes on without them.
+void ReportBandReadFailed(int rid, const char* band, int selector)
+{
+    std::fprintf(stderr, "KVT engine: loudspeaker %d gave no %s 0x%02X on reading it back (%s)\n", rid, band, selector,
+                 Timed_Out           ? "no answer"
+                     : Got_No_Can_Do ? "it has no such band"
+                                     : "a wrong answer");
 }
 
 bool SetInput(int rid, uint8_t signal, uint8_t dual, uint8_t input, uint8_t state)
@@ -700,9 +716,13 @@ bool TKVT::ReadSubwooferLFEParameters(int rid, unsigned int* out)
 
 float TKVT::ReadShelvingFilter(int rid, int selector, int& hz, float& dB, int& rate)
 {
-    if (Demo() || Monitor(rid) == nullptr || selector < 0 || selector > 0xFF ||
-        !ReadValue(rid, SQR_SHELVE, static_cast<uint8_t>(selector), 12))
+    if (Demo() || Monitor(rid) == nullptr || selector < 0 || selector > 0xFF)
         return 0.0f;
+    // The reply's words A, rate and gain (bytes 2 to 10); its fourth word is not read.
+    if (!ReadValue(rid, SQR_SHELVE, static_cast<uint8_t>(selector), 9)) {
+        ReportBandReadFailed(rid, "shelf", selector);
+        return 0.0f;
+    }
     const uint8_t* b = RECEIVE_BUFFER + 2;
     const uint32_t A = Get24(b), r = Get24(b + 3), g = Get24(b + 6);
     const double a = KvtDecodeSignedFraction(A);
@@ -715,9 +735,13 @@ float TKVT::ReadShelvingFilter(int rid, int selector, int& hz, float& dB, int& r
 
 bool TKVT::ReadNotchFilter(int rid, int selector, int& hz, float& dB, float& q, int& rate)
 {
-    if (Demo() || !Known(rid) || selector < 0 || selector > 0xFF ||
-        !ReadValue(rid, SQR_NOTCH, static_cast<uint8_t>(selector), 18))
+    if (Demo() || !Known(rid) || selector < 0 || selector > 0xFF)
         return false;
+    // The reply's words K, rate, gain and B (bytes 2 to 13); the words after them are not read.
+    if (!ReadValue(rid, SQR_NOTCH, static_cast<uint8_t>(selector), 12)) {
+        ReportBandReadFailed(rid, "notch", selector);
+        return false;
+    }
     const uint8_t* w = RECEIVE_BUFFER + 2;
     const uint32_t K = Get24(w), r = Get24(w + 3), g = Get24(w + 6), B = Get24(w + 9);
     const double k = KvtDecodeSignedFraction(K);

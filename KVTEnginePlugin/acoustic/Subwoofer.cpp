@@ -557,7 +557,8 @@ bool TKVT::XOCountUp()
 {
     if (!Demo())
         GroupMode(BROADC_ADDR, false, false, false);
-    for (int rid = std::max(CURRENT_ID + 1, FIRST_NODE_RID); rid <= LAST_NODE_RID; ++rid)
+    // (CURRENT_ID is bounded before the step: a value far outside the RIDs never overflows.)
+    for (int rid = std::clamp<int>(CURRENT_ID, FIRST_NODE_RID - 1, LAST_NODE_RID) + 1; rid <= LAST_NODE_RID; ++rid)
         if (SubwooferOfRid(rid) != nullptr) {
             CURRENT_ID = rid;
             return true;
@@ -569,7 +570,7 @@ bool TKVT::XOCountDown()
 {
     if (!Demo())
         GroupMode(BROADC_ADDR, false, false, false);
-    for (int rid = std::min(CURRENT_ID - 1, LAST_NODE_RID); rid >= FIRST_NODE_RID; --rid)
+    for (int rid = std::clamp<int>(CURRENT_ID, FIRST_NODE_RID, LAST_NODE_RID + 1) - 1; rid >= FIRST_NODE_RID; --rid)
         if (SubwooferOfRid(rid) != nullptr) {
             CURRENT_ID = rid;
             return true;

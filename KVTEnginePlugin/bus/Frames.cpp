@@ -17,6 +17,7 @@ int g_globalMutex = 0;
 
 std::atomic<int32_t> Sent_Messages{0};
 std::atomic<int32_t> Error_Messages{0};
+std::atomic<int32_t> Expired_Answer_Waits{0};
 
 bool Wait_For_ACK = false;
 bool Acknowledged = false;
@@ -366,6 +367,11 @@ struct ReportWriter {
     const KvtLinkOps* ops;
 };
 
+// The last frame handed to Send_To_Slaves was dropped: no device link was open, so nothing went
+// out and no answer can come. Read and written by the thread of the exchange (under the
+// exchange lock, like the buffers).
+bool g_frameDropped = false;
+
 void WriteOneReport(void* context, const uint8_t* report, size_t size)
 {
     // A report the device refuses is not repeated: the answer wait times out.
@@ -378,6 +384,7 @@ int Send_To_Slaves()
 {
     // A new frame: whatever earlier answers left is no answer to it.
     KvtClearAnswerQueue();
+    g_frameDropped = false;
     if (Byte_Count < KVT_FRAME_OVERHEAD || Byte_Count > KVT_MAX_FRAME_DATA + KVT_FRAME_OVERHEAD)
         return KVT_SEND_REFUSED;
 
@@ -390,11 +397,13 @@ int Send_To_Slaves()
 
     std::lock_guard<std::mutex> lock(g_mutex);
     const KvtLinkOps* ops = g_kvtLinkOps.load(std::memory_order_acquire);
+    g_frameDropped = true; // until its reports go out
     if (ops == nullptr || ops->writeReport == nullptr || ops->outputReportSize == nullptr)
         return KVT_SEND_DROPPED;
     const int n = ops->outputReportSize();
     if (n < KVT_HID_MIN_OUTPUT_REPORT_SIZE || n > KVT_HID_MAX_OUTPUT_REPORT_SIZE)
         return KVT_SEND_DROPPED;
+    g_frameDropped = false;
 
     KvtClearAnswerQueue(); // right before the first report goes out
     ReportWriter writer{ops};
@@ -428,6 +437,7 @@ KvtCollectState Wait_USB_Answer()
                 g_arrival.wait_until(lock, std::min(until, now + std::chrono::milliseconds(1)));
             }
             if (g_queueSize == 0) {
+                Expired_Answer_Waits.fetch_add(1, std::memory_order_relaxed);
                 Timed_Out = true;
                 Wait_For_ACK = false;
                 break;
@@ -460,7 +470,8 @@ bool Wait_Answer()
     Byte_Count = 0;
     Timed_Out = false;
     Wait_For_ACK = true;
-    const KvtCollectState state = Wait_USB_Answer();
+    // No device link took the frame: nothing can answer it, so there is nothing to wait for.
+    const KvtCollectState state = g_frameDropped ? KvtCollectState{} : Wait_USB_Answer();
     const KvtAnswerVerdict v = KvtJudgeAnswer(RECEIVE_BUFFER, Byte_Count, state);
     Byte_Count = static_cast<uint8_t>(v.length);
     Acknowledged = v.acknowledged;

@@ -41,6 +41,9 @@ extern int g_globalMutex;
 
 extern std::atomic<int32_t> Sent_Messages; // frames handed to the link since the engine was loaded
 extern std::atomic<int32_t> Error_Messages; // error count reported by GetErrors; nothing changes it
+// Answer waits that ended because their window ran out with no report (a diagnostic count; an
+// exchange whose frame was dropped for want of a device link never waits, so it is not counted).
+extern std::atomic<int32_t> Expired_Answer_Waits;
 
 extern bool Wait_For_ACK; // an answer wait is in progress
 extern bool Acknowledged; // the last answer was good
@@ -75,8 +78,9 @@ extern KvtPacingSemaphore g_Semaphore;
 // An answer wait ends when no report arrives for this long (each report opens a new window).
 constexpr std::chrono::milliseconds kAnswerWindow{99};
 constexpr std::chrono::milliseconds kPrefixedAnswerWindow{1019}; // after a CID_TTL_FOLLOWS frame
-// However many reports keep coming, one wait never lasts longer than this many windows.
-constexpr int kAnswerWaitWindowsCap = 2;
+// However many reports keep coming, one wait never lasts longer than this many windows: room for
+// an answer of many reports, each within its window, while an endless stream still ends.
+constexpr int kAnswerWaitWindowsCap = 10;
 // Send_To_Slaves waits this long for the answer semaphore after the reports of a frame.
 constexpr std::chrono::milliseconds kFramePacing{1};
 
@@ -94,7 +98,9 @@ enum KvtSendResult : int {
 // stuffs it and writes it as output reports. Empties the answer queue first, so that a late answer
 // to an earlier command is never taken as the answer to this one.
 int Send_To_Slaves();
-// Collects and judges the answer to the frame just sent; returns Acknowledged.
+// Collects and judges the answer to the frame just sent; returns Acknowledged. When that frame
+// was dropped because no device link was open, no answer can come: the wait ends at once with
+// the result of a wait that timed out (Acknowledged 0, Timed_Out 1, CRC_error 1, Byte_Count 0).
 bool Wait_Answer();
 // The collecting half of Wait_Answer (leaves the raw answer in RECEIVE_BUFFER and Byte_Count).
 struct KvtCollectState {

@@ -539,8 +539,8 @@ void KvtStartReader()
         g_reader.finished = false;
         g_reader.thread = new std::thread(ReaderBody{});
         if (!g_reader.exitHandlerInstalled) {
-            // A process that exits without Close_KVT must not have the reader thread run in the
-            // plug-in while the libraries are finalised.
+            // A process that exits must not have the reader thread run in the plug-in while the
+            // libraries are finalised.
             InstallReaderStopAtExit();
             g_reader.exitHandlerInstalled = true;
         }
@@ -583,8 +583,9 @@ void TKVT::Close_KVT()
     // The loudspeakers leave the engine's control: network settings mode 0, no answer wait.
     Send_Set_Net_Settings(BROADC_ADDR, 0);
     // The setup records go and the node tables are emptied, without finding the network again.
+    // The reader thread, the device link and the plug-in stay: a later Start_KVT works on the same
+    // link (its silence broadcast goes out at once). They end at process exit or library unload.
     DeleteArrays(true);
-    KvtStopReader();
 }
 
 bool TKVT::ISDeviceConnected() { return g_pDeviceInterface->ISDeviceOpen(); }

@@ -3,8 +3,9 @@
 //
 // The reader thread loads the HID plug-in (KVTHid, or the file the environment variable
 // KVT_HID_PLUGIN names), binds its functions by name, lets it find and open the devices, installs
-// the engine's input-report callbacks on them and then runs the plug-in's run loop until
-// Close_KVT stops it. Every device arrival, removal and input report is handled on that thread.
+// the engine's input-report callbacks on them and then runs the plug-in's run loop for the life of
+// the process (Close_KVT leaves it running; it is stopped when the process exits or this library
+// is unloaded). Every device arrival, removal and input report is handled on that thread.
 //
 // Locks of the link (all made at load):
 //   - the link lock guards the bound functions and the loaded plug-in: every call into the
@@ -88,14 +89,14 @@ extern std::atomic<int> g_OtherCommandsBeingSent; // initial value 0
 extern std::atomic<bool> g_Knop; // the knob's report callback is installed on the current knob
 // The buffer handed to the knob as its report buffer (32 bytes of it); reader thread only.
 extern uint8_t KnopReportReceiveBuffer[256];
-// Knob callback (reader thread): takes the report just copied into KnopReportReceiveBuffer as the
-// pending one, replacing an unread one.
+// Knob callback (reader thread): queues the report just copied into KnopReportReceiveBuffer
+// behind the ones not yet read (the oldest goes when the queue is full).
 void KnopReadCompleted(void* target, int result, void* refcon, void* sender, uint32_t bufferSize);
-// The pending knob report, taken and cleared as one step; false when there is none.
+// The oldest pending knob report, taken as one step; false when there is none.
 bool KvtTakeKnopReport(uint8_t& button, uint8_t& rotation);
-// Takes the pending report only when its button byte is non-zero.
+// Takes the oldest pending report only when its button byte is non-zero.
 bool ReadKnopPressed();
-// Forgets any pending knob report (a new knob, or the link closing).
+// Forgets every pending knob report (a new knob, or the link closing).
 void KvtClearKnopReport();
 
 // ---- The interface device ------------------------------------------------------------------
@@ -121,6 +122,7 @@ std::string KvtHidPluginPath();
 // devices again, and waits for that attempt (kKvtLinkStartWaitMin .. kKvtLinkStartWaitMax).
 void KvtStartReader();
 // Ends the reader thread, releases the devices and unloads the plug-in; no effect without one.
+// Called when the process exits or this library is unloaded (and by tests).
 void KvtStopReader();
 // Whether a reader thread is running its run loop (tests).
 bool KvtReaderRunning();

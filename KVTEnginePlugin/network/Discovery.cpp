@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 // ---- Engine-wide state -------------------------------------------------------------------------
@@ -22,6 +23,8 @@ int32_t RUUN = 0;
 int32_t RUUN2 = 0;
 
 int32_t CURRENT_ID = 0;
+
+int32_t Lost_Node_Array[NODE_TABLE_SIZE] = {};
 
 bool RESET = false;
 
@@ -118,6 +121,10 @@ constexpr const char* kDbmModels[] = {
 constexpr const char* kOtherSupportedModels[] = {
     "S921X", "S931X", "S932X", "D412X", "D512X", "D612X", "T105KF",
 };
+// The kinds of the supported models: these subwoofers and two-ways; every other supported model is
+// a three-way.
+constexpr const char* kSubwooferModels[] = {"S921X", "S931X", "S932X"};
+constexpr const char* kTwoWayModels[] = {"D412X", "D512X"};
 // Not supported, but set to pass its inputs on before it is listed.
 constexpr char kDaisyChainedSubwoofer[] = "SX-921X";
 
@@ -141,8 +148,57 @@ bool IsDataAnswer()
     return Acknowledged && !Got_No_Can_Do && Byte_Count != KVT_STATUS_ANSWER_SIZE && AnswerDataLength() > 0;
 }
 
-// The same, with exactly n data bytes.
-bool IsDataAnswerOf(std::size_t n) { return IsDataAnswer() && AnswerDataLength() == n; }
+// The same, carrying at least the n data bytes the caller reads (any further ones are ignored).
+bool IsDataAnswerOfAtLeast(std::size_t n) { return IsDataAnswer() && AnswerDataLength() >= n; }
+
+// The poll's answer: a reading of at least four data bytes, or NOCANDO (present, no reading).
+bool AnsweredPoll() { return (Acknowledged && Got_No_Can_Do) || IsDataAnswerOfAtLeast(4); }
+
+// The type character of a supported model's kind, 0 for a model the engine does not support.
+char KindOfModel(const char* model)
+{
+    if (InList(model, kSubwooferModels, std::size(kSubwooferModels)))
+        return SUBWOOFER_1;
+    if (InList(model, kTwoWayModels, std::size(kTwoWayModels)))
+        return TWO_WAY_1;
+    const bool supported = InList(model, kDbmModels, std::size(kDbmModels)) ||
+        InList(model, kOtherSupportedModels, std::size(kOtherSupportedModels));
+    return supported ? THREE_WAY_1 : 0;
+}
+
+// The RID a lost node with `serial` held, 0 when none (serial 0 never matches).
+int LostRidOfSerial(uint32_t serial)
+{
+    if (serial == 0)
+        return 0;
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid)
+        if (static_cast<uint32_t>(Lost_Node_Array[rid]) == serial)
+            return rid;
+    return 0;
+}
+
+// The nodes the poll dropped that may still hold their RID: each is asked once more (the poll's
+// own query); one that answers is back on its RID, to be classified with its record like a new
+// node. One whose RID or serial is on the bus again meanwhile is forgotten.
+void RecallLostNodes()
+{
+    for (int rid = FIRST_NODE_RID; rid <= LAST_NODE_RID; ++rid) {
+        const int32_t serial = Lost_Node_Array[rid];
+        if (serial == 0)
+            continue;
+        if (Node_Array[rid] != 0 || RidOfSerial(static_cast<uint32_t>(serial)) != 0) {
+            Lost_Node_Array[rid] = 0;
+            continue;
+        }
+        Send_SPL_Query(static_cast<uint8_t>(rid));
+        Wait_Answer();
+        if (!AnsweredPoll())
+            continue;
+        Lost_Node_Array[rid] = 0;
+        Node_Array[rid] = serial;
+        RaiseCounter(Nodes_Online);
+    }
+}
 
 // The online counter of the record type a `UID` word names (none for an unsupported node).
 uint8_t* CounterOf(int32_t ref)
@@ -242,18 +298,23 @@ char TKVT::PCIF_Online() { return INTERFACE_TYPE; }
 
 int TKVT::Check_Free_Spot()
 {
-    int rid = (Next_RID >= FIRST_NODE_RID && Next_RID <= LAST_NODE_RID) ? Next_RID : FIRST_NODE_RID;
-    for (int tested = 0; tested < LAST_NODE_RID - FIRST_NODE_RID + 1; ++tested) {
-        // A RID is free when no node holds it and no record still names it (a lost node's record
-        // is dropped by the next CheckOldNodes).
-        const bool free = Node_Array[rid] == 0 && UID[rid] == 0;
-        const int next = rid == LAST_NODE_RID ? FIRST_NODE_RID : rid + 1;
-        if (free) {
-            Running_ID = static_cast<uint8_t>(rid);
-            Next_RID = static_cast<uint8_t>(next);
-            return rid;
+    const int start = (Next_RID >= FIRST_NODE_RID && Next_RID <= LAST_NODE_RID) ? Next_RID : FIRST_NODE_RID;
+    // A lost node's RID is kept for it while any other is free; a full bus takes it back.
+    for (const bool keepLost : {true, false}) {
+        int rid = start;
+        for (int tested = 0; tested < LAST_NODE_RID - FIRST_NODE_RID + 1; ++tested) {
+            // A RID is free when no node holds it and no record still names it (a lost node's
+            // record is dropped by the next CheckOldNodes).
+            const bool free = Node_Array[rid] == 0 && UID[rid] == 0 && !(keepLost && Lost_Node_Array[rid] != 0);
+            const int next = rid == LAST_NODE_RID ? FIRST_NODE_RID : rid + 1;
+            if (free) {
+                Lost_Node_Array[rid] = 0;
+                Running_ID = static_cast<uint8_t>(rid);
+                Next_RID = static_cast<uint8_t>(next);
+                return rid;
+            }
+            rid = next;
         }
-        rid = next;
     }
     Running_ID = 0;
     return 0;
@@ -275,7 +336,7 @@ bool TKVT::Race()
             return true;
         }
         // The winner answers with its 24-bit serial, most significant byte first.
-        if (!IsDataAnswerOf(3))
+        if (!IsDataAnswerOfAtLeast(3))
             return false;
         const uint32_t serial =
             (uint32_t(RECEIVE_BUFFER[2]) << 16) | (uint32_t(RECEIVE_BUFFER[3]) << 8) | RECEIVE_BUFFER[4];
@@ -289,9 +350,10 @@ bool TKVT::Race()
 
         // A node that comes back before its loss was noticed gets its old RID again and is
         // classified afresh, so the tables never hold its serial twice.
+        // A lost node that raced (it started again) gets the RID it had.
         int rid = RidOfSerial(serial);
         const bool rejoined = rid != 0;
-        if (rejoined)
+        if (rejoined || (rid = LostRidOfSerial(serial)) != 0)
             Running_ID = static_cast<uint8_t>(rid);
         else
             rid = Check_Free_Spot();
@@ -310,6 +372,7 @@ bool TKVT::Race()
         } else {
             RaiseCounter(Nodes_Online);
             Node_Array[rid] = static_cast<int32_t>(serial);
+            Lost_Node_Array[rid] = 0;
         }
     }
     return false;
@@ -350,9 +413,12 @@ void TKVT::Poll()
         Wait_Answer();
         if (Acknowledged && Got_No_Can_Do)
             continue; // present, no reading
-        // The reading is four data bytes; any other answer is no answer to the poll.
-        if (!IsDataAnswerOf(4)) {
+        // The reading is four data bytes (any after them are ignored); any other answer is no
+        // answer to the poll. The node is lost, but it may still hold its RID: it is kept as lost,
+        // so that it comes back when it answers again (CheckNewNodes).
+        if (!AnsweredPoll()) {
             LowerCounter(Nodes_Online);
+            Lost_Node_Array[rid] = Node_Array[rid];
             Node_Array[rid] = 0;
             continue;
         }
@@ -416,7 +482,8 @@ bool TKVT::GetNodeData(int rid)
         return false;
     char* model = sw.text[0];
     const char type = sw.text[1][0];
-    const bool supported = getModelSupported(model);
+    // Supported: a model the engine knows, reporting the type character of its own kind.
+    const bool supported = KindOfModel(model) == type;
     const uint8_t node = static_cast<uint8_t>(rid);
     const bool counting = !RESET && !DEMO_MODE.load();
 
@@ -484,6 +551,7 @@ bool TKVT::CheckNewNodes()
     const bool demo = DEMO_MODE.load();
     if (!demo) {
         Race();
+        RecallLostNodes();
         if (SUBWOOFERS + TWOWAYS + THREEWAYS < Nodes_Online) {
             for (RUUN = FIRST_NODE_RID; RUUN <= LAST_NODE_RID; ++RUUN) {
                 const int rid = RUUN;
@@ -545,7 +613,18 @@ bool TKVT::NodesInSetup(int& subwoofers, int& twoWays, int& threeWays)
     return subwoofers != 0 || twoWays != 0 || threeWays != 0;
 }
 
-void TKVT::SetCurrentID(int id) { CURRENT_ID = id; }
+void TKVT::SetCurrentID(int id)
+{
+    // Every entry of the node tables may be current (the spare entries of offline records
+    // included); any other value is refused and CURRENT_ID stays. The application passes on what
+    // GetRunningIDOfSerial answered for an offline record (its type bit + 1): CURRENT_ID already
+    // names the spare entry of that record, so that answer is refused without a word.
+    if (IsNodeTableIndex(id))
+        CURRENT_ID = id;
+    else if (id != REF_TWO_WAY + 1 && id != REF_THREE_WAY + 1 && id != REF_SUBWOOFER + 1)
+        std::fprintf(stderr, "KVT engine: %d is no entry of the node table; the current loudspeaker stays %d\n", id,
+                     CURRENT_ID);
+}
 
 int TKVT::GetCurrentID() { return CURRENT_ID; }
 
@@ -597,6 +676,8 @@ int TKVT::GetRunningIDOfSerial(unsigned serial)
 void KvtFindNetworkAgain()
 {
     Send_Soft_Reset(BROADC_ADDR);
+    std::memset(Lost_Node_Array, 0, sizeof Lost_Node_Array); // no node keeps its RID
+
     Nodes_Online = 1;
     KVT->CheckNewNodes();
 }

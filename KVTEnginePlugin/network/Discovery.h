@@ -26,6 +26,14 @@ extern int32_t RUUN2; // loop position of DefineNodes
 
 extern int32_t CURRENT_ID; // RID of the node the application works on
 
+// Nodes the poll lost, by the RID they held (RID -> serial, 0 = none). A node that misses its
+// poll answer (a garbled answer, its bus cable out for a while) is dropped but may keep its RID,
+// and a node with a RID never races again: CheckNewNodes asks each lost RID once more and takes
+// back the node that answers, which is then classified with its record like a new node. A lost
+// node's RID is handed to no other node while another is free; a lost node that races (it was
+// restarted) gets its RID back. Cleared when every node is reset (KvtFindNetworkAgain).
+extern int32_t Lost_Node_Array[NODE_TABLE_SIZE];
+
 extern bool RESET; // counters are not raised while classifying nodes
 
 extern char INTERFACE_TYPE; // type character of the USB interface, 0 = none

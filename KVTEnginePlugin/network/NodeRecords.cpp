@@ -344,8 +344,10 @@ void TKVT::ReadSubwooferData(int rid)
 
 bool TKVT::ChangeNodeName(char* name)
 {
+    // True is the one failure this entry point reports: the name is not stored (another record
+    // has it, there is no name, or the current loudspeaker has no record to take it).
     if (name == nullptr)
-        return false;
+        return true;
     char wanted[NAME_SIZE];
     CopyText(wanted, name); // the name as it would be stored: at most 29 characters
     const int32_t ref = IsNodeTableIndex(CURRENT_ID) ? UID[CURRENT_ID] : 0;
@@ -361,7 +363,7 @@ bool TKVT::ChangeNodeName(char* name)
     if (taken(two_way) || taken(three_way) || taken(subi))
         return true;
     if (monitor == nullptr && subwoofer == nullptr)
-        return false;
+        return true;
     CopyText(monitor ? monitor->name : subwoofer->name, wanted);
     SetInputEdited();
     return false;

@@ -155,7 +155,15 @@ void TKVT::SetNumberOfGroups(int n)
 
 bool TKVT::MoreGroupsAllowed() { return volume.group_count < GROUP_SLOTS; }
 
-void TKVT::SetCurrentGroup(int g) { CURRENT_GROUP = g; }
+void TKVT::SetCurrentGroup(int g)
+{
+    // A group that exists, or 0 (none yet); any other number is refused and the current group
+    // stays, so that the steps of AddCurrentGroup and LessCurrentGroup stay within 0 .. 32.
+    if (g >= 0 && g <= std::min<int>(volume.group_count, GROUP_SLOTS))
+        CURRENT_GROUP = g;
+    else
+        std::fprintf(stderr, "KVT engine: there is no group %d; the current group stays %d\n", g, CURRENT_GROUP);
+}
 int TKVT::GetCurrentGroup() { return CURRENT_GROUP; }
 void TKVT::AddCurrentGroup()
 {

@@ -11,10 +11,19 @@
 // BM_RoundTripSimNet: one acknowledged exchange (CID_POLL to the interface) through the simulated
 // network, which decodes the frame and builds its answer on its side, with the hand-over to the
 // reader thread and back; share_own_code = the engine's own work over this round trip.
+// BM_KnobReadDuringExchange: the knob thread's GetKnopData (the exported entry point) while another
+// thread is inside an entry point whose exchange waits the whole 99 ms for a silent loudspeaker;
+// knob_median_us is the figure to hold at most 50 us (the knob must never wait behind the bus).
+// BM_StateUpdateUnplugged: UpdateLoudspeakerStates for 100 loudspeakers (mixed two-ways, three-ways
+// and subwoofers, found on the simulated network) after the interface was unplugged: every exchange
+// fails at once; update_ms is the figure to hold at most 100 ms, expired_waits must stay 0.
+#include "Discovery.h"
 #include "FakeHid.h"
 #include "Frames.h"
+#include "KVTExport.h"
 #include "KVTLinkSeam.h"
 #include "Link.h"
+#include "Records.h"
 #include "SimNetHarness.h"
 #include "TKVT.h"
 
@@ -31,6 +40,10 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// The knob's entry point as the application binds it (the exported border is built into this
+// benchmark).
+extern "C" int GetKnopData();
 
 namespace {
 
@@ -222,6 +235,130 @@ void BM_RoundTripSimNet(benchmark::State& state)
     KvtStopReader();
 }
 BENCHMARK(BM_RoundTripSimNet)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_KnobReadDuringExchange(benchmark::State& state)
+{
+    KvtStopReader();
+    simnet::SimNetHarness sim;
+    if (!sim.loaded()) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+    sim->Reset();
+    sim->SetOption(SIMNET_OPT_NO_ANSWER_NOTICE, 0); // a silent loudspeaker: the whole window passes
+    sim->SetOption(SIMNET_OPT_LOG_FRAMES, 0);
+    sim->SetKnobPresent(1);
+    {
+        std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+        KVT->Start_KVT();
+    }
+    if (g_kvtLinkOps.load() == nullptr || !KVT->TryToOpenKnop()) {
+        state.SkipWithError("the simulated network or its knob did not open");
+        return;
+    }
+    // Another application thread: entry point after entry point, each an exchange with RID 9,
+    // where no loudspeaker answers.
+    std::atomic<bool> run{true};
+    std::atomic<int> inside{0};
+    std::atomic<int> exchanges{0};
+    std::thread bus([&] {
+        while (run.load()) {
+            std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+            inside.store(1);
+            TRANSMIT_BUFFER[0] = 9;
+            TRANSMIT_BUFFER[1] = CID_MINMAX_SPL;
+            Byte_Count = 5;
+            Send_To_Slaves();
+            Wait_Answer();
+            inside.store(0);
+            ++exchanges;
+        }
+    });
+    std::vector<double> read;
+    int reports = 0;
+    for (auto _ : state) {
+        while (inside.load() == 0)
+            std::this_thread::yield();
+        const auto t0 = Clock::now();
+        const int code = GetKnopData();
+        read.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        reports += code != 0;
+        if (read.size() % 64 == 0)
+            sim->KnobReport(0, 0x01); // now and then a report to take
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    run.store(false);
+    bus.join();
+    state.counters["knob_median_us"] = Median(read);
+    state.counters["knob_p99_us"] = Percentile(read, 0.99);
+    state.counters["reports_taken"] = reports;
+    state.counters["exchanges_meanwhile"] = exchanges.load();
+    KvtStopReader();
+}
+BENCHMARK(BM_KnobReadDuringExchange)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_StateUpdateUnplugged(benchmark::State& state)
+{
+    KvtStopReader();
+    simnet::SimNetHarness sim;
+    if (!sim.loaded()) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+    sim->Reset();
+    sim->SetOption(SIMNET_OPT_LOG_FRAMES, 0);
+    static const struct {
+        int kind;
+        const char* model;
+    } mix[] = {{SIMNET_TWO_WAY, "D412X"},
+               {SIMNET_THREE_WAY, "T103X"},
+               {SIMNET_SUBWOOFER, "S931X"},
+               {SIMNET_TWO_WAY, "D512X"},
+               {SIMNET_THREE_WAY, "D612X"}};
+    constexpr int kLoudspeakers = 100;
+    for (int i = 0; i < kLoudspeakers; ++i)
+        sim->AddLoudspeaker(mix[i % 5].kind, mix[i % 5].model, 0x300000 + static_cast<uint32_t>(i * 37));
+    {
+        std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+        KVT->DeleteArrays(true);
+        KVT->Start_KVT();
+        START = true;
+        KVT->CheckNewNodes();
+    }
+    if (TWOWAYS + THREEWAYS + SUBWOOFERS != kLoudspeakers) {
+        state.SkipWithError("the network was not found whole");
+        return;
+    }
+    sim->DetachInterface();
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (g_kvtLinkOps.load() != nullptr && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (g_kvtLinkOps.load() != nullptr) {
+        state.SkipWithError("the link did not close");
+        return;
+    }
+    const int32_t expired = Expired_Answer_Waits.load();
+    const int32_t sent = Sent_Messages.load();
+    std::vector<double> update;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+            KVT->UpdateLoudspeakerStates();
+        }
+        update.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    state.counters["update_ms"] = Median(update);
+    state.counters["exchanges_per_update"] =
+        static_cast<double>(Sent_Messages.load() - sent) / static_cast<double>(update.size());
+    state.counters["expired_waits"] = Expired_Answer_Waits.load() - expired;
+    {
+        std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+        KVT->DeleteArrays(true);
+    }
+    KvtStopReader();
+}
+BENCHMARK(BM_StateUpdateUnplugged)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

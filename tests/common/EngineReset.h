@@ -22,6 +22,7 @@ inline void ClearRecordsAndNodeTables()
     SyncRecordCounts();
     std::memset(Node_Array, 0, sizeof Node_Array);
     std::memset(UID, 0, sizeof UID);
+    std::memset(Lost_Node_Array, 0, sizeof Lost_Node_Array);
 }
 
 // No loudspeaker counted or online, no current node, running IDs handed out from 2 again.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -59,17 +61,22 @@ protected:
 };
 
 // A mixed network: two-ways, three-ways (with and without distributed bass management),
-// subwoofers and devices of unsupported models, n in all.
+// subwoofers, devices of unsupported models and supported models that report another kind's type
+// character, n in all.
 struct Member {
-    int kind;
+    int kind; // and so the type character it reports
     const char* model;
-    bool supported; // a model the engine makes records for
+    bool listed; // a model the engine supports
+    bool recorded; // it gets a record of its kind
 };
 const Member kMix[] = {
-    {SIMNET_TWO_WAY, "D412X", true},   {SIMNET_THREE_WAY, "T103X", true}, {SIMNET_SUBWOOFER, "S931X", true},
-    {SIMNET_TWO_WAY, "D512X", true},   {SIMNET_THREE_WAY, "D612X", true}, {SIMNET_SUBWOOFER, "S921X", true},
-    {SIMNET_OTHER, "X100Z", false},    {SIMNET_TWO_WAY, "Z999Q", false},  {SIMNET_THREE_WAY, "H31X", true},
-    {SIMNET_SUBWOOFER, "S932X", true},
+    {SIMNET_TWO_WAY, "D412X", true, true},    {SIMNET_THREE_WAY, "T103X", true, true},
+    {SIMNET_SUBWOOFER, "S931X", true, true},  {SIMNET_TWO_WAY, "D512X", true, true},
+    {SIMNET_THREE_WAY, "D612X", true, true},  {SIMNET_SUBWOOFER, "S921X", true, true},
+    {SIMNET_OTHER, "X100Z", false, false},    {SIMNET_TWO_WAY, "Z999Q", false, false},
+    {SIMNET_THREE_WAY, "H31X", true, true},   {SIMNET_SUBWOOFER, "S932X", true, true},
+    {SIMNET_SUBWOOFER, "D412X", true, false}, {SIMNET_TWO_WAY, "T103X", true, false},
+    {SIMNET_THREE_WAY, "S931X", true, false},
 };
 
 std::vector<int> AddMix(const SimNetHarness& sim, int n, uint32_t firstUid = 0x100000)
@@ -147,8 +154,8 @@ TEST_P(Discovery, EveryLoudspeakerGetsAUniqueRidAndTheRecordOfItsModel)
         const Member& m = kMix[static_cast<size_t>(h) % std::size(kMix)];
         char model[32];
         std::snprintf(model, sizeof model, "%s", m.model);
-        EXPECT_EQ(KVT->getModelSupported(model), m.supported) << m.model;
-        const int32_t want = m.supported ? BitOfKind(m.kind) : REF_NOT_SUPPORTED;
+        EXPECT_EQ(KVT->getModelSupported(model), m.listed) << m.model;
+        const int32_t want = m.recorded ? BitOfKind(m.kind) : REF_NOT_SUPPORTED;
         const int32_t ref = UID[rid];
         EXPECT_EQ(ref & ~REF_INDEX_MASK, want) << m.model << " on RID " << rid;
         if (want == REF_NOT_SUPPORTED) {
@@ -321,6 +328,61 @@ TEST_F(OnSimNet, ALoudspeakerBackBeforeItsLossWasNoticedKeepsOneRid)
     EXPECT_EQ(volume.two_way_count, 2);
 }
 
+// A loudspeaker the poll lost while it kept its RID (its answers missed for a while: a garbled
+// answer, the bus cable out and back) never races again. It comes back once it answers, within
+// two rounds of the status cycle (CheckNewNodes, then CheckOldNodes), on its RID and its record.
+TEST_F(OnSimNet, ALoudspeakerLostWhileItKeptItsRidComesBackWhenItAnswersAgain)
+{
+    const int a = sim.addTwoWay(0x4101);
+    const int b = sim.addSubwoofer(0x4102);
+    ASSERT_TRUE(KVT->CheckNewNodes());
+    START = false;
+    const int ridA = sim->GetRid(a);
+    const int ridB = sim->GetRid(b);
+    two_way[0].sensitivity = -4.0f;
+    std::strcpy(two_way[0].name, "Left");
+
+    struct Case {
+        const char* what;
+        std::function<void()> miss; // the loudspeaker misses the answers of one poll round
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"one answer missed", [&] { sim->InjectFaultAt(SIMNET_FAULT_NO_ANSWER, 1, ridA); }, [] {}},
+        {"one answer too short", [&] { sim->InjectFaultAt(SIMNET_FAULT_SHORT_ANSWER, 1, ridA); }, [] {}},
+        {"off the bus for a round", [&] { sim->RemoveLoudspeaker(a); }, [&] { sim->RejoinLoudspeaker(a, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int current = 0;
+        c.miss();
+        EXPECT_FALSE(KVT->CheckNewNodes()); // round 1
+        EXPECT_TRUE(KVT->CheckOldNodes(current));
+        ASSERT_EQ(Node_Array[ridA], 0);
+        EXPECT_EQ(TWOWAYS, 0);
+        c.back();
+        ASSERT_EQ(sim->GetRid(a), ridA); // it still holds its RID, so it will not race
+
+        // A loudspeaker that arrives meanwhile gets another RID.
+        const int n = sim.addSubwoofer(0x4200 + static_cast<uint32_t>(&c - cases));
+        sim->ClearFrames();
+        EXPECT_TRUE(KVT->CheckNewNodes()); // round 2: back
+        EXPECT_NE(sim->GetRid(n), ridA);
+        EXPECT_EQ(Node_Array[ridA], 0x4101);
+        EXPECT_EQ(UID[ridA], REF_TWO_WAY | 1);
+        EXPECT_EQ(volume.two_way_count, 1);
+        EXPECT_STREQ(two_way[0].name, "Left");
+        EXPECT_EQ(TWOWAYS, 1);
+        // It was sent its record again.
+        const simnet::Bytes level = sim.dspParam(a, 0x01, 0);
+        ASSERT_EQ(level.size(), 3u);
+        const double word = level[0] * 65536.0 + level[1] * 256.0 + level[2];
+        EXPECT_NEAR(20.0 * std::log10(word / 8388607.0), -4.0, 0.001);
+        EXPECT_FALSE(KVT->CheckOldNodes(current));
+        EXPECT_EQ(Node_Array[ridB], 0x4102);
+    }
+}
+
 // ---- The race always ends -----------------------------------------------------------------------
 
 TEST_F(OnSimNet, RaceEndsWhenNoRidIsFree)
@@ -356,17 +418,20 @@ TEST_F(OnSimNet, RaceEndsWhenTheWinnerNeverTakesItsRid)
     EXPECT_NE(sim->GetRid(b), 0);
 }
 
-TEST_F(OnSimNet, RaceAnswersOfTheWrongLengthAreNoNode)
+TEST_F(OnSimNet, RaceAnswersTooShortOrBadAreNoNodeALongerOneIsTaken)
 {
-    sim.addTwoWay(0x6001);
-    for (int fault : {SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_LONG_ANSWER, SIMNET_FAULT_BAD_CRC, SIMNET_FAULT_NACK}) {
+    const int h = sim.addTwoWay(0x6001);
+    for (int fault : {SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_BAD_CRC, SIMNET_FAULT_NACK}) {
         sim->InjectFaultAt(fault, 1, BROADC_ADDR);
         EXPECT_FALSE(KVT->CheckNewNodes()) << fault;
         EXPECT_EQ(Nodes_Online, 0) << fault;
         EXPECT_TRUE(sim.framesWith(CID_SET_RID).empty()) << fault;
     }
+    // A byte more than the serial: the serial is read, the rest ignored.
+    sim->InjectFaultAt(SIMNET_FAULT_LONG_ANSWER, 1, BROADC_ADDR);
     EXPECT_TRUE(KVT->CheckNewNodes());
     EXPECT_EQ(Nodes_Online, 1);
+    EXPECT_EQ(Node_Array[sim->GetRid(h)], 0x6001);
 }
 
 TEST_F(OnSimNet, DuplicateUniqueIdsAreNeverEnteredTwice)
@@ -425,14 +490,18 @@ TEST_F(OnSimNet, PollTakesTheLevelReadingsAndDropsWrongAnswers)
     sim->SetSpl(b, splB);
     sim->SetSpl(c, splC);
 
-    // A short answer is no answer to the poll: that node is lost; NOCANDO keeps a node.
-    const int ridA = sim->GetRid(a), ridB = sim->GetRid(b);
+    // A short answer is no answer to the poll: that node is lost; NOCANDO keeps a node, and so
+    // does a reading a byte longer (its four bytes are read, the rest ignored).
+    const int ridA = sim->GetRid(a), ridB = sim->GetRid(b), ridC = sim->GetRid(c);
     sim->InjectFaultAt(SIMNET_FAULT_SHORT_ANSWER, 1, ridA);
     sim->InjectFaultAt(SIMNET_FAULT_NOCANDO, 1, ridB);
+    sim->InjectFaultAt(SIMNET_FAULT_LONG_ANSWER, 1, ridC);
     int current = 0;
     EXPECT_TRUE(KVT->CheckOldNodes(current));
     EXPECT_EQ(Node_Array[ridA], 0);
     EXPECT_NE(Node_Array[ridB], 0);
+    EXPECT_NE(Node_Array[ridC], 0);
+    EXPECT_FLOAT_EQ(Latest_Max_SPL, 1024.0f); // C's reading, B gave none
     EXPECT_EQ(TWOWAYS, 2);
     EXPECT_EQ(Nodes_Online, 2);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -264,15 +265,47 @@ TEST_F(NodeTables, RunningIdOfSerialPutsAnOfflineRecordOnItsSpareEntry)
     EXPECT_EQ(KVT->GetRunningID(label2), 9);
 }
 
-TEST_F(NodeTables, TypeQueriesOfACurrentIdOutsideTheTablesAreFalse)
+TEST_F(NodeTables, SetCurrentIdTakesOnlyEntriesOfTheNodeTable)
 {
-    for (int id : {-1, 128, 100000}) {
+    // Every entry, the spare ones (0 and 125) and the ones past the RIDs included.
+    for (int id : {0, 1, 2, 124, 125, 127}) {
         KVT->SetCurrentID(id);
         EXPECT_EQ(KVT->GetCurrentID(), id);
+    }
+    // Anything else is refused, with a line on standard error; the current entry stays, so the
+    // steps from it stay inside the tables.
+    UID[9] = REF_SUBWOOFER | 1;
+    KVT->SetCurrentID(9);
+    for (int id : {-1, 128, 100000, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(id);
+        testing::internal::CaptureStderr();
+        KVT->SetCurrentID(id);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(std::to_string(id)), std::string::npos);
+        EXPECT_EQ(KVT->GetCurrentID(), 9);
+        EXPECT_TRUE(KVT->SubwooferType());
+    }
+    // The answer GetRunningIDOfSerial gives for an offline record, which the application passes
+    // on: refused without a word, the spare entry it chose stays current.
+    UID[SPARE_MONITOR_RID] = REF_TWO_WAY | 1;
+    CURRENT_ID = SPARE_MONITOR_RID;
+    testing::internal::CaptureStderr();
+    KVT->SetCurrentID(REF_TWO_WAY + 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(KVT->GetCurrentID(), SPARE_MONITOR_RID);
+    EXPECT_TRUE(KVT->TwoWayType());
+
+    // A current ID outside the tables (set by no entry point) still answers no type, and the walk
+    // between subwoofers steps from it without overflowing.
+    for (int id : {-1, 128, 100000, INT_MIN, INT_MAX}) {
+        CURRENT_ID = id;
         EXPECT_FALSE(KVT->SubwooferType());
         EXPECT_FALSE(KVT->TwoWayType());
         EXPECT_FALSE(KVT->ThreeWayType());
+        EXPECT_FALSE(KVT->XOCountUp());
+        CURRENT_ID = id;
+        EXPECT_FALSE(KVT->XOCountDown());
     }
+    CURRENT_ID = 0;
 }
 
 TEST_F(NodeTables, CountsOfTheSetupAndOfTheNetwork)
@@ -606,9 +639,10 @@ TEST_F(NodeTables, ChangeNodeNameRefusesAnotherLoudspeakersName)
     std::string longM(40, 'm');
     EXPECT_TRUE(rename(longM.data()));
 
-    KVT->SetCurrentID(50); // no record: nothing is renamed
-    EXPECT_FALSE(rename(centre));
-    EXPECT_FALSE(rename(nullptr));
+    // No name, or no record to take it: nothing is renamed, and the call says so.
+    EXPECT_TRUE(rename(nullptr));
+    KVT->SetCurrentID(50);
+    EXPECT_TRUE(rename(centre));
     EXPECT_EQ(edited, 3);
 }
 

@@ -2,7 +2,9 @@
 // inputs, test signals, the sine sweep, storing to and recalling from memory, switch settings.
 #include "DspNet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -65,7 +67,7 @@ TEST_F(DspCommands, NoCanDoAndTimeoutOnAWriteAreFailures)
     }
 }
 
-TEST_F(DspCommands, ReadBackOfTheWrongLengthIsNoValue)
+TEST_F(DspCommands, ReadBackTooShortOrMissingIsNoValue)
 {
     Call([] {
         KVT->WriteLocation(kTwo, 0x010203);
@@ -73,8 +75,7 @@ TEST_F(DspCommands, ReadBackOfTheWrongLengthIsNoValue)
         KVT->SendMonitorShelve(kTwo, HF_SHELVE1, 8000, -3.0f, 48000);
         KVT->SendMonitorNotch(kTwo, NOTCH1, 160, -4.0f, 1.3f, 48000);
     });
-    for (int fault :
-         {SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_LONG_ANSWER, SIMNET_FAULT_NOCANDO, SIMNET_FAULT_NO_ANSWER}) {
+    for (int fault : {SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_NOCANDO, SIMNET_FAULT_NO_ANSWER}) {
         SCOPED_TRACE(fault);
         sim->InjectFault(fault, 1);
         EXPECT_EQ(Call([] { return KVT->ReadLocation(kTwo); }), 0);
@@ -88,6 +89,18 @@ TEST_F(DspCommands, ReadBackOfTheWrongLengthIsNoValue)
         });
 
         sim->InjectFault(fault, 1);
+        EXPECT_EQ(Call([] { return KVT->ReadSensitivity(kTwo); }), 0.0f);
+        EXPECT_FALSE(Acknowledged);
+
+        sim->InjectFault(fault, 1);
+        EXPECT_EQ(Call([] { return KvtReadWriteDistance(kTwo, true, 0); }), -1.0f);
+        sim->ClearFaults();
+        if (fault == SIMNET_FAULT_SHORT_ANSWER)
+            continue; // a filter's answer a byte short still holds every word its read takes
+
+        // A filter band that is not read back leaves its values and says so, once.
+        sim->InjectFault(fault, 1);
+        testing::internal::CaptureStderr();
         Call([] {
             int hz = 1, rate = 2;
             float dB = 3;
@@ -96,8 +109,12 @@ TEST_F(DspCommands, ReadBackOfTheWrongLengthIsNoValue)
             EXPECT_EQ(dB, 3.0f);
             EXPECT_EQ(rate, 2);
         });
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("shelf 0x81"), std::string::npos) << err;
 
         sim->InjectFault(fault, 1);
+        testing::internal::CaptureStderr();
         Call([] {
             int hz = 1, rate = 2;
             float dB = 3, q = 4;
@@ -105,14 +122,9 @@ TEST_F(DspCommands, ReadBackOfTheWrongLengthIsNoValue)
             EXPECT_EQ(hz, 1);
             EXPECT_EQ(q, 4.0f);
         });
-
-        sim->InjectFault(fault, 1);
-        EXPECT_EQ(Call([] { return KVT->ReadSensitivity(kTwo); }), 0.0f);
-        EXPECT_FALSE(Acknowledged);
-
-        sim->InjectFault(fault, 1);
-        EXPECT_EQ(Call([] { return KvtReadWriteDistance(kTwo, true, 0); }), -1.0f);
-        sim->ClearFaults();
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("notch 0x01"), std::string::npos) << err;
     }
     // A parameter the loudspeaker does not have (a notch read from a subwoofer): NOCANDO, no value.
     Call([] {
@@ -121,6 +133,101 @@ TEST_F(DspCommands, ReadBackOfTheWrongLengthIsNoValue)
         EXPECT_FALSE(KVT->ReadNotchFilter(kSub, NOTCH1, hz, dB, q, rate));
         EXPECT_TRUE(Got_No_Can_Do);
     });
+}
+
+// A loudspeaker may answer a read in a longer layout than the value's: a byte more, or every filter
+// in the 18 value bytes of the longest one. The bytes the read takes are read, the rest ignored.
+TEST_F(DspCommands, ReadBackLongerThanTheValueIsRead)
+{
+    Call([] {
+        KVT->WriteLocation(kTwo, 0x010203);
+        KVT->WritePhase(kSub, -45);
+        KVT->SendMonitorShelve(kTwo, HF_SHELVE1, 8000, -3.0f, 48000);
+        KVT->SendMonitorNotch(kTwo, NOTCH1, 160, -4.0f, 1.3f, 48000);
+        KVT->SendSensitivity(kTwo, -6.0f);
+    });
+    struct Way {
+        const char* what;
+        int fault; // injected before each read, 0 none
+        int readLength; // SIMNET_OPT_DSP_READ_LENGTH
+    };
+    for (const Way& w : {Way{"a byte more", SIMNET_FAULT_LONG_ANSWER, 0}, Way{"18 value bytes", 0, 18}}) {
+        SCOPED_TRACE(w.what);
+        sim->SetOption(SIMNET_OPT_DSP_READ_LENGTH, w.readLength);
+        auto arrange = [&] {
+            if (w.fault != 0)
+                sim->InjectFault(w.fault, 1);
+        };
+        arrange();
+        EXPECT_EQ(Call([] { return KVT->ReadLocation(kTwo); }), 0x010203);
+        arrange();
+        EXPECT_EQ(Call([] {
+                      int degrees = 0;
+                      return KVT->ReadPhase(kSub, degrees) ? degrees : 0;
+                  }),
+                  -45);
+        arrange();
+        EXPECT_NEAR(Call([] { return KVT->ReadSensitivity(kTwo); }), -6.0f, 0.01f);
+        arrange();
+        Call([] {
+            int hz = 0, rate = 0;
+            float dB = 0;
+            EXPECT_NEAR(KVT->ReadShelvingFilter(kTwo, HF_SHELVE1, hz, dB, rate), -3.0f, 0.01f);
+            EXPECT_NEAR(hz, 8000, 2);
+            EXPECT_EQ(rate, 48000);
+        });
+        arrange();
+        Call([] {
+            int hz = 0, rate = 0;
+            float dB = 0, q = 0;
+            EXPECT_TRUE(KVT->ReadNotchFilter(kTwo, NOTCH1, hz, dB, q, rate));
+            EXPECT_NEAR(hz, 160, 1);
+            EXPECT_NEAR(dB, -4.0f, 0.01f);
+            EXPECT_NEAR(q, 1.3f, 0.02f);
+            EXPECT_EQ(rate, 48000);
+        });
+        sim->ClearFaults();
+    }
+
+    // A record without filter rates reads them from the loudspeaker before it is sent: with every
+    // filter answered in 18 value bytes, each shelf and notch still goes out, at the rate read.
+    sim->SetOption(SIMNET_OPT_DSP_READ_LENGTH, 18);
+    const int shelves[] = {HF_SHELVE1, HF_SHELVE2, LF_SHELVE1, LF_SHELVE2};
+    auto writes = [&](int type, int selector) { return sim->GetDspWriteCount(h[kTwo], type, selector); };
+    std::vector<int> before;
+    for (int s : shelves)
+        before.push_back(writes(SQR_SHELVE, s));
+    for (int k = 0; k < 4; ++k)
+        before.push_back(writes(SQR_NOTCH, NOTCH1 + k));
+    testing::internal::CaptureStderr();
+    Call([] {
+        two& r = two_way[0];
+        r.serial = static_cast<uint32_t>(Node_Array[kTwo]); // the loudspeaker's own record
+        r.hf_shelf_freq[0] = 4000;
+        r.hf_shelf_freq[1] = 6000;
+        r.lf_shelf_freq[0] = 300;
+        r.lf_shelf_freq[1] = 1500;
+        for (int k = 0; k < 4; ++k) {
+            r.notch_freq[k] = 100 * (k + 1);
+            r.notch_q[k] = 1.0f;
+        }
+        std::memset(r.hf_shelf_rate, 0, sizeof r.hf_shelf_rate);
+        std::memset(r.lf_shelf_rate, 0, sizeof r.lf_shelf_rate);
+        std::memset(r.notch_rate, 0, sizeof r.notch_rate);
+        KVT->ReadTwoWayData(kTwo);
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(writes(SQR_SHELVE, shelves[i]), before[i] + 1) << "shelf " << shelves[i];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(writes(SQR_NOTCH, NOTCH1 + k), before[4 + k] + 2) << "notch " << k + 1; // silent, then gain
+    Call([] {
+        EXPECT_EQ(UID[kTwo], MakeRecordRef(REF_TWO_WAY, 0));
+        EXPECT_EQ(two_way[0].hf_shelf_rate[0], 48000);
+        EXPECT_EQ(two_way[0].lf_shelf_rate[1], 48000);
+        EXPECT_EQ(two_way[0].notch_rate[3], 48000);
+    });
+    EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
 }
 
 TEST_F(DspCommands, ValuesWithoutAnEncodingAreRefusedUnsent)

@@ -78,17 +78,33 @@ TEST_F(Wait, ReportsThatCameBeforeTheWaitAreTakenInOrder)
     EXPECT_EQ(Bytes(RECEIVE_BUFFER, RECEIVE_BUFFER + Byte_Count), kNack);
 }
 
-TEST_F(Wait, WithoutALinkTheAnswerTimesOut)
+TEST_F(Wait, WithoutALinkTheAnswerTimesOutAtOnce)
 {
     ASSERT_EQ(g_kvtLinkOps.load(), nullptr);
+    const int32_t expired = Expired_Answer_Waits.load();
+    for (bool stray : {false, true}) {
+        SCOPED_TRACE(stray);
+        Acknowledged = true;
+        SendPoll();
+        if (stray) // a report from nowhere cannot answer a frame that never went out
+            FakeLink::feed(FakeLink::report(kAckPoll));
+        EXPECT_FALSE(Wait_Answer());
+        EXPECT_FALSE(Acknowledged);
+        EXPECT_TRUE(Timed_Out);
+        EXPECT_TRUE(CRC_error);
+        EXPECT_FALSE(Got_No_Can_Do);
+        EXPECT_EQ(Byte_Count, 0);
+    }
+    // No answer window was waited out: the frames were dropped, so nothing could answer them.
+    EXPECT_EQ(Expired_Answer_Waits.load(), expired);
+    EXPECT_EQ(g_Semaphore.count(), 0);
+
+    // With a link, a silent node is waited for, and counted.
+    FakeLink link;
     SendPoll();
-    const auto start = Clock::now();
     EXPECT_FALSE(Wait_Answer());
-    EXPECT_GE(Clock::now() - start, kAnswerWindow);
     EXPECT_TRUE(Timed_Out);
-    EXPECT_TRUE(CRC_error);
-    EXPECT_FALSE(Got_No_Can_Do);
-    EXPECT_EQ(Byte_Count, 0);
+    EXPECT_EQ(Expired_Answer_Waits.load(), expired + 1);
 }
 
 TEST_F(Wait, ALateAnswerIsNotTakenByTheNextWait)
@@ -115,6 +131,22 @@ TEST_F(Wait, EachReportOpensANewWindow)
     });
     EXPECT_TRUE(Wait_Answer());
     EXPECT_FALSE(Timed_Out);
+}
+
+TEST_F(Wait, ASlowAnswerOfManyReportsIsTakenWhole)
+{
+    FakeLink link;
+    SendPoll();
+    // Four reports 60 ms apart: each inside its window, together longer than two windows.
+    feeder = std::thread([] {
+        for (const Bytes& piece : {Bytes{0x01, 0x09}, Bytes{0x08}, Bytes{0x05, 0xCE}, Bytes{0xD6, 0x7E}}) {
+            std::this_thread::sleep_for(60ms);
+            FakeLink::feed(FakeLink::report(piece));
+        }
+    });
+    EXPECT_TRUE(Wait_Answer());
+    EXPECT_FALSE(Timed_Out);
+    EXPECT_EQ(Bytes(RECEIVE_BUFFER, RECEIVE_BUFFER + Byte_Count), kAckPoll);
 }
 
 TEST_F(Wait, APrefixedCommandWaitsLonger)
@@ -148,7 +180,7 @@ TEST_F(Wait, EndlessReportsWithoutAnEndMarkerDoNotHoldTheWaitForEver)
     feeder.join();
     EXPECT_FALSE(ack);
     EXPECT_TRUE(Timed_Out);
-    EXPECT_LT(took, 2s); // the cap is two windows; without it the wait never ends
+    EXPECT_LT(took, 2s); // the cap is ten windows; without it the wait never ends
 }
 
 TEST(PacingSemaphore, CountStaysAtItsMaximum)

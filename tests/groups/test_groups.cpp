@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,11 +110,46 @@ TEST_F(Groups, AnUnnamedGroupIsNamedFromTheCallersPrefixAndItsNumber)
     EXPECT_EQ(std::string(buffer), std::string(38, 'x') + "12");
     EXPECT_EQ(volume.group_names[11][40], 0);
 
-    // No such group: an empty text, nothing stored.
-    KVT->SetCurrentGroup(33);
+    // No group current: an empty text, nothing stored.
+    KVT->SetCurrentGroup(0);
     std::strcpy(buffer, "Group");
     KVT->GetGroupName(buffer);
     EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(Groups, SetCurrentGroupTakesOnlyAGroupThatExists)
+{
+    volume.group_count = 3;
+    for (int g : {0, 1, 3}) {
+        KVT->SetCurrentGroup(g);
+        EXPECT_EQ(KVT->GetCurrentGroup(), g);
+    }
+    // Any other number is refused with a line on standard error; the current group stays.
+    for (int g : {4, 32, 33, -1, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(g);
+        KVT->SetCurrentGroup(2);
+        testing::internal::CaptureStderr();
+        KVT->SetCurrentGroup(g);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(std::to_string(g)), std::string::npos);
+        EXPECT_EQ(KVT->GetCurrentGroup(), 2);
+    }
+    // A count beyond the name slots (a damaged setup) still bounds the current group by them.
+    volume.group_count = 40;
+    KVT->SetCurrentGroup(33);
+    EXPECT_EQ(KVT->GetCurrentGroup(), 2);
+
+    // The steps of the group editor stay within no group and the 32 slots, one past the count
+    // included (the group being added).
+    volume.group_count = 3;
+    KVT->SetCurrentGroup(3);
+    KVT->AddCurrentGroup();
+    EXPECT_EQ(KVT->GetCurrentGroup(), 4);
+    for (int i = 0; i < 40; ++i)
+        KVT->AddCurrentGroup();
+    EXPECT_EQ(KVT->GetCurrentGroup(), 32);
+    for (int i = 0; i < 40; ++i)
+        KVT->LessCurrentGroup();
+    EXPECT_EQ(KVT->GetCurrentGroup(), 0);
 }
 
 TEST_F(Groups, StoreGroupNameRefusesANameAnotherGroupHas)
@@ -203,7 +239,8 @@ TEST_F(Groups, TheMonitorSearchReportsAndSetsTheWordOfTheChannelsSide)
     EXPECT_TRUE(member);
 
     // A new group 3: not a member; the setting form adds the bit to the B word only.
-    KVT->SetCurrentGroup(3);
+    KVT->SetCurrentGroup(2);
+    KVT->AddCurrentGroup(); // a new group 3, as the group editor adds one
     rid = 2;
     ASSERT_TRUE(KVT->SearchMonFromGroup(1, text, member, false, rid));
     EXPECT_FALSE(member);
@@ -243,7 +280,8 @@ TEST_F(Groups, TheSubwooferSearchUsesTheInputOnTheChannelsCable)
     ASSERT_TRUE(KVT->SearchSubsFromGroup(3, text, member, false, rid));
     EXPECT_TRUE(member);
     // The setting form: group 3 on input 4's B word alone.
-    KVT->SetCurrentGroup(3);
+    KVT->SetCurrentGroup(2);
+    KVT->AddCurrentGroup(); // a new group 3, as the group editor adds one
     rid = 2;
     ASSERT_TRUE(KVT->SearchSubsFromGroup(3, text, member, true, rid));
     EXPECT_EQ(subi[0].input_groups[3][1], kSurround | 4u);
@@ -270,7 +308,8 @@ TEST_F(Groups, TheSubwooferSearchUsesTheInputOnTheChannelsCable)
 
 TEST_F(Groups, MonitorMembershipFollowsTheTagsSide)
 {
-    KVT->SetCurrentGroup(3);
+    KVT->SetCurrentGroup(2);
+    KVT->AddCurrentGroup(); // a new group 3, as the group editor adds one
     KVT->AddMonChaFromGroup(3, 1); // single-wire, odd tag: channel B
     EXPECT_EQ(Monitor(kRight)->groups_b, kStereo | kSurround | 4u);
     EXPECT_EQ(Monitor(kRight)->groups_a, 0u);

@@ -295,8 +295,9 @@ TEST_F(HidPluginTest, KnobReportsFromInputEvents)
     SendEvents(knob, {Event(EV_REL, REL_DIAL, 1), syn});
     SendEvents(knob, {Event(EV_KEY, BTN_0, 1), syn, Event(EV_REL, REL_DIAL, -2), syn});
     SendEvents(knob, {Event(EV_KEY, BTN_0, 0), syn});
-    EXPECT_EQ(Pump(), 4);
-    EXPECT_EQ(sink.taken(), (std::vector<Bytes>{{0x00, 0x01}, {0x01, 0x00}, {0x01, 0xFF}, {0x00, 0x00}}));
+    EXPECT_EQ(Pump(), 5);
+    // The two steps of one frame are two reports.
+    EXPECT_EQ(sink.taken(), (std::vector<Bytes>{{0x00, 0x01}, {0x01, 0x00}, {0x01, 0xFF}, {0x01, 0xFF}, {0x00, 0x00}}));
     EXPECT_EQ(sink.senders[0], k);
 
     // A partial event is reported and ignored; the whole ones around it count.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -157,14 +158,22 @@ TEST(KnobDecoder, EventFramesBecomeKnobReports)
     const Case cases[] = {
         {"dial forward", {Ev(EV_REL, REL_DIAL, 1), kSyn}, {{0, 0x01}}},
         {"dial back", {Ev(EV_REL, REL_DIAL, -1), kSyn}, {{0, 0xFF}}},
-        {"fast turn is one step", {Ev(EV_REL, REL_DIAL, 5), kSyn}, {{0, 0x01}}},
-        {"REL_X turns too", {Ev(EV_REL, REL_X, -3), kSyn}, {{0, 0xFF}}},
+        {"fast turn: one report a step", {Ev(EV_REL, REL_DIAL, 3), kSyn}, {{0, 0x01}, {0, 0x01}, {0, 0x01}}},
+        {"several dial events in one frame",
+         {Ev(EV_REL, REL_DIAL, 1), Ev(EV_REL, REL_DIAL, 2), kSyn},
+         {{0, 0x01}, {0, 0x01}, {0, 0x01}}},
+        {"REL_X turns too", {Ev(EV_REL, REL_X, -2), kSyn}, {{0, 0xFF}, {0, 0xFF}}},
         {"press and release", {Ev(EV_KEY, BTN_0, 1), kSyn, Ev(EV_KEY, BTN_0, 0), kSyn}, {{1, 0}, {0, 0}}},
         {"turn while held", {Ev(EV_KEY, BTN_0, 1), kSyn, Ev(EV_REL, REL_DIAL, 1), kSyn}, {{1, 0}, {1, 0x01}}},
         {"press and turn in one frame", {Ev(EV_KEY, BTN_0, 1), Ev(EV_REL, REL_DIAL, -1), kSyn}, {{1, 0xFF}}},
         {"nothing before SYN_REPORT", {Ev(EV_REL, REL_DIAL, 1)}, {}},
         {"auto-repeat is no change", {Ev(EV_KEY, BTN_0, 1), kSyn, Ev(EV_KEY, BTN_0, 2), kSyn}, {{1, 0}}},
-        {"steps that cancel", {Ev(EV_REL, REL_DIAL, 1), Ev(EV_REL, REL_DIAL, -1), kSyn}, {{0, 0}}},
+        {"steps both ways keep their order",
+         {Ev(EV_REL, REL_DIAL, 1), Ev(EV_REL, REL_DIAL, -2), Ev(EV_REL, REL_DIAL, 1), kSyn},
+         {{0, 0x01}, {0, 0xFF}, {0, 0xFF}, {0, 0x01}}},
+        {"held and turned fast in one frame",
+         {Ev(EV_KEY, BTN_0, 1), Ev(EV_REL, REL_DIAL, 2), kSyn},
+         {{1, 0x01}, {1, 0x01}}},
         {"other axes and the LED ignored",
          {Ev(EV_REL, REL_WHEEL, 1), Ev(EV_MSC, MSC_PULSELED, 7), Ev(EV_KEY, KEY_A, 1), kSyn},
          {}},
@@ -175,6 +184,13 @@ TEST(KnobDecoder, EventFramesBecomeKnobReports)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode(c.events), c.reports) << c.name;
+
+    // A frame claiming an impossible turn yields a bounded number of steps, in its direction.
+    for (int32_t value : {1000000, INT32_MIN}) {
+        const std::vector<KnobReport> out = Decode({Ev(EV_REL, REL_DIAL, value), kSyn});
+        ASSERT_EQ(out.size(), static_cast<size_t>(KnobDecoder::kMaxStepsPerFrame)) << value;
+        EXPECT_EQ(out.back(), (KnobReport{0, static_cast<uint8_t>(value > 0 ? 0x01 : 0xFF)})) << value;
+    }
 }
 
 TEST(DeviceMatching, UsbIdAttributes)

@@ -428,6 +428,8 @@ TEST_F(LinkTest, TheRealHidPluginIsBoundWhole)
     EXPECT_NE(g_pPlugin, nullptr);
     EXPECT_EQ(KVT->ISDeviceConnected(), LinkOpen());
     KVT->Close_KVT();
+    EXPECT_NE(g_pPlugin, nullptr);
+    KvtStopReader();
     EXPECT_EQ(g_pPlugin, nullptr);
     EXPECT_FALSE(KvtReaderRunning());
 }
@@ -483,7 +485,7 @@ TEST_F(LinkTest, WritesRacingARemovalFailCleanly)
 
 // ---- Close ---------------------------------------------------------------------------------
 
-TEST_F(LinkTest, CloseEndsTheReaderReleasesTheDevicesAndStartWorksAgain)
+TEST_F(LinkTest, CloseReleasesTheLoudspeakersAndKeepsTheLink)
 {
     Configure(Config(32, true, true));
     KVT->Start_KVT();
@@ -496,10 +498,40 @@ TEST_F(LinkTest, CloseEndsTheReaderReleasesTheDevicesAndStartWorksAgain)
     KVT->Close_KVT();
     EXPECT_EQ(Node_Array[5], 0); // the node tables are emptied
     EXPECT_EQ(UID[5], 0);
-    // The loudspeakers are released before the link closes.
     auto out = fake->Outputs();
     ASSERT_EQ(out.size(), static_cast<size_t>(before + 1));
     EXPECT_EQ(LastPiece(out.back()), kReleaseBroadcast);
+    // The reader, the devices and the plug-in stay.
+    EXPECT_TRUE(KvtReaderRunning());
+    EXPECT_TRUE(LinkOpen());
+    EXPECT_NE(g_pPlugin, nullptr);
+    EXPECT_EQ(fake->Stats().closeCalls, 0);
+    EXPECT_EQ(fake->Stats().deleteCalls, 0);
+    EXPECT_TRUE(KVT->ISDeviceConnected());
+    EXPECT_TRUE(KVT->TryToOpenKnop());
+
+    // So the next start's silence broadcast goes out, on the same reader and plug-in.
+    KVT->Start_KVT();
+    out = fake->Outputs();
+    ASSERT_EQ(out.size(), static_cast<size_t>(before + 2));
+    EXPECT_EQ(LastPiece(out.back()), kSilenceBroadcast);
+    EXPECT_EQ(fake->Stats().openCalls, 1);
+    EXPECT_EQ(fake->Stats().runOnceThreads, 1);
+    SendPollToNode5();
+    fake->Post(FAKEHID_EVENT_INPUT_REPORT, kAckFromNode5);
+    EXPECT_TRUE(Wait_Answer());
+}
+
+TEST_F(LinkTest, StoppingTheReaderAtExitReleasesTheDevicesAndThePlugin)
+{
+    Configure(Config(32, true, true));
+    KVT->Start_KVT();
+    ASSERT_TRUE(LinkOpen());
+    ASSERT_TRUE(KVT->TryToOpenKnop());
+    KVT->Close_KVT();
+
+    // What the engine does when the process exits or the library is unloaded.
+    KvtStopReader();
     EXPECT_FALSE(KvtReaderRunning());
     EXPECT_FALSE(LinkOpen());
     EXPECT_EQ(hUSB.load(), 0u);
@@ -518,6 +550,7 @@ TEST_F(LinkTest, CloseEndsTheReaderReleasesTheDevicesAndStartWorksAgain)
     SendPollToNode5();
     EXPECT_FALSE(Wait_Answer());
 
+    // A start after that loads the plug-in again.
     KVT->Start_KVT();
     EXPECT_TRUE(KvtReaderRunning());
     ASSERT_TRUE(LinkOpen());
@@ -562,10 +595,23 @@ TEST_F(LinkTest, KnobReportsDecode)
         EXPECT_EQ(KVT->GetKnopData(), c.code);
         EXPECT_EQ(KVT->GetKnopData(), 0); // read once
     }
-    // A newer report replaces an unread one.
-    Deliver(FAKEHID_EVENT_KNOB_REPORT, {0x00, 0x01});
-    Deliver(FAKEHID_EVENT_KNOB_REPORT, {0x00, 0xFF});
-    EXPECT_EQ(KVT->GetKnopData(), -1);
+    // Reports that came before the knob thread came round are each read, oldest first: a fast
+    // turn of three steps is three steps.
+    for (uint8_t rotation : {0x01, 0x01, 0x01, 0xFF})
+        Deliver(FAKEHID_EVENT_KNOB_REPORT, {0x00, rotation});
+    for (int code : {1, 1, 1, -1, 0})
+        EXPECT_EQ(KVT->GetKnopData(), code);
+    // A full queue keeps the newest reports.
+    for (int i = 0; i < 40; ++i)
+        Deliver(FAKEHID_EVENT_KNOB_REPORT, {0x00, 0x01});
+    Deliver(FAKEHID_EVENT_KNOB_REPORT, {0x01, 0x00});
+    int turns = 0;
+    int code = 0;
+    while ((code = KVT->GetKnopData()) == 1)
+        ++turns;
+    EXPECT_GT(turns, 8);
+    EXPECT_LT(turns, 40);
+    EXPECT_EQ(code, 3); // the newest report, last
     EXPECT_EQ(KVT->GetKnopData(), 0);
 }
 
@@ -806,8 +852,8 @@ TEST(EngineBundle, FindsItsHidPluginInsideItsOwnBundle)
     errors(sent, errs);
     EXPECT_GE(sent, 1); // the start's broadcast
     close();
-    EXPECT_FALSE(connected());
-    EXPECT_EQ(hid.Stats().deleteCalls, 1);
+    EXPECT_TRUE(connected()); // the link stays for the next start
+    EXPECT_EQ(hid.Stats().deleteCalls, 0);
     // The copy stays loaded, as the application keeps its engine: the reader's control block is
     // kept for the life of the process and must stay reachable.
 }

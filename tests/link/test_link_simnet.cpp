@@ -1,5 +1,7 @@
 // The device link on the simulated network: exchanges from several threads at once, each judged
-// for its own command, and the interface unplugged in the middle of a frame.
+// for its own command, the interface unplugged in the middle of a frame and for good, closing and
+// starting again, and the knob's entry points beside a held exchange lock.
+#include "Discovery.h"
 #include "Frames.h"
 #include "KVTExport.h"
 #include "KVTLinkSeam.h"
@@ -13,9 +15,16 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
+
+// The knob's entry points, exported here as the engine's border exports them (the same rows of
+// KVTEntryPoints.def through the same macro, which picks each entry point's lock by its name).
+KVT_DEFINE_EXPORT(KVT, bool, TryToOpenKnop, TryToOpenKnop, (), (), false)
+KVT_DEFINE_EXPORT(KVT, int, GetKnopData, GetKnopData, (), (), 0)
+KVT_DEFINE_EXPORT(KVT, bool, IsKnopDown, IsKnopDown, (), (), false)
 
 namespace {
 
@@ -201,4 +210,109 @@ TEST_F(LinkOnSimNet, TheInterfaceUnpluggedMidFrameGivesAFailureAndComesBackWithT
     ASSERT_NE(g_kvtLinkOps.load(), nullptr);
     EXPECT_TRUE(TestLinkSim_Poll(2)) << sim.dump();
     EXPECT_TRUE(TestLinkSim_PollInterface());
+}
+
+TEST_F(LinkOnSimNet, StartCloseStartSilencesTheLoudspeakersAtTheSecondStart)
+{
+    const int h = sim->AddLoudspeaker(SIMNET_TWO_WAY, "TWA-1", 0x000101);
+    ASSERT_GE(h, 0);
+    StartEngine();
+    ASSERT_NE(g_kvtLinkOps.load(), nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+        KVT->Set_Volume_New(1.0f); // full level, as the application leaves it
+        KVT->Close_KVT();
+    }
+    ASSERT_TRUE(sim->WaitIdle(1000) == SIMNET_OK);
+    EXPECT_EQ(sim->GetVolume(h), 0x7FFFFF);
+    EXPECT_EQ(sim->GetNetMode(h), 0); // released by the close
+    sim->ClearFrames();
+
+    StartEngine();
+    ASSERT_TRUE(sim->WaitIdle(1000) == SIMNET_OK);
+    const auto silence = sim.framesWith(CID_VOLUME_FRACTION);
+    ASSERT_EQ(silence.size(), 1u) << sim.dump();
+    EXPECT_EQ(silence[0].raw, (simnet::Bytes{0xFF, 0x1F, 0x00, 0x00, 0x00, 0x6A, 0x19, 0x7E}));
+    EXPECT_EQ(sim->GetVolume(h), 0);
+}
+
+TEST_F(LinkOnSimNet, WithTheInterfaceUnpluggedNoExchangeWaitsForAnAnswer)
+{
+    for (uint32_t uid : {0x000101u, 0x000102u, 0x000103u})
+        ASSERT_GE(sim->AddLoudspeaker(SIMNET_TWO_WAY, "D412X", uid), 0);
+    ASSERT_GE(sim->AddLoudspeaker(SIMNET_SUBWOOFER, "S931X", 0x000201), 0);
+    StartEngine();
+    ASSERT_NE(g_kvtLinkOps.load(), nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+        START = true;
+        KVT->CheckNewNodes();
+        ASSERT_EQ(TWOWAYS + SUBWOOFERS, 4) << sim.dump();
+    }
+    sim->DetachInterface();
+    ASSERT_TRUE(WaitUntil([] { return g_kvtLinkOps.load() == nullptr; }));
+    sim->ClearFrames();
+
+    const int32_t expired = Expired_Answer_Waits.load();
+    const int32_t sent = Sent_Messages.load();
+    {
+        std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+        KVT->UpdateLoudspeakerStates();
+        KVT->ChangeLoudspeakerStates();
+        EXPECT_FALSE(KVT->ReadSettings(2));
+        int switches[4] = {};
+        int type = 0;
+        EXPECT_FALSE(KVT->ReadDips(2, switches, type));
+        // Every exchange ends as one whose answer timed out.
+        EXPECT_FALSE(Acknowledged);
+        EXPECT_TRUE(Timed_Out);
+        EXPECT_TRUE(CRC_error);
+        EXPECT_EQ(Byte_Count, 0);
+        EXPECT_EQ(KVT->Check_Interface(), 0);
+    }
+    EXPECT_GT(Sent_Messages.load(), sent + 4); // the engine went through its exchanges ...
+    EXPECT_EQ(Expired_Answer_Waits.load(), expired); // ... and none waited out an answer window
+    EXPECT_EQ(sim->FrameCount(), 0);
+
+    std::lock_guard<std::recursive_mutex> exchange(KvtExchangeMutex());
+    KVT->DeleteArrays(true);
+}
+
+TEST_F(LinkOnSimNet, TheKnobIsReadWhileAnotherThreadHoldsTheExchangeLock)
+{
+    sim->SetKnobPresent(1);
+    StartEngine();
+    ASSERT_TRUE(TryToOpenKnop());
+
+    // An entry point in the middle of an exchange holds the exchange lock meanwhile.
+    std::promise<void> release;
+    std::promise<void> holding;
+    std::thread exchange([&] {
+        std::lock_guard<std::recursive_mutex> held(KvtExchangeMutex());
+        holding.set_value();
+        release.get_future().wait();
+    });
+    holding.get_future().wait();
+
+    // A fast turn of three steps and a press reach the knob thread whole, in order.
+    for (uint8_t rotation : {0x01, 0x01, 0x01})
+        ASSERT_EQ(sim->KnobReport(0, rotation), SIMNET_OK);
+    ASSERT_EQ(sim->KnobReport(1, 0), SIMNET_OK);
+    ASSERT_EQ(sim->WaitIdle(1000), SIMNET_OK);
+    auto knobThread = std::async(std::launch::async, [] {
+        std::vector<int> codes;
+        const bool open = TryToOpenKnop();
+        for (int i = 0; i < 3; ++i)
+            codes.push_back(GetKnopData());
+        codes.push_back(IsKnopDown() ? 3 : 0);
+        codes.push_back(GetKnopData());
+        return std::make_pair(open, codes);
+    });
+    const bool answered = knobThread.wait_for(2s) == std::future_status::ready;
+    release.set_value();
+    exchange.join();
+    ASSERT_TRUE(answered) << "the knob waited for the exchange lock";
+    const auto [open, codes] = knobThread.get();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(codes, (std::vector<int>{1, 1, 1, 3, 0}));
 }

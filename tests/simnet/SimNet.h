@@ -108,6 +108,9 @@ enum {
     SIMNET_OPT_INTERFACE_TYPE = 5, // type character of the interface's software answer ('1')
     SIMNET_OPT_LOG_FRAMES = 6, // 1 (default): keep every frame for SimNet_GetFrame (at most
     // 200000); 0: keep none (long benchmarks)
+    SIMNET_OPT_DSP_READ_LENGTH = 7, // 0 (default): a DSP parameter read is answered with the
+    // parameter's value bytes; n (1..40): with at least n value bytes, the value then zeros
+    // (a firmware that answers every filter read in its longest layout)
 };
 SIMNET_API int SimNet_SetOption(int option, int value);
 SIMNET_API int SimNet_GetOption(int option);

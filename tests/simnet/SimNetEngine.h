@@ -30,7 +30,7 @@ public:
     // Start_KVT under the engine's exchange lock; true when the engine then reports the
     // interface device connected and its link open.
     bool start();
-    // Close_KVT under the exchange lock: the reader thread ends and the plug-in is released.
+    // Close_KVT under the exchange lock: the loudspeakers are released; the link stays open.
     void close();
     bool started() const { return started_; }
     // Runs `f` under the engine's exchange lock, as an exported entry point runs its method.

@@ -153,6 +153,7 @@ void Network::reset()
 {
     speakers.clear();
     interfaceType = '1';
+    dspReadLength = 0;
     interfaceAttenuation = -1;
     interfaceSoundCard = -1;
 }
@@ -524,7 +525,10 @@ std::optional<Bytes> Network::applyDsp(Speaker& s, const Bytes& data, uint8_t no
                 return status(bus::kNoCanDo);
             return CloseAnswer(bus::kAck, Word24(s.info.max_delay));
         }
-        return CloseAnswer(bus::kAck, s.current.dsp[Key(type, sel)]);
+        Bytes value = s.current.dsp[Key(type, sel)];
+        if (value.size() < static_cast<size_t>(dspReadLength))
+            value.resize(static_cast<size_t>(dspReadLength), 0);
+        return CloseAnswer(bus::kAck, value);
     }
     if (t & 0x70)
         return status(bus::kNack); // flags that a write cannot carry

@@ -65,6 +65,7 @@ public:
     std::function<int(int address)> takeFault;
 
     int interfaceType = '1';
+    int dspReadLength = 0; // SIMNET_OPT_DSP_READ_LENGTH
     int interfaceAttenuation = -1;
     int interfaceSoundCard = -1;
     // Set while a frame is handled when it carried a command identifier that the device it

@@ -967,6 +967,11 @@ SIMNET_API int SimNet_SetOption(int option, int value)
         s.net.interfaceType = value;
         return SIMNET_OK;
     case SIMNET_OPT_LOG_FRAMES: s.optLogFrames = value != 0; return SIMNET_OK;
+    case SIMNET_OPT_DSP_READ_LENGTH:
+        if (value < 0 || value > 40)
+            return SIMNET_ERR_ARGUMENT;
+        s.net.dspReadLength = value;
+        return SIMNET_OK;
     default: return SIMNET_ERR_ARGUMENT;
     }
 }
@@ -982,6 +987,7 @@ SIMNET_API int SimNet_GetOption(int option)
     case SIMNET_OPT_REARRIVAL_MS: return s.optRearrivalMs;
     case SIMNET_OPT_INTERFACE_TYPE: return s.net.interfaceType;
     case SIMNET_OPT_LOG_FRAMES: return s.optLogFrames;
+    case SIMNET_OPT_DSP_READ_LENGTH: return s.net.dspReadLength;
     default: return SIMNET_ERR_ARGUMENT;
     }
 }

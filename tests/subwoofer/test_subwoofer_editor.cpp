@@ -686,8 +686,9 @@ TEST_F(SubwooferEditor, ReadBackDecodesWhatWasWritten)
 TEST_F(SubwooferEditor, FailedReadBackLeavesEveryValue)
 {
     OpenSub();
+    // (An answer longer than the value is read: the loudspeaker may answer in a longer layout.)
     for (int fault : {SIMNET_FAULT_NO_ANSWER, SIMNET_FAULT_NO_ANSWER_NOTICE, SIMNET_FAULT_BAD_CRC, SIMNET_FAULT_NOCANDO,
-                      SIMNET_FAULT_NACK, SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_LONG_ANSWER, SIMNET_FAULT_TRUNCATED}) {
+                      SIMNET_FAULT_NACK, SIMNET_FAULT_SHORT_ANSWER, SIMNET_FAULT_TRUNCATED}) {
         SCOPED_TRACE(fault);
         Call([] {
             sub_acoustic& e = s_acu;

@@ -130,7 +130,7 @@ void AddMixed(std::map<uint32_t, int>& handles, const SimNetHarness& sim)
     handles[kB] = sim.addThreeWay(kB, "T103X");
     handles[kC] = sim.addTwoWay(kC, "D512X");
     handles[kD] = sim.addThreeWay(kD, "D612X");
-    handles[kE] = sim.addTwoWay(kE, "T101X");
+    handles[kE] = sim.addThreeWay(kE, "T101X");
     handles[kSub] = sim.addSubwoofer(kSub, "S931X");
     handles[kOther] = sim.add(SIMNET_OTHER, kOther, "X100Z");
 }
@@ -150,8 +150,8 @@ TEST_F(WizardOnSimNet, NewWizardKeepsTheRunningIdsItsScanGave)
         EXPECT_EQ(Node_Array[rid], static_cast<int32_t>(uid));
     }
     EXPECT_EQ(Nodes_Online, 1 + 7);
-    EXPECT_EQ(TWOWAYS, 3);
-    EXPECT_EQ(THREEWAYS, 2);
+    EXPECT_EQ(TWOWAYS, 2);
+    EXPECT_EQ(THREEWAYS, 3);
     EXPECT_EQ(SUBWOOFERS, 1);
     EXPECT_EQ(UID[RidOf(kOther)], REF_NOT_SUPPORTED);
     EXPECT_EQ(sim.framesWith(CID_SOFT_RESET).size(), 1u);
@@ -361,8 +361,10 @@ TEST_F(WizardOnSimNet, AnOfflineRecordMadeCurrentSendsNothing)
     two_way.push_back(offline);
     SyncRecordCounts();
     sim->ClearFrames();
+    // The answer (its type bit + 1) is no entry of the node table: refused, and the spare entry
+    // that GetRunningIDOfSerial pointed at the record stays current.
     KVT->SetCurrentID(KVT->GetRunningIDOfSerial(0x3333));
-    ASSERT_EQ(CURRENT_ID, REF_TWO_WAY + 1);
+    ASSERT_EQ(CURRENT_ID, SPARE_MONITOR_RID);
     KVT->MakeSound();
     char text[WIZARD_SPEAKER_TEXT_SIZE];
     KVT->GetModelAndName(text);
