@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <pthread.h>
 
 namespace {
 
 constexpr int kAsleepPollMs = 5;
 
 // Holds EngineLock in the groups the cycle needs; in hold mode the first take lasts until the
-// end of the cycle and the other takes and releases do nothing.
+// end of the cycle and the other takes and releases do nothing. Every result is handed on after
+// the cycle's last release, so whatever the GUI thread does with it (the calibration
+// controller's loss handling among it) finds EngineMutex free.
 class CycleLock {
 public:
     explicit CycleLock(bool hold)
@@ -30,7 +33,7 @@ public:
         if (!hold_)
             lock_.reset();
     }
-    // Lets go even in hold mode (before a report the GUI thread must be able to act on).
+    // Lets go in hold mode too: the end of the cycle.
     void releaseAll() { lock_.reset(); }
 
 private:
@@ -113,6 +116,7 @@ bool StatusWorker::waitCycleEnd(std::chrono::milliseconds bound) const
 
 void StatusWorker::run(std::stop_token stop)
 {
+    pthread_setname_np(pthread_self(), kStatusThreadName);
     bool hold = false;
     uint64_t number = 0;
     while (!stop.stop_requested()) {
@@ -175,20 +179,6 @@ void StatusWorker::cycle(bool& hold, uint64_t number, const StatusSnapshot& s)
         r.videoDelayMs = ms;
     }
 
-    // A loss the current window does not handle goes to the calibration controller, with the
-    // mutex released first (that controller takes it itself).
-    auto lostGoesToCalibration = [&](bool editedLost) {
-        if (!config_.calibrationPresent || !config_.calibrationPresent())
-            return false;
-        switch (s.window) {
-        case StatusWindow::Setup: return false;
-        case StatusWindow::SubwooferAcoustic:
-        case StatusWindow::LoudspeakerAcoustic:
-        case StatusWindow::InputEdit: return !editedLost;
-        default: return true;
-        }
-    };
-
     if (CEngineAPI::CheckDemo()) {
         r.demo = true;
         lock.releaseAll();
@@ -209,10 +199,6 @@ void StatusWorker::cycle(bool& hold, uint64_t number, const StatusSnapshot& s)
             r.lostLoudspeakers = CEngineAPI::CheckOldNodes(current);
             r.editedLost = r.lostLoudspeakers && current != 0;
             lock.release();
-            if (r.lostLoudspeakers && lostGoesToCalibration(r.editedLost)) {
-                r.lostForCalibration = true;
-                lock.releaseAll();
-            }
             lock.take();
             if (CEngineAPI::IdToneON())
                 CEngineAPI::HandleIdTone();
@@ -240,8 +226,6 @@ void StatusWorker::cycle(bool& hold, uint64_t number, const StatusSnapshot& s)
         r.lostLoudspeakers = CEngineAPI::CheckOldNodes(current);
         r.editedLost = r.lostLoudspeakers && current != 0;
         r.interfaceBranch = true;
-        if (r.lostLoudspeakers && lostGoesToCalibration(r.editedLost))
-            r.lostForCalibration = true;
     }
     lock.releaseAll();
     config_.post(r);

@@ -7,9 +7,9 @@
 //
 // EngineMutex: while no calibration controller exists the worker takes EngineLock around each
 // group of calls that belongs together; once it has seen one ("hold mode", for the rest of the
-// thread's life) it holds EngineLock for the whole cycle, with one lock and one unlock. It lets
-// go of the lock before it reports a loss that the calibration controller must hear of, so the
-// GUI thread can reach the engine when it runs that report. The worker never waits for the GUI
+// thread's life) it holds EngineLock for the whole cycle, with one lock and one unlock. Results
+// are handed on with the lock released, so the GUI thread can reach the engine (the calibration
+// controller's loss handling takes EngineMutex itself). The worker never waits for the GUI
 // thread.
 #pragma once
 
@@ -21,6 +21,9 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+
+// The status thread's name, as /proc/<pid>/task/<tid>/comm shows it.
+inline constexpr const char* kStatusThreadName = "KVT status";
 
 // The window the user works in, as far as the status cycle branches on it.
 enum class StatusWindow {
@@ -60,9 +63,6 @@ struct StatusCycle {
     bool lostLoudspeakers = false;
     bool editedLost = false; // the loudspeaker being edited went
     bool interfaceBranch = false; // the loss was seen while the interface did not answer
-    // The loss is for the calibration controller (the current window does not handle it); the
-    // worker released EngineMutex before posting.
-    bool lostForCalibration = false;
 };
 
 class StatusWorker {

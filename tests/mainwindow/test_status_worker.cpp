@@ -290,7 +290,7 @@ TEST_F(StatusWorkerTest, DemoAndSilentInterfaceGiveTheirBranches)
     }
 }
 
-TEST_F(StatusWorkerTest, HoldModeKeepsEngineMutexForTheWholeCycleAndReleasesItForTheCalibrationLoss)
+TEST_F(StatusWorkerTest, HoldModeKeepsEngineMutexForTheWholeCycleAndPostsWithItFree)
 {
     // A competitor takes EngineLock again and again and leaves a mark in the call log.
     std::atomic<bool> competing{true};
@@ -310,14 +310,13 @@ TEST_F(StatusWorkerTest, HoldModeKeepsEngineMutexForTheWholeCycleAndReleasesItFo
     worker.setSnapshot(s);
     ASSERT_TRUE(worker.start());
     ASSERT_TRUE(posted.waitFor(6));
-    net.lose = true; // a loss the main window leaves to the calibration controller
+    net.lose = true; // a loss the GUI thread hands to the calibration controller
     ASSERT_TRUE(posted.waitFor(posted.all().size() + 2));
     ASSERT_TRUE(worker.stop(2s));
     competing = false;
     competitor.join();
 
-    // Within a cycle (DimVolume ... IdToneON) the competitor never got in, unless the cycle let go
-    // for the calibration controller's loss.
+    // Within a cycle (DimVolume ... IdToneON) the competitor never got in.
     const std::vector<std::string> calls = net.takeCalls();
     bool inCycle = false;
     int interleaved = 0;
@@ -332,13 +331,10 @@ TEST_F(StatusWorkerTest, HoldModeKeepsEngineMutexForTheWholeCycleAndReleasesItFo
     bool sawLoss = false;
     for (const StatusCycle& c : posted.all()) {
         EXPECT_TRUE(c.holdMode);
-        if (c.lostLoudspeakers) {
-            EXPECT_TRUE(c.lostForCalibration);
-            sawLoss = true;
-        }
+        sawLoss = sawLoss || c.lostLoudspeakers;
     }
     EXPECT_TRUE(sawLoss);
-    EXPECT_LE(interleaved, 1) << "only the release for the calibration loss lets another thread in";
+    EXPECT_EQ(interleaved, 0) << "one lock for the whole cycle";
     EXPECT_EQ(posted.mutexHeldAtPost.load(), 0);
 }
 

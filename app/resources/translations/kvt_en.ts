@@ -37,6 +37,10 @@ OK continues in demo mode, without loudspeakers. Cancel quits KVT.</translation>
         <source>Information_String</source>
         <translation>Information</translation>
     </message>
+    <message id="LoudspeakerEditingLost">
+        <source>LoudspeakerEditingLost</source>
+        <translation>The loudspeaker being edited has left the network. Its editing is cancelled; click OK to close the window.</translation>
+    </message>
     <message id="NoPDFViewer">
         <source>NoPDFViewer</source>
         <translation>No PDF viewer was found to show the user manual. Install evince, okular or zathura, or name a viewer in the PDFViewer setting.</translation>
