@@ -513,6 +513,12 @@ void CQuKSystemController::resetAfterSleep() { m_wakeTimer.start(ScaledMs(kWakeW
 
 void CQuKSystemController::afterSleepWait()
 {
+    wakeRules();
+    emit wakeHandled();
+}
+
+void CQuKSystemController::wakeRules()
+{
     const StatusWindow kind = windowKind(window());
     const bool run = m_pbRunThread.load();
     if (kind == StatusWindow::GroupEdit && run) {

@@ -90,6 +90,8 @@ signals:
     void setupShown();
     // A status cycle's results are on screen.
     void statusCycleShown(quint64 number);
+    // The wake's rules have run (1 s after the wake).
+    void wakeHandled();
 
 private:
     struct LoadedValues;
@@ -107,6 +109,7 @@ private:
     void sheetDidEndSetCancelEditInput(int answer);
     void update_groups_timer();
     void afterSleepWait();
+    void wakeRules();
     void groupModeToAll();
     StatusWindow windowKind(const QWidget* window) const;
     QMessageBox* showLostAlert(QWidget* window, void (CQuKSystemController::*ended)(int));
