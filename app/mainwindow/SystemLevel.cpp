@@ -653,8 +653,15 @@ void KvtSystemLevel::UpdateOptionaldBDisplay(std::function<void()> then)
             if (m_setupFolder.empty())
                 std::fputs("KVT: the engine names no setup folder; the dB display's settings are kept in memory\n",
                            stderr);
-            else if (const std::optional<std::filesystem::path> dir = dBDisplayFolder())
+            else if (const std::optional<std::filesystem::path> dir = dBDisplayFolder()) {
+                // The setup's folder is made when missing, as a save will need it.
+                std::error_code ec;
+                std::filesystem::create_directories(*dir, ec);
+                if (ec)
+                    std::fprintf(stderr, "KVT: the folder %s cannot be made (%s)\n", dir->c_str(),
+                                 ec.message().c_str());
                 settings = ReadDbDisplaySettings(*dir);
+            }
             applydBDisplaySettings(settings);
             emit dBDisplaySettingsRead();
             if (then)

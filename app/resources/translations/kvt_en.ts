@@ -181,7 +181,7 @@ OK quits KVT. Cancel goes back to KVT.</translation>
     </message>
     <message id="Main_Bypass">
         <source>Main_Bypass</source>
-        <translation>Bypass bass management</translation>
+        <translation>Sub bypass</translation>
     </message>
     <message id="Main_BackToMain">
         <source>Main_BackToMain</source>
@@ -237,7 +237,7 @@ OK quits KVT. Cancel goes back to KVT.</translation>
     </message>
     <message id="Main_ShowdBDisplay">
         <source>Main_ShowdBDisplay</source>
-        <translation>Show the dB display</translation>
+        <translation>Show</translation>
     </message>
     <message id="Main_Transparency">
         <source>Main_Transparency</source>
