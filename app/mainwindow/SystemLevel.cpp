@@ -246,7 +246,8 @@ void KvtSystemLevel::mainSliderAction(bool fromControl)
     (void)fromControl;
     sendLevel();
     // The level has the keyboard after each level action.
-    m_window->ui()->m_pSelectedTextCont->setFrameShape(QFrame::Box);
+    if (m_window->ui()->m_pSelectedTextCont->frameShape() != QFrame::Box)
+        m_window->ui()->m_pSelectedTextCont->setFrameShape(QFrame::Box);
 }
 
 void KvtSystemLevel::showLevelResult(const LevelResult& result)
@@ -262,11 +263,13 @@ void KvtSystemLevel::showLevelResult(const LevelResult& result)
 void KvtSystemLevel::showLevelTexts(const QString& text, const QString& spl, bool redrawNow)
 {
     Ui::CQuKMainWindow* ui = m_window->ui();
-    ui->m_pMainSliderValue->setText(text);
+    if (ui->m_pMainSliderValue->text() != text)
+        ui->m_pMainSliderValue->setText(text);
     if (spl == QLatin1String("-")) {
         ui->m_pSPLBox->hide();
     } else {
-        ui->m_pSPLText->setText(spl);
+        if (ui->m_pSPLText->text() != spl)
+            ui->m_pSPLText->setText(spl);
         ui->m_pSPLBox->show();
     }
     if (redrawNow)
@@ -565,7 +568,9 @@ bool KvtSystemLevel::faderBool() { return gFaderOnly.load(); }
 
 void KvtSystemLevel::setdBValueInOptionalWindowWithValue(float value)
 {
-    m_panel->setupName()->setText(setupName() + QStringLiteral(".kvt"));
+    const QString name = setupName() + QStringLiteral(".kvt");
+    if (m_panel->setupName()->text() != name)
+        m_panel->setupName()->setText(name);
     m_panel->showLevel(value, m_window->ui()->m_pMainSliderValue->text().toDouble());
 }
 
