@@ -53,6 +53,16 @@ std::optional<std::array<char, kPathSlot>> TextSlot(const QString& text)
     return slot;
 }
 
+// A typed level below -98 dB, the lowest the engine's conversion covers (its arithmetic wraps
+// below, so -150 would play at -90 dB): such a level mutes.
+constexpr double kLowestTypedDb = -98.0;
+bool TypedBelowLowest(const QString& text)
+{
+    bool number = false;
+    const double value = text.trimmed().toDouble(&number);
+    return number && -std::fabs(value) < kLowestTypedDb;
+}
+
 QString PresetString(int index)
 {
     std::array<char, kTextSlot> text{};
@@ -314,10 +324,16 @@ void KvtSystemLevel::moveMainSlider(int delta)
 
 void KvtSystemLevel::sliderText()
 {
-    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(m_window->ui()->m_pMainSliderValue->text());
+    const QString typed = m_window->ui()->m_pMainSliderValue->text();
+    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(typed);
+    const bool belowLowest = TypedBelowLowest(typed);
     auto result = std::make_shared<int>(kRejected);
     engine(
-        [slot, result] {
+        [slot, result, belowLowest] {
+            if (belowLowest) {
+                *result = kMutedPosition;
+                return;
+            }
             if (!slot)
                 return;
             std::array<char, kPathSlot> text = *slot;
@@ -337,12 +353,16 @@ void KvtSystemLevel::sliderTextPreset(int index)
     if (index < 1 || index > 3)
         return;
     m_bSetNeedsDialog = true;
-    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(presetField(index)->text());
+    const QString typed = presetField(index)->text();
+    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(typed);
+    const bool belowLowest = TypedBelowLowest(typed);
     auto value = std::make_shared<int>(kRejected);
     auto text = std::make_shared<QString>();
     engine(
-        [slot, index, value, text] {
-            if (slot) {
+        [slot, index, value, text, belowLowest] {
+            if (belowLowest) {
+                CEngineAPI::SetPresetLevel(index - 1, kMutedPosition);
+            } else if (slot) {
                 std::array<char, kPathSlot> typed = *slot;
                 char key = kReturnKey;
                 CEngineAPI::PresetTextEdit(typed.data(), key, index - 1);
