@@ -417,6 +417,12 @@ void KvtSystemLevel::muteAll(bool fromControl)
     if (!fromControl)
         ui->m_pMuteAllButton->setChecked(!ui->m_pMuteAllButton->isChecked());
     ui->m_pMuteAllFaderButton->setChecked(ui->m_pMuteAllButton->isChecked());
+    applyMute(false);
+}
+
+void KvtSystemLevel::applyMute(bool faderTwin)
+{
+    Ui::CQuKMainWindow* ui = m_window->ui();
     updateMuteIndicator();
     const bool want = ui->m_pMuteAllButton->isChecked();
     auto demo = std::make_shared<bool>(false);
@@ -434,18 +440,19 @@ void KvtSystemLevel::muteAll(bool fromControl)
             if (want)
                 CEngineAPI::ChangeLoudspeakerStates();
         },
-        [this, want, demo] {
+        [this, want, demo, faderTwin] {
             if (!*demo && !want)
-                afterUnmute(false);
+                afterUnmute(faderTwin);
             // The level goes out again once the engine's mute state is the new one.
             sendLevel();
+            if (faderTwin && !want && m_hooks.acousticSoloAgain)
+                m_hooks.acousticSoloAgain();
         });
 }
 
 void KvtSystemLevel::afterUnmute(bool faderTwin)
 {
-    (void)faderTwin;
-    if (m_hooks.restoreOutlineSoloMute && m_hooks.restoreOutlineSoloMute())
+    if (m_hooks.restoreOutlineSoloMute && m_hooks.restoreOutlineSoloMute(faderTwin))
         return;
     engine([] { CEngineAPI::ChangeLoudspeakerStates(); });
 }
@@ -459,7 +466,7 @@ void KvtSystemLevel::muteAllFader()
         return;
     }
     ui->m_pMuteAllButton->setChecked(ui->m_pMuteAllFaderButton->isChecked());
-    muteAll(true);
+    applyMute(true);
 }
 
 void KvtSystemLevel::dimAction() { sendLevel(); }

@@ -176,6 +176,46 @@ TEST_F(LevelWindowTest, MuteAllSilencesAndUnmuteRestoresTheLevel)
     EXPECT_FALSE(ui()->m_pTextFieldForBackgroundColor->styleSheet().contains("background-color"));
 }
 
+TEST_F(LevelWindowTest, TheKnobActsOnlyWhileTheWindowRuleLetsIt)
+{
+    bool ruleHolds = false;
+    bool outlineAsked = false;
+    KvtLevelHooks hooks;
+    hooks.levelWindowRule = [&] { return ruleHolds; };
+    hooks.restoreOutlineSoloMute = [&](bool) { return outlineAsked = true; };
+    level->setHooks(hooks);
+    ui()->m_pMainSlider->setValue(-50);
+    ASSERT_TRUE(settle());
+
+    // Another window is current: a turn and a press change nothing.
+    level->performActionForKnopRotation(+1);
+    level->muteAll(false);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pMainSlider->value(), -50);
+    EXPECT_FALSE(ui()->m_pMuteAllButton->isChecked());
+    EXPECT_EQ(fraction(), FractionOf(-25.0f));
+    // The button itself always acts.
+    QTest::mouseClick(ui()->m_pMuteAllButton, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fraction(), 0);
+    QTest::mouseClick(ui()->m_pMuteAllButton, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(outlineAsked); // the outline's solo or mute comes back on unmute
+    EXPECT_EQ(fraction(), FractionOf(-25.0f));
+
+    ruleHolds = true;
+    level->performActionForKnopRotation(+1);
+    level->performActionForKnopRotation(+1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pMainSlider->value(), -48);
+    EXPECT_EQ(fraction(), FractionOf(-24.0f));
+    // The slider stops at 0.
+    level->moveMainSlider(+200);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pMainSlider->value(), 0);
+    EXPECT_EQ(fraction(), 0x7FFFFF);
+}
+
 TEST_F(LevelWindowTest, FaderOnlyWindowAndBackWithTheGrabs)
 {
     level->showSetup(setupPath());
