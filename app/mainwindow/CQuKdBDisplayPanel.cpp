@@ -31,6 +31,23 @@ void CQuKdBDisplayPanel::showLevel(float value, double level)
         number = QString::asprintf("%.1f", level);
     }
     m_plain = number + QStringLiteral(" dB");
+    m_number = number;
+    m_numberPoints = numberPoints;
+    // Laid out only while shown (the rich text is the costly part of a level change).
+    if (isVisible())
+        render();
+}
+
+void CQuKdBDisplayPanel::showEvent(QShowEvent* event)
+{
+    render();
+    QWidget::showEvent(event);
+}
+
+void CQuKdBDisplayPanel::render()
+{
+    const QString number = m_number;
+    const int numberPoints = m_numberPoints;
     m_ui->m_pdBValue->setText(QStringLiteral("<span style=\"font-size:%1pt; font-weight:bold;\">%2</span>"
                                              "<span style=\"font-size:40pt;\"> dB</span>")
                                   .arg(numberPoints)

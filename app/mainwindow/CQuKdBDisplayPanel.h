@@ -35,8 +35,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void render();
+
     std::unique_ptr<Ui::CQuKdBDisplayPanel> m_ui;
     QString m_plain;
+    QString m_number;
+    int m_numberPoints = 80;
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 void LevelSender::EngineSend(const LevelRequest& request, LevelResult& result)
 {
@@ -27,7 +28,14 @@ LevelSender::LevelSender(Done done, Send send)
 {
 }
 
-LevelSender::~LevelSender() { stop(std::chrono::milliseconds(2000)); }
+LevelSender::~LevelSender()
+{
+    if (!stop(std::chrono::milliseconds(2000))) {
+        // A send that never ends: a running std::thread must not be destroyed.
+        std::fputs("KVT: the level sender's send did not end; stopping the program\n", stderr);
+        std::_Exit(1);
+    }
+}
 
 void LevelSender::post(const LevelRequest& request)
 {

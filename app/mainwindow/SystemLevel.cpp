@@ -53,6 +53,16 @@ std::optional<std::array<char, kPathSlot>> TextSlot(const QString& text)
     return slot;
 }
 
+// A typed level below -98 dB, the lowest the engine's conversion covers (its arithmetic wraps
+// below, so -150 would play at -90 dB): such a level mutes.
+constexpr double kLowestTypedDb = -98.0;
+bool TypedBelowLowest(const QString& text)
+{
+    bool number = false;
+    const double value = text.trimmed().toDouble(&number);
+    return number && -std::fabs(value) < kLowestTypedDb;
+}
+
 QString PresetString(int index)
 {
     std::array<char, kTextSlot> text{};
@@ -246,7 +256,8 @@ void KvtSystemLevel::mainSliderAction(bool fromControl)
     (void)fromControl;
     sendLevel();
     // The level has the keyboard after each level action.
-    m_window->ui()->m_pSelectedTextCont->setFrameShape(QFrame::Box);
+    if (m_window->ui()->m_pSelectedTextCont->frameShape() != QFrame::Box)
+        m_window->ui()->m_pSelectedTextCont->setFrameShape(QFrame::Box);
 }
 
 void KvtSystemLevel::showLevelResult(const LevelResult& result)
@@ -262,11 +273,13 @@ void KvtSystemLevel::showLevelResult(const LevelResult& result)
 void KvtSystemLevel::showLevelTexts(const QString& text, const QString& spl, bool redrawNow)
 {
     Ui::CQuKMainWindow* ui = m_window->ui();
-    ui->m_pMainSliderValue->setText(text);
+    if (ui->m_pMainSliderValue->text() != text)
+        ui->m_pMainSliderValue->setText(text);
     if (spl == QLatin1String("-")) {
         ui->m_pSPLBox->hide();
     } else {
-        ui->m_pSPLText->setText(spl);
+        if (ui->m_pSPLText->text() != spl)
+            ui->m_pSPLText->setText(spl);
         ui->m_pSPLBox->show();
     }
     if (redrawNow)
@@ -311,10 +324,16 @@ void KvtSystemLevel::moveMainSlider(int delta)
 
 void KvtSystemLevel::sliderText()
 {
-    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(m_window->ui()->m_pMainSliderValue->text());
+    const QString typed = m_window->ui()->m_pMainSliderValue->text();
+    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(typed);
+    const bool belowLowest = TypedBelowLowest(typed);
     auto result = std::make_shared<int>(kRejected);
     engine(
-        [slot, result] {
+        [slot, result, belowLowest] {
+            if (belowLowest) {
+                *result = kMutedPosition;
+                return;
+            }
             if (!slot)
                 return;
             std::array<char, kPathSlot> text = *slot;
@@ -334,12 +353,16 @@ void KvtSystemLevel::sliderTextPreset(int index)
     if (index < 1 || index > 3)
         return;
     m_bSetNeedsDialog = true;
-    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(presetField(index)->text());
+    const QString typed = presetField(index)->text();
+    const std::optional<std::array<char, kPathSlot>> slot = TextSlot(typed);
+    const bool belowLowest = TypedBelowLowest(typed);
     auto value = std::make_shared<int>(kRejected);
     auto text = std::make_shared<QString>();
     engine(
-        [slot, index, value, text] {
-            if (slot) {
+        [slot, index, value, text, belowLowest] {
+            if (belowLowest) {
+                CEngineAPI::SetPresetLevel(index - 1, kMutedPosition);
+            } else if (slot) {
                 std::array<char, kPathSlot> typed = *slot;
                 char key = kReturnKey;
                 CEngineAPI::PresetTextEdit(typed.data(), key, index - 1);
@@ -394,6 +417,12 @@ void KvtSystemLevel::muteAll(bool fromControl)
     if (!fromControl)
         ui->m_pMuteAllButton->setChecked(!ui->m_pMuteAllButton->isChecked());
     ui->m_pMuteAllFaderButton->setChecked(ui->m_pMuteAllButton->isChecked());
+    applyMute(false);
+}
+
+void KvtSystemLevel::applyMute(bool faderTwin)
+{
+    Ui::CQuKMainWindow* ui = m_window->ui();
     updateMuteIndicator();
     const bool want = ui->m_pMuteAllButton->isChecked();
     auto demo = std::make_shared<bool>(false);
@@ -411,18 +440,19 @@ void KvtSystemLevel::muteAll(bool fromControl)
             if (want)
                 CEngineAPI::ChangeLoudspeakerStates();
         },
-        [this, want, demo] {
+        [this, want, demo, faderTwin] {
             if (!*demo && !want)
-                afterUnmute(false);
+                afterUnmute(faderTwin);
             // The level goes out again once the engine's mute state is the new one.
             sendLevel();
+            if (faderTwin && !want && m_hooks.acousticSoloAgain)
+                m_hooks.acousticSoloAgain();
         });
 }
 
 void KvtSystemLevel::afterUnmute(bool faderTwin)
 {
-    (void)faderTwin;
-    if (m_hooks.restoreOutlineSoloMute && m_hooks.restoreOutlineSoloMute())
+    if (m_hooks.restoreOutlineSoloMute && m_hooks.restoreOutlineSoloMute(faderTwin))
         return;
     engine([] { CEngineAPI::ChangeLoudspeakerStates(); });
 }
@@ -436,7 +466,7 @@ void KvtSystemLevel::muteAllFader()
         return;
     }
     ui->m_pMuteAllButton->setChecked(ui->m_pMuteAllFaderButton->isChecked());
-    muteAll(true);
+    applyMute(true);
 }
 
 void KvtSystemLevel::dimAction() { sendLevel(); }
@@ -565,7 +595,9 @@ bool KvtSystemLevel::faderBool() { return gFaderOnly.load(); }
 
 void KvtSystemLevel::setdBValueInOptionalWindowWithValue(float value)
 {
-    m_panel->setupName()->setText(setupName() + QStringLiteral(".kvt"));
+    const QString name = setupName() + QStringLiteral(".kvt");
+    if (m_panel->setupName()->text() != name)
+        m_panel->setupName()->setText(name);
     m_panel->showLevel(value, m_window->ui()->m_pMainSliderValue->text().toDouble());
 }
 

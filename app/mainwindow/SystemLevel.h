@@ -41,8 +41,12 @@ struct KvtLevelHooks {
     // The same rule without the channel-order window (the fader twins). Unset: levelWindowRule.
     std::function<bool()> faderWindowRule;
     // The outline's solo or mute is sent again after an unmute (EngineWorker jobs of its own);
-    // returns false when neither is in force, and the loudspeakers' states are sent instead.
-    std::function<bool()> restoreOutlineSoloMute;
+    // returns false when neither is in force (or, for the fader twin, the main level window is
+    // not the application's main window), and the loudspeakers' states are sent instead.
+    std::function<bool(bool faderTwin)> restoreOutlineSoloMute;
+    // After the fader twin's unmute and the level sent again: the current acoustic window's solo
+    // is applied again. Unset: nothing.
+    std::function<void()> acousticSoloAgain;
     // After the knob changed the group (Command + turn): unset, nothing.
     std::function<void(int direction)> changeGroup;
     // The main controller's validateOpenRecent, after leaving the fader-only window.
@@ -181,6 +185,7 @@ private:
     void showLevelTexts(const QString& text, const QString& spl, bool redrawNow);
     void updateMuteIndicator();
     void afterUnmute(bool faderTwin);
+    void applyMute(bool faderTwin);
     void refreshPreset(int index, bool fromEngine);
     // An EngineWorker job; `then` runs on the GUI thread unless this object is gone.
     void engine(std::function<void()> job, std::function<void()> then = {});

@@ -208,9 +208,10 @@ TEST_F(DbDisplayTest, ASetupNameThatMakesNoFolderNameKeepsTheSettingsInMemory)
     }
     // Nothing was made in the setup folder for them.
     const fs::path setups = kvt_testing::AppTestHome() / "Documents/Vartelo/KVT";
-    if (fs::exists(setups))
+    if (fs::exists(setups)) {
         for (const auto& entry : fs::directory_iterator(setups))
             EXPECT_EQ(entry.path().filename().string().find("_Tunevo"), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace

@@ -46,8 +46,9 @@ TEST_F(LevelWindowTest, EachLevelReachesTheLoudspeakersAndTheTexts)
         EXPECT_EQ(fraction(), c.position == -140 ? 0 : FractionOf(c.dB)) << sim.dump();
         EXPECT_EQ(ui()->m_pMainSliderValue->text().toStdString(), c.text);
         EXPECT_EQ(level->dBDisplayPanel()->plainText().toStdString(), c.display);
-        if (c.position == -140) // muted: no SPL either
+        if (c.position == -140) { // muted: no SPL either
             EXPECT_EQ(window->findChild<QLabel*>("m_pSPLText")->text(), "--");
+        }
     }
     // The slider itself, moved by the user.
     ui()->m_pMainSlider->setValue(-24);
@@ -115,7 +116,8 @@ TEST_F(LevelWindowTest, TypedLevelsAreTakenAndTextThatIsNoLevelChangesNothing)
         {"level", -60, "-30.0"}, // no number: the slider stays, its text comes back
         {"", -60, "-30.0"},      {"-62", -121, "-62.0"},
         {"6", -12, "-6.0"}, // a positive level is taken as its negative
-        {"--", -140, "--"},
+        {"-150", -140, "--"}, // below the lowest level: muted, never a wrapped louder one
+        {"-98", -139, "-98.0"},  {"--", -140, "--"},
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.text);
@@ -128,8 +130,9 @@ TEST_F(LevelWindowTest, TypedLevelsAreTakenAndTextThatIsNoLevelChangesNothing)
         ASSERT_TRUE(settle());
         EXPECT_EQ(ui()->m_pMainSlider->value(), t.position);
         EXPECT_EQ(ui()->m_pMainSliderValue->text().toStdString(), t.shown);
-        if (t.position == -60)
+        if (t.position == -60) {
             EXPECT_EQ(fraction(), before);
+        }
     }
     EXPECT_EQ(fraction(), 0);
 
@@ -140,6 +143,11 @@ TEST_F(LevelWindowTest, TypedLevelsAreTakenAndTextThatIsNoLevelChangesNothing)
     EXPECT_EQ(ui()->m_pSlider2->value(), -20);
     EXPECT_EQ(ui()->m_pSlider2Value->text(), "-10.0");
     EXPECT_TRUE(level->isSaveNeeded());
+    ui()->m_pSlider1Value->setText("-150");
+    QTest::keyClick(ui()->m_pSlider1Value, Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pSlider1->value(), -140);
+    EXPECT_EQ(ui()->m_pSlider1Value->text(), "--");
     ui()->m_pSlider2Value->setText("ten");
     QTest::keyClick(ui()->m_pSlider2Value, Qt::Key_Return);
     ASSERT_TRUE(settle());
@@ -166,6 +174,46 @@ TEST_F(LevelWindowTest, MuteAllSilencesAndUnmuteRestoresTheLevel)
     EXPECT_FALSE(ui()->m_pMuteAllButton->isChecked());
     EXPECT_EQ(fraction(), FractionOf(-10.0f));
     EXPECT_FALSE(ui()->m_pTextFieldForBackgroundColor->styleSheet().contains("background-color"));
+}
+
+TEST_F(LevelWindowTest, TheKnobActsOnlyWhileTheWindowRuleLetsIt)
+{
+    bool ruleHolds = false;
+    bool outlineAsked = false;
+    KvtLevelHooks hooks;
+    hooks.levelWindowRule = [&] { return ruleHolds; };
+    hooks.restoreOutlineSoloMute = [&](bool) { return outlineAsked = true; };
+    level->setHooks(hooks);
+    ui()->m_pMainSlider->setValue(-50);
+    ASSERT_TRUE(settle());
+
+    // Another window is current: a turn and a press change nothing.
+    level->performActionForKnopRotation(+1);
+    level->muteAll(false);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pMainSlider->value(), -50);
+    EXPECT_FALSE(ui()->m_pMuteAllButton->isChecked());
+    EXPECT_EQ(fraction(), FractionOf(-25.0f));
+    // The button itself always acts.
+    QTest::mouseClick(ui()->m_pMuteAllButton, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fraction(), 0);
+    QTest::mouseClick(ui()->m_pMuteAllButton, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(outlineAsked); // the outline's solo or mute comes back on unmute
+    EXPECT_EQ(fraction(), FractionOf(-25.0f));
+
+    ruleHolds = true;
+    level->performActionForKnopRotation(+1);
+    level->performActionForKnopRotation(+1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pMainSlider->value(), -48);
+    EXPECT_EQ(fraction(), FractionOf(-24.0f));
+    // The slider stops at 0.
+    level->moveMainSlider(+200);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pMainSlider->value(), 0);
+    EXPECT_EQ(fraction(), 0x7FFFFF);
 }
 
 TEST_F(LevelWindowTest, FaderOnlyWindowAndBackWithTheGrabs)
