@@ -61,14 +61,20 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     m_pMainWindow->setObjectName("m_pMainWindow");
     m_pLevel = new KvtSystemLevel(m_pMainWindow.get(), this);
     KvtLevelHooks hooks;
-    hooks.levelWindowRule = [this] {
+    // The knob and the scroll wheel act while the user works in the main, setup or an acoustic
+    // window (or the channel-order window, for the main level), or the main window is
+    // miniaturized while KVT is active.
+    auto levelWindows = [this] {
         const StatusWindow kind = windowKind(window());
-        return kind == StatusWindow::Main || kind == StatusWindow::Setup || kind == StatusWindow::LoudspeakerAcoustic ||
-            kind == StatusWindow::SubwooferAcoustic || channelOrderWindowUp();
+        const bool minimized =
+            m_pMainWindow->isMinimized() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+        return minimized || kind == StatusWindow::Main || kind == StatusWindow::Setup ||
+            kind == StatusWindow::LoudspeakerAcoustic || kind == StatusWindow::SubwooferAcoustic;
     };
-    hooks.faderWindowRule = [this] { return windowKind(window()) == StatusWindow::Main; };
+    hooks.levelWindowRule = [this, levelWindows] { return levelWindows() || channelOrderWindowUp(); };
+    hooks.faderWindowRule = levelWindows;
     // The group outline (built later) has no solo or mute in force yet.
-    hooks.restoreOutlineSoloMute = [] { return false; };
+    hooks.restoreOutlineSoloMute = [](bool) { return false; };
     hooks.validateOpenRecent = [this] { validateOpenRecent(); };
     m_pLevel->setHooks(std::move(hooks));
 
