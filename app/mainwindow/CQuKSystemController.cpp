@@ -28,6 +28,8 @@ constexpr int kUpdateTimerMs = 250;
 constexpr int kWakeWaitMs = 1000;
 constexpr auto kSleepCycleBound = std::chrono::milliseconds(1000);
 constexpr int kMainWindowPage = 39;
+constexpr int kRestartPollMs = 5;
+constexpr int kRestartWarnMs = 2000;
 
 QPointer<CQuKSystemController> gController; // the process's one
 
@@ -90,6 +92,7 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
 
     m_pTimer.setInterval(ScaledMs(kUpdateTimerMs));
     connect(&m_pTimer, &QTimer::timeout, this, &CQuKSystemController::update_groups_timer);
+    connect(&m_restartTimer, &QTimer::timeout, this, &CQuKSystemController::restartWhenEnded);
     m_wakeTimer.setSingleShot(true);
     connect(&m_wakeTimer, &QTimer::timeout, this, &CQuKSystemController::afterSleepWait);
 
@@ -124,7 +127,7 @@ CQuKSystemController::~CQuKSystemController()
 {
     m_pTimer.stop();
     m_wakeTimer.stop();
-    stopStatusThread();
+    stopStatusThread(); // the worker's own destructor waits once more, then ends the program
 }
 
 CQuKSystemController* EnsureSystemController()
@@ -274,7 +277,36 @@ void CQuKSystemController::startStatusThread()
     if (!m_pbRunThread.load())
         return;
     refreshSnapshot();
-    m_worker->start();
+    if (!m_worker->running()) {
+        m_worker->start(); // a thread that has ended is joined at once
+        return;
+    }
+    // One status thread: the running one is asked to end and the new one starts once it has.
+    // The GUI thread does not wait for it meanwhile (it may be in a long exchange).
+    m_worker->requestStop();
+    if (!m_restartOwed) {
+        m_restartOwed = true;
+        m_restartWarned = false;
+        m_restartAsked.start();
+    }
+    if (!m_restartTimer.isActive())
+        m_restartTimer.start(ScaledMs(kRestartPollMs));
+}
+
+void CQuKSystemController::restartWhenEnded()
+{
+    if (m_worker->running()) {
+        if (!m_restartWarned && m_restartAsked.elapsed() > kRestartWarnMs) {
+            m_restartWarned = true;
+            std::fprintf(stderr, "KVT: the status thread has not ended after %d ms; the new one waits for it\n",
+                         kRestartWarnMs);
+        }
+        return;
+    }
+    m_restartTimer.stop();
+    m_restartOwed = false;
+    if (m_pbRunThread.load())
+        m_worker->start();
 }
 
 void CQuKSystemController::startTimerNoWindow()
@@ -290,11 +322,13 @@ void CQuKSystemController::stopTimer()
     stopUpdateTimer();
 }
 
-bool CQuKSystemController::getMPThreadFlag() const { return m_worker->running(); }
+bool CQuKSystemController::getMPThreadFlag() const { return m_worker->running() || m_restartOwed; }
 
 bool CQuKSystemController::stopStatusThread(std::chrono::milliseconds bound)
 {
     stopTimer();
+    m_restartTimer.stop();
+    m_restartOwed = false;
     return m_worker->stop(bound);
 }
 

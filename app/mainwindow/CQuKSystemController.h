@@ -12,6 +12,7 @@
 #include "StatusWorker.h"
 #include "WindowController.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -43,7 +44,8 @@ public:
     void closeMainWindow();
 
     // ---- The status thread and the timer -------------------------------------------------------
-    // Run flag set and a status thread started (a running one is stopped and joined first).
+    // Run flag set and a status thread started. A running one is asked to end first and the new
+    // one starts once it has been joined (the GUI thread does not wait for it).
     void startTimerNoWindow();
     // Run flag cleared (the thread ends at its next check) and the update timer stopped.
     void stopTimer();
@@ -97,6 +99,7 @@ private:
     struct LoadedValues;
     void showLoadedValues(const LoadedValues& values);
     void startStatusThread();
+    void restartWhenEnded();
     void refreshSnapshot();
     void showStatusCycle(const StatusCycle& cycle);
     void newLoudspeakers(const StatusCycle& cycle);
@@ -147,6 +150,10 @@ private:
     std::atomic<bool> m_pbRunThread{true};
     QTimer m_pTimer; // the 0.25 s update timer
     QTimer m_wakeTimer; // the 1 s wait after a wake
+    QTimer m_restartTimer; // a start waits for the thread before it to end
+    bool m_restartOwed = false;
+    bool m_restartWarned = false;
+    QElapsedTimer m_restartAsked;
     int m_lastVideoDelayMs = 0;
     bool m_haveVideoDelay = false;
 

@@ -17,7 +17,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using kvt_testing::WaitUntil;
@@ -268,6 +270,64 @@ TEST_F(SystemControllerTest, RestartsAndASilentInterfaceLeaveOneStatusThreadAndO
     ASSERT_TRUE(c->stopStatusThread());
     EXPECT_FALSE(c->getMPThreadFlag());
     EXPECT_EQ(StatusThreads(), 0);
+}
+
+// GetNumberOfNodes, the middle of a status cycle, held while the gate is closed.
+std::mutex gGateMutex;
+std::condition_variable gGateChanged;
+bool gGateClosed = false, gInGate = false;
+void (*gRealNodes)(int&, int&, int&) = nullptr;
+
+void GatedNodes(int& a, int& b, int& c)
+{
+    {
+        std::unique_lock<std::mutex> lock(gGateMutex);
+        gInGate = gGateClosed;
+        gGateChanged.notify_all();
+        gGateChanged.wait(lock, [] { return !gGateClosed; });
+        gInGate = false;
+    }
+    gRealNodes(a, b, c);
+}
+
+TEST_F(SystemControllerTest, AStartWhileTheThreadIsInTheEngineReturnsAtOnceAndFollowsItsEnd)
+{
+    EngineTable table = kvt_testing::RealEngineTable();
+    gRealNodes = table.GetNumberOfNodes;
+    table.GetNumberOfNodes = &GatedNodes;
+    BindEngineTable(table);
+    addStudio();
+    startEngine();
+    CQuKSystemController* c = loadSetup(saveSetup("Held"));
+    ASSERT_TRUE(waitCycles(c, 1));
+    {
+        std::unique_lock<std::mutex> lock(gGateMutex);
+        gGateClosed = true;
+        ASSERT_TRUE(gGateChanged.wait_for(lock, std::chrono::seconds(5), [] { return gInGate; }));
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    c->startTimerNoWindow();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    // The held cycle never ends by itself: a start that waited for it would take its 2 s bound.
+    EXPECT_LT(took, std::chrono::milliseconds(1000)) << "the GUI thread does not wait for the engine";
+    EXPECT_TRUE(c->getMPThreadFlag());
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(StatusThreads(), 1) << "no second thread while the first is in the engine";
+    QSignalSpy cycles(c, &CQuKSystemController::statusCycleShown);
+    {
+        std::lock_guard<std::mutex> lock(gGateMutex);
+        gGateClosed = false;
+    }
+    gGateChanged.notify_all();
+    // The held cycle ends, its thread is joined, and a new one counts from 1.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const QList<QVariant>& args : cycles)
+            if (args.at(0).toULongLong() == 1)
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(WaitUntil([] { return StatusThreads() == 1; }));
+    EXPECT_TRUE(c->getMPThreadFlag());
 }
 
 TEST_F(SystemControllerTest, OneControllerIsReusedAndQuitJoinsItsThreadBeforeCloseKvt)
