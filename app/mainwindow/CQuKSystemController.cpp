@@ -7,6 +7,7 @@
 #include "EngineWorker.h"
 #include "GuiInbox.h"
 #include "KVTTypes.h"
+#include "Notifier.h"
 #include "Registry.h"
 #include "SleepNotifier.h"
 #include "SystemLevel.h"
@@ -116,11 +117,19 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
         // The main window closes through the main controller's Close and Quit.
     });
 
+    // "Thread" switches the status thread; "Timer" asks nothing of it.
+    connect(&KvtNotifier::instance(), &KvtNotifier::notification, this, [this](const QString& name) {
+        if (name == QLatin1String("Thread"))
+            setThread();
+    });
+
     SetSharedTunevoController(nullptr);
     SetSharedAcousticController(nullptr);
     m_pFileToBeLoaded.clear();
     SetSharedSystemController(this);
     gController = this;
+    // The main controller pushes the knob settings to the system controller.
+    KvtNotifier::instance().post(QStringLiteral("UpdatePowermateConfigurationSettings"));
 }
 
 CQuKSystemController::~CQuKSystemController()
@@ -313,6 +322,18 @@ void CQuKSystemController::startTimerNoWindow()
 {
     m_pbRunThread.store(true);
     startStatusThread();
+}
+
+void CQuKSystemController::setThread()
+{
+    if (!m_pbRunThread.load()) {
+        m_pbRunThread.store(true);
+        startStatusThread();
+    } else {
+        m_pTimer.stop();
+        m_pbRunThread.store(false);
+        m_worker->requestStop();
+    }
 }
 
 void CQuKSystemController::stopTimer()

@@ -47,6 +47,9 @@ public:
     // Run flag set and a status thread started. A running one is asked to end first and the new
     // one starts once it has been joined (the GUI thread does not wait for it).
     void startTimerNoWindow();
+    // The "Thread" notification: a stopped status thread starts; a running one is told to end
+    // and the update timer stops.
+    void setThread();
     // Run flag cleared (the thread ends at its next check) and the update timer stopped.
     void stopTimer();
     // True while a status thread runs (set by the starter, cleared when the thread has ended).

@@ -5,6 +5,7 @@
 #include "CQuKMainController.h"
 #include "CQuKMainWindow.h"
 #include "MainWindowFixture.h"
+#include "Notifier.h"
 #include "Registry.h"
 #include "StatusWorker.h"
 #include "SystemLevel.h"
@@ -270,6 +271,21 @@ TEST_F(SystemControllerTest, RestartsAndASilentInterfaceLeaveOneStatusThreadAndO
     ASSERT_TRUE(c->stopStatusThread());
     EXPECT_FALSE(c->getMPThreadFlag());
     EXPECT_EQ(StatusThreads(), 0);
+}
+
+TEST_F(SystemControllerTest, TheThreadNotificationStopsAndStartsTheStatusThread)
+{
+    addStudio();
+    startEngine();
+    CQuKSystemController* c = loadSetup(saveSetup("Thread"));
+    ASSERT_TRUE(waitCycles(c, 1));
+    KvtNotifier::instance().post("Thread");
+    EXPECT_FALSE(c->updateTimerActive());
+    EXPECT_TRUE(WaitUntil([&] { return !c->getMPThreadFlag(); })) << "the thread ends at its next check";
+    EXPECT_EQ(StatusThreads(), 0);
+    KvtNotifier::instance().post("Thread");
+    EXPECT_TRUE(c->getMPThreadFlag());
+    EXPECT_TRUE(waitCycles(c, 2));
 }
 
 // GetNumberOfNodes, the middle of a status cycle, held while the gate is closed.
