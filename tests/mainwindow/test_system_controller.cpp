@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "Notifier.h"
 #include "Registry.h"
+#include "Screens.h"
 #include "StatusWorker.h"
 #include "SystemLevel.h"
 #include "TimeScale.h"
@@ -140,6 +141,7 @@ TEST_F(SystemControllerTest, StatusLinesFollowTheNetworkAndARestartedLinkGetsThe
     CQuKSystemController* c = loadSetup(saveSetup("Studio A"));
     ASSERT_TRUE(waitStatus(c, "Loudspeakers: 4", "Network Status: OK")) << status(c);
     EXPECT_EQ(text(c, "m_pVideoDelayField"), "Video Delay Compensation: 40 ms");
+    EXPECT_TRUE(GrabWindow(c->getMainWindow(), "mainwindow_status").isEmpty());
     EXPECT_TRUE(c->getMPThreadFlag());
     EXPECT_TRUE(c->updateTimerActive());
 
@@ -196,9 +198,10 @@ TEST_F(SystemControllerTest, DemoModeShowsTheDemoLines)
         CEngineAPI::GetNumberOfNodes(twoWays, threeWays, subwoofers);
     }
     const int frames = sim->FrameCount();
-    EXPECT_TRUE(waitStatus(c, QStringLiteral("DEMO Loudspeakers: %1").arg(twoWays + threeWays + subwoofers),
+    ASSERT_TRUE(waitStatus(c, QStringLiteral("DEMO Loudspeakers: %1").arg(twoWays + threeWays + subwoofers),
                            "Network Status: DEMO"))
         << status(c);
+    EXPECT_TRUE(GrabWindow(c->getMainWindow(), "mainwindow_status_demo").isEmpty());
     ASSERT_TRUE(waitCycles(c, 2));
     // Demo: no probe, no discovery and no loss handling go to the bus.
     for (const simnet::SimFrame& f : sim.frames(frames))
