@@ -58,6 +58,9 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     setObjectName("CQuKSystemController");
     InstallSleepNotifier();
     m_pbRunThread.store(true);
+    KvtSystemLevel::setMuteDisabledCheckbox(false);
+    KvtSystemLevel::setLevelDisabledCheckbox(false);
+    KvtSystemLevel::setBypassDisabledCheckbox(false);
 
     // The window and its wiring (awakeFromNib)
     m_pMainWindow = std::make_unique<CQuKMainWindow>();
@@ -423,9 +426,11 @@ void CQuKSystemController::lostLoudspeakers(const StatusCycle& cycle)
         if (!cycle.interfaceBranch)
             tableViewSelectionDidChange();
         tableViewSelectionDidChangeGroup();
-        if (cycle.editedLost && m_pStartEdit) {
+        // The edited loudspeaker went: the confirmation sheet before an input edit is cancelled;
+        // the alert follows (on the interface branch only while that sheet was up).
+        if (cycle.editedLost && (m_pStartEdit || !cycle.interfaceBranch)) {
             if (QWidget* sheet = QApplication::activeModalWidget();
-                sheet != nullptr && sheet->parentWidget() == window())
+                m_pStartEdit && sheet != nullptr && sheet->parentWidget() == window())
                 sheet->close();
             showLostAlert(window(), nullptr);
         }
