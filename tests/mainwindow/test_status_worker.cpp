@@ -39,8 +39,21 @@ struct FakeNet {
     bool inGate = false;
     std::vector<std::string> calls;
 
+    // While set, each call looks from another thread whether EngineMutex is held.
+    std::atomic<bool> probe{false};
+    std::atomic<int> unlockedCalls{0};
+
     void log(const char* name)
     {
+        if (probe) {
+            std::thread look([this] {
+                if (EngineMutex().try_lock()) {
+                    EngineMutex().unlock();
+                    ++unlockedCalls;
+                }
+            });
+            look.join();
+        }
         std::lock_guard<std::mutex> lock(m);
         calls.push_back(name);
     }
@@ -312,9 +325,19 @@ TEST_F(StatusWorkerTest, HoldModeKeepsEngineMutexForTheWholeCycleAndPostsWithItF
     ASSERT_TRUE(posted.waitFor(6));
     net.lose = true; // a loss the GUI thread hands to the calibration controller
     ASSERT_TRUE(posted.waitFor(posted.all().size() + 2));
-    ASSERT_TRUE(worker.stop(2s));
     competing = false;
     competitor.join();
+    // Every call of a cycle, on either branch, is made with EngineMutex held, and each result is
+    // handed on with it free (counted from here: the competitor held it now and then).
+    posted.mutexHeldAtPost = 0;
+    net.probe = true;
+    ASSERT_TRUE(posted.waitFor(posted.all().size() + 2));
+    net.interfaceOk = false;
+    net.deviceConnected = true;
+    ASSERT_TRUE(posted.waitFor(posted.all().size() + 2));
+    ASSERT_TRUE(worker.stop(2s));
+    net.probe = false;
+    EXPECT_EQ(net.unlockedCalls.load(), 0);
 
     // Within a cycle (DimVolume ... IdToneON) the competitor never got in.
     const std::vector<std::string> calls = net.takeCalls();
