@@ -116,9 +116,6 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     connect(m_pLevel, &KvtSystemLevel::levelShown, this, &CQuKSystemController::refreshSnapshot);
     connect(m_pMainWindow->ui()->m_pMainSlider, &QSlider::valueChanged, this, &CQuKSystemController::refreshSnapshot);
     connect(m_pMainWindow->ui()->m_pDimButton, &QAbstractButton::toggled, this, &CQuKSystemController::refreshSnapshot);
-    connect(m_pMainWindow.get(), &KvtControllerWindow::closeRequested, this, [this] {
-        // The main window closes through the main controller's Close and Quit.
-    });
 
     // "Thread" switches the status thread; "Timer" asks nothing of it.
     connect(&KvtNotifier::instance(), &KvtNotifier::notification, this, [this](const QString& name) {
