@@ -6,6 +6,7 @@
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKSplashWindow.h"
+#include "CQuKSystemController.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
@@ -594,7 +595,11 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
         return;
     m_exiting = true;
     m_pTimer.stop();
-    const bool joined = EngineWorker::instance().stop(kWorkerJoinBound);
+    // The status thread first: it may be in the engine, and nothing may be after Close_KVT.
+    bool statusJoined = true;
+    if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController()))
+        statusJoined = system->stopStatusThread(kWorkerJoinBound);
+    const bool joined = EngineWorker::instance().stop(kWorkerJoinBound) && statusJoined;
     if (joined)
         gConnectionPollBusy.store(0); // no poll is in flight any more
     if (closeEngine) {

@@ -1,6 +1,8 @@
 #include "SleepNotifier.h"
 
+#include "CQuKSystemController.h"
 #include "LogindInhibit.h"
+#include "Registry.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -47,14 +49,19 @@ public:
 public slots:
     void prepareForSleep(bool aboutToSleep)
     {
+        auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
         if (aboutToSleep) {
             gAwake.store(false);
+            if (system)
+                system->prepareForSleep(); // a status cycle under way ends first (bounded)
             if (hook_)
                 hook_(true);
             release(); // lets the machine sleep now
         } else {
             gAwake.store(true);
             take();
+            if (system)
+                system->resetAfterSleep();
             if (hook_)
                 hook_(false);
         }

@@ -5,8 +5,10 @@
 #include <functional>
 
 // Installs the sleep notifier once per process (later calls do nothing); GUI thread. Takes the
-// delay inhibitor; on PrepareForSleep(true) clears the awake flag, calls the hook and releases the
-// inhibitor; on PrepareForSleep(false) sets the flag, takes the inhibitor again and calls the hook.
+// delay inhibitor; on PrepareForSleep(true) clears the awake flag, lets the system controller's
+// status cycle under way end (prepareForSleep, bounded), calls the hook and releases the
+// inhibitor; on PrepareForSleep(false) sets the flag, takes the inhibitor again, tells the system
+// controller (resetAfterSleep) and calls the hook.
 // With no system bus or no logind: one line on standard error, and the flag stays set.
 void InstallSleepNotifier(std::function<void(bool aboutToSleep)> hook = {});
 // True from the start; false between PrepareForSleep(true) and PrepareForSleep(false). Any thread.

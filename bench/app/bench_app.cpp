@@ -3,13 +3,23 @@
 // was kept from its event loop (stall_ms, target at most 16 ms), and the time from launch to the
 // online window less the pauses the start sequence waits on purpose (launch_ms, target at most
 // 1000 ms), for 4 and for 123 loudspeakers.
+//
+// A setup session with 123 loudspeakers: the setup saved and loaded through the engine (on the
+// EngineWorker, as the File menu does), put on screen by the system controller, 20 status cycles,
+// and a sleep and a wake through a stand-in logind. Reported: the GUI thread's longest stall
+// (stall_ms, target at most 16 ms) and the time from the load to the setup on screen (load_ms).
 #include "AppFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainController.h"
+#include "CQuKSystemController.h"
+#include "EngineMutex.h"
 #include "EngineWorker.h"
+#include "FakeLogind.h"
 #include "GuiInboxNotifier.h"
+#include "Registry.h"
 #include "SimNetHarness.h"
+#include "SleepNotifier.h"
 #include "TimeScale.h"
 #include "Translations.h"
 
@@ -22,6 +32,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 using namespace std::chrono;
 
@@ -133,6 +146,123 @@ void FirstSession(benchmark::State& state)
 
 BENCHMARK(FirstSession)->Arg(4)->Arg(123)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+FakeLogind* gLogind = nullptr; // made in main, before any sleep notifier
+
+// Runs `job` on the EngineWorker and the GUI thread's events until it has run.
+bool OnEngineWorker(std::function<void()> job)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    EngineWorker::instance().post([job = std::move(job), done] {
+        job();
+        done->store(true);
+    });
+    return kvt_testing::WaitUntil([&] { return done->load(); }, 120000);
+}
+
+void SetupSession(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    SetTimeScale(1.0);
+    StallWatch watch;
+    double worstStall = 0, loadSum = 0;
+    double stallLoad = 0, stallCycles = 0, stallSleep = 0; // by phase, the worst over the runs
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kvt_testing::ResetAppTestHome();
+        BindEngineTable(kvt_testing::RealEngineTable());
+        simnet::SimNetHarness sim;
+        if (!sim.loaded()) {
+            state.SkipWithError(sim.error().c_str());
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            const uint32_t uid = 20000 + static_cast<uint32_t>(i);
+            if (i % 6 == 5)
+                sim.addSubwoofer(uid);
+            else if (i % 6 == 4)
+                sim.addThreeWay(uid, "D612X");
+            else
+                sim.addTwoWay(uid);
+        }
+        const std::filesystem::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
+        {
+            // The launch and the setup's save, before the session.
+            EngineLock lock;
+            CEngineAPI::Start_KVT();
+            CEngineAPI::LoadStartValues();
+            std::filesystem::create_directories(kvt_testing::AppTestHome() / "support");
+            std::string system = (kvt_testing::AppTestHome() / "support").string() + "/";
+            CEngineAPI::SetSystemDir(system.data());
+            if (CEngineAPI::Check_Interface() != 0 && CEngineAPI::CheckNewNodes())
+                CEngineAPI::GroupMode(255, false, false, false);
+            CEngineAPI::ClearStart();
+            CEngineAPI::SetDemoMode(false);
+            std::string path = file.string();
+            CEngineAPI::SetFileOpen(path.data(), path.data());
+            char user[304] = "", written[304] = "";
+            if (!CEngineAPI::NewSetupSave(user, written)) {
+                state.SkipWithError("the setup could not be saved");
+                return;
+            }
+            std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
+        }
+        state.ResumeTiming();
+
+        watch.start();
+        const auto loading = steady_clock::now();
+        CQuKSystemController* controller = EnsureSystemController();
+        controller->stopStatusThread();
+        OnEngineWorker([path = file.string()]() mutable {
+            CEngineAPI::SetFileOpen(path.data(), path.data());
+            CEngineAPI::ReadBinaryFile(true);
+            CEngineAPI::History();
+            CEngineAPI::DefineNodes();
+            CEngineAPI::Change_Volume(-140);
+        });
+        QSignalSpy shown(controller, &CQuKSystemController::setupShown);
+        QSignalSpy cycles(controller, &CQuKSystemController::statusCycleShown);
+        QSignalSpy woke(controller, &CQuKSystemController::wakeHandled);
+        controller->resetFlags();
+        controller->showMainWindow();
+        controller->updateWindow(QString::fromStdString(file.string()));
+        kvt_testing::WaitUntil([&] { return shown.count() > 0; }, 120000);
+        loadSum += duration<double, std::milli>(steady_clock::now() - loading).count();
+        stallLoad = std::max(stallLoad, watch.stopMs());
+        watch.start();
+        kvt_testing::WaitUntil([&] { return cycles.count() >= 20; }, 120000);
+        if (cycles.count() < 20) {
+            state.SkipWithError("fewer than 20 status cycles");
+            return;
+        }
+        stallCycles = std::max(stallCycles, watch.stopMs());
+        watch.start();
+        gLogind->emitPrepareForSleep(true);
+        kvt_testing::WaitUntil([] { return !IsSystemAwake() && !SleepInhibitorHeld(); }, 10000);
+        gLogind->emitPrepareForSleep(false);
+        kvt_testing::WaitUntil([&] { return woke.count() > 0; }, 10000);
+        const int awake = cycles.count();
+        kvt_testing::WaitUntil([&] { return cycles.count() >= awake + 2; }, 10000);
+        stallSleep = std::max(stallSleep, watch.stopMs());
+        worstStall = std::max({worstStall, stallLoad, stallCycles, stallSleep});
+        ++runs;
+
+        state.PauseTiming();
+        controller->stopStatusThread();
+        controller->closeMainWindow();
+        EngineWorker::instance().stop(seconds(5));
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = worstStall;
+    // The first run's load makes the system controller and its windows.
+    state.counters["stall_load_ms"] = stallLoad;
+    state.counters["stall_cycles_ms"] = stallCycles;
+    state.counters["stall_sleep_ms"] = stallSleep;
+    state.counters["load_ms"] = runs > 0 ? loadSum / runs : 0;
+}
+
+BENCHMARK(SetupSession)->Arg(123)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +271,8 @@ int main(int argc, char** argv)
         return 1;
     QApplication app(argc, argv);
     GuiInboxNotifier inbox;
+    FakeLogind logind;
+    gLogind = &logind;
     InstallTranslations();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

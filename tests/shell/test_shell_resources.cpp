@@ -1,6 +1,7 @@
 // What the build puts beside bin/KVT for the shell: the texts of every key the shell shows, the
 // manual with one PDF page per manual page, and the desktop entry naming the program and its icon.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -65,12 +67,21 @@ TEST(ShellResources, ManualHasAPdfPagePerManualPage)
     ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
     const QByteArray pdf = manual.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    // Pages 35 and 60 are written, so the manual runs to page 60.
+    // The manual runs to the highest page written (page-NNN.html in the sources).
+    const char* source = std::getenv("KVT_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    int last = 0;
+    const QRegularExpression name("^page-(\\d+)\\.html$");
+    for (const QString& file :
+         QDir(QString::fromLocal8Bit(source) + "/app/resources/manual").entryList({"page-*.html"}))
+        if (const auto m = name.match(file); m.hasMatch())
+            last = std::max(last, m.captured(1).toInt());
+    ASSERT_GE(last, 60); // pages 35 and 60 at least
     const auto pages = QRegularExpression("/Type\\s*/Page[^s]").globalMatch(QString::fromLatin1(pdf));
     int count = 0;
     for (auto it = pages; it.hasNext(); it.next())
         ++count;
-    EXPECT_EQ(count, 60);
+    EXPECT_EQ(count, last);
 }
 
 TEST(ShellResources, DesktopEntryNamesTheProgramAndItsIcon)

@@ -37,6 +37,10 @@ OK continues in demo mode, without loudspeakers. Cancel quits KVT.</translation>
         <source>Information_String</source>
         <translation>Information</translation>
     </message>
+    <message id="LoudspeakerEditingLost">
+        <source>LoudspeakerEditingLost</source>
+        <translation>The loudspeaker being edited has left the network. Its editing is cancelled; click OK to close the window.</translation>
+    </message>
     <message id="NoPDFViewer">
         <source>NoPDFViewer</source>
         <translation>No PDF viewer was found to show the user manual. Install evince, okular or zathura, or name a viewer in the PDFViewer setting.</translation>
@@ -150,6 +154,110 @@ OK quits KVT. Cancel goes back to KVT.</translation>
     <message id="LoadList_New">
         <source>LoadList_New</source>
         <translation>New setup…</translation>
+    </message>
+    <message id="Main_Level_Title">
+        <source>Main_Level_Title</source>
+        <translation>Level</translation>
+    </message>
+    <message id="Main_Level_Name">
+        <source>Main_Level_Name</source>
+        <translation>Main level</translation>
+    </message>
+    <message id="Main_Level_Field">
+        <source>Main_Level_Field</source>
+        <translation>Main level in dB</translation>
+    </message>
+    <message id="Main_SPL_Title">
+        <source>Main_SPL_Title</source>
+        <translation>SPL</translation>
+    </message>
+    <message id="Main_Dim">
+        <source>Main_Dim</source>
+        <translation>Dim</translation>
+    </message>
+    <message id="Main_MuteAll">
+        <source>Main_MuteAll</source>
+        <translation>Mute all</translation>
+    </message>
+    <message id="Main_Bypass">
+        <source>Main_Bypass</source>
+        <translation>Sub bypass</translation>
+    </message>
+    <message id="Main_BackToMain">
+        <source>Main_BackToMain</source>
+        <translation>Full window</translation>
+    </message>
+    <message id="Main_Presets">
+        <source>Main_Presets</source>
+        <translation>Presets</translation>
+    </message>
+    <message id="Preset1_Level_Name">
+        <source>Preset1_Level_Name</source>
+        <translation>Preset 1 level</translation>
+    </message>
+    <message id="Preset2_Level_Name">
+        <source>Preset2_Level_Name</source>
+        <translation>Preset 2 level</translation>
+    </message>
+    <message id="Preset3_Level_Name">
+        <source>Preset3_Level_Name</source>
+        <translation>Preset 3 level</translation>
+    </message>
+    <message id="Preset1_Level_Field">
+        <source>Preset1_Level_Field</source>
+        <translation>Preset 1 level in dB</translation>
+    </message>
+    <message id="Preset2_Level_Field">
+        <source>Preset2_Level_Field</source>
+        <translation>Preset 2 level in dB</translation>
+    </message>
+    <message id="Preset3_Level_Field">
+        <source>Preset3_Level_Field</source>
+        <translation>Preset 3 level in dB</translation>
+    </message>
+    <message id="Main_Preset1">
+        <source>Main_Preset1</source>
+        <translation>Preset 1</translation>
+    </message>
+    <message id="Main_Preset2">
+        <source>Main_Preset2</source>
+        <translation>Preset 2</translation>
+    </message>
+    <message id="Main_Preset3">
+        <source>Main_Preset3</source>
+        <translation>Preset 3</translation>
+    </message>
+    <message id="Main_FaderOnly">
+        <source>Main_FaderOnly</source>
+        <translation>Fader only</translation>
+    </message>
+    <message id="Main_dBDisplay">
+        <source>Main_dBDisplay</source>
+        <translation>dB display</translation>
+    </message>
+    <message id="Main_ShowdBDisplay">
+        <source>Main_ShowdBDisplay</source>
+        <translation>Show</translation>
+    </message>
+    <message id="Main_Transparency">
+        <source>Main_Transparency</source>
+        <translation>Opacity:</translation>
+    </message>
+    <message id="Main_Transparency_Name">
+        <source>Main_Transparency_Name</source>
+        <translation>dB display opacity</translation>
+    </message>
+    <message id="Main_Groups">
+        <source>Main_Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="Main_Outline_Name">
+        <source>Main_Outline_Name</source>
+        <translation>Groups and channels</translation>
+    </message>
+    <message id="dBDisplay_Title">
+        <source>dBDisplay_Title</source>
+        <translation>Level</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,35 @@
+#include "CQuKMainWindow.h"
+
+#include "ui_CQuKMainWindow.h"
+
+CQuKMainWindow::CQuKMainWindow(QWidget* parent)
+    : KvtControllerWindow(parent, Qt::Window)
+    , m_ui(std::make_unique<Ui::CQuKMainWindow>())
+{
+    m_ui->setupUi(this);
+    setObjectName("m_pMainWindow");
+}
+
+CQuKMainWindow::~CQuKMainWindow() = default;
+
+void CQuKMainWindow::setStatusTexts(const QString& count, const QString& network, const QString& videoDelay)
+{
+    m_ui->m_pLoudspeakerCountField->setText(count);
+    m_ui->m_pNetworkStatusField->setText(network);
+    m_ui->m_pVideoDelayField->setText(videoDelay);
+}
+
+void CQuKMainWindow::showFaderColumnOnly(bool faderOnly)
+{
+    // The full window's mute-all, bypass and network status give way to the fader twins and the
+    // way back; the rest of the window goes with them.
+    m_ui->m_pMainPane->setVisible(!faderOnly);
+    m_ui->m_pMuteAllButton->setVisible(!faderOnly);
+    m_ui->m_pByPassButton->setVisible(!faderOnly);
+    m_ui->m_pNetworkStatusField->setVisible(!faderOnly);
+    m_ui->m_pMuteAllFaderButton->setVisible(faderOnly);
+    m_ui->m_pByPassFaderButton->setVisible(faderOnly);
+    m_ui->m_pBackToMainButton->setVisible(faderOnly);
+}
+
+bool CQuKMainWindow::isFaderOnly() const { return !m_ui->m_pBackToMainButton->isHidden(); }

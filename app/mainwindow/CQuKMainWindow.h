@@ -1,0 +1,37 @@
+// The main level window: the main level slider with its level and SPL texts, the three preset
+// sliders with their texts and buttons, mute-all, dim and subwoofer bypass (each twice: the full
+// window's and the fader-only window's), the dB display's check box and opacity, the group outline,
+// and the status lines (loudspeaker count, network status, video delay, audio type).
+//
+// The fader-only window is this window shrunk to its fader column (205 x 580). The controls are
+// the outlets of the form (ui()); the level operations that drive them are KvtSystemLevel's.
+#pragma once
+
+#include "ControllerWindow.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class CQuKMainWindow;
+}
+
+class CQuKMainWindow : public KvtControllerWindow {
+    Q_OBJECT
+public:
+    explicit CQuKMainWindow(QWidget* parent = nullptr);
+    ~CQuKMainWindow() override;
+
+    Ui::CQuKMainWindow* ui() const { return m_ui.get(); }
+
+    // The status lines the status worker's results fill.
+    void setStatusTexts(const QString& count, const QString& network, const QString& videoDelay);
+
+    // The two layouts: the fader column alone, or the whole window.
+    void showFaderColumnOnly(bool faderOnly);
+    bool isFaderOnly() const;
+
+private:
+    std::unique_ptr<Ui::CQuKMainWindow> m_ui;
+};

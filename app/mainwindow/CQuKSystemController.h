@@ -1,0 +1,191 @@
+// The system controller: one for the process, made by the first setup load (or wizard save) and
+// reset and reused by every later one. It owns the main level window with its level controls
+// (KvtSystemLevel), the status worker that watches the loudspeaker network while a setup is
+// shown, the 0.25 s update timer, the alerts for a loudspeaker that goes while it is being edited,
+// and the controller's side of sleep and wake. It lives in the registry's system slot.
+//
+// Everything here runs on the GUI thread. The status worker only calls the engine; its results
+// come back through the GUI inbox, in cycle order, and are shown here (showStatusCycle). The
+// engine calls of a setup coming on screen are one EngineWorker job.
+#pragma once
+
+#include "StatusWorker.h"
+#include "WindowController.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class CQuKMainWindow;
+class KvtSystemLevel;
+class QMessageBox;
+
+class CQuKSystemController : public KvtWindowController {
+    Q_OBJECT
+public:
+    // init and the window's wiring (the registry slot among it). Use EnsureSystemController().
+    explicit CQuKSystemController(QObject* parent = nullptr);
+    ~CQuKSystemController() override; // the status thread joined (bounded), the timers stopped
+
+    // ---- Putting a setup on screen (the creator: resetFlags, showMainWindow, updateWindow) -----
+    void resetFlags();
+    void showMainWindow();
+    // Shows the engine's current setup, loaded from `path`, then starts the status thread and the
+    // update timer. Returns at once: the engine's values arrive through EngineWorker, and
+    // setupShown() is emitted once they are on screen and the status thread runs.
+    void updateWindow(const QString& path);
+    void closeMainWindow();
+
+    // ---- The status thread and the timer -------------------------------------------------------
+    // Run flag set and a status thread started. A running one is asked to end first and the new
+    // one starts once it has been joined (the GUI thread does not wait for it).
+    void startTimerNoWindow();
+    // The "Thread" notification: a stopped status thread starts; a running one is told to end
+    // and the update timer stops.
+    void setThread();
+    // Run flag cleared (the thread ends at its next check) and the update timer stopped.
+    void stopTimer();
+    // True while a status thread runs (set by the starter, cleared when the thread has ended).
+    bool getMPThreadFlag() const;
+    // stopTimer, then waits at most `bound` for the thread to end and joins it: what a load or
+    // the quit routine does before it goes on. False, with a line on standard error, on time-out.
+    bool stopStatusThread(std::chrono::milliseconds bound = std::chrono::milliseconds(2000));
+    void stopUpdateTimer();
+    bool updateTimerActive() const { return m_pTimer.isActive(); }
+
+    // ---- Lost loudspeakers ----------------------------------------------------------------------
+    // An alert owed to the input editing window: shown now (true) or none owed (false).
+    bool ifLost();
+    bool editLostOwed() const { return m_bEditLost.load(); }
+    bool wooferLostOwed() const { return m_EditLostWoofer.load(); }
+    bool loudLostOwed() const { return m_EditLostLoud.load(); }
+
+    // ---- Sleep and wake (called by the sleep notifier on the GUI thread) ------------------------
+    // The computer is about to sleep (the awake flag is already clear): lets a status cycle in
+    // flight end, waiting at most about 1 s; afterwards the notifier releases its delay lock.
+    void prepareForSleep();
+    // The computer woke: the wake rules run from a 1 s single-shot timer (never a wait here).
+    void resetAfterSleep();
+    bool wakeTimerActive() const { return m_wakeTimer.isActive(); }
+
+    // ---- Windows --------------------------------------------------------------------------------
+    CQuKMainWindow* getMainWindow() const { return m_pMainWindow.get(); }
+    KvtSystemLevel* level() const { return m_pLevel; }
+    // The window the user works in (the controller's own window).
+    QWidget* window() const { return m_currentWindow.data(); }
+    void setWindow(QWidget* window);
+    QString fileToBeLoaded() const { return m_pFileToBeLoaded; }
+    bool readPresetsFromFile() const { return m_bReadPresetsFromFile; }
+    void setReadPresetsFromFile(bool fromFile) { m_bReadPresetsFromFile = fromFile; }
+
+    int getHelpPageForWindow(const QWidget* window) const override;
+
+    // The controller's status worker (tests look at it).
+    const StatusWorker& statusWorker() const { return *m_worker; }
+
+signals:
+    // The values of updateWindow are on screen and the status thread runs.
+    void setupShown();
+    // A status cycle's results are on screen.
+    void statusCycleShown(quint64 number);
+    // The wake's rules have run (1 s after the wake).
+    void wakeHandled();
+
+private:
+    struct LoadedValues;
+    void showLoadedValues(const LoadedValues& values);
+    void startStatusThread();
+    void restartWhenEnded();
+    void refreshSnapshot();
+    void showStatusCycle(const StatusCycle& cycle);
+    void newLoudspeakers(const StatusCycle& cycle);
+    void lostLoudspeakers(const StatusCycle& cycle);
+    void acousticLost(QWidget* window, std::atomic<bool>& owed, void (CQuKSystemController::*ended)(int));
+    void inputLost();
+    void lostToCalibration();
+    void sheetDidEndSetCancelWoofer(int answer);
+    void sheetDidEndSetCancelMonitor(int answer);
+    void sheetDidEndSetCancelEditInput(int answer);
+    void update_groups_timer();
+    void afterSleepWait();
+    void wakeRules();
+    void groupModeToAll();
+    StatusWindow windowKind(const QWidget* window) const;
+    QMessageBox* showLostAlert(QWidget* window, void (CQuKSystemController::*ended)(int));
+
+    // Handlers of windows and controls that later parts of the application fill: until they
+    // exist, these do nothing.
+    void Update_Groups_LastExpanded() { }
+    void outlineViewSelectionDidChange() { }
+    void tableViewSelectionDidChange() { }
+    void tableViewSelectionDidChangeGroup() { }
+    void soloViewClick() { }
+    void muteViewClick() { }
+    void resetAll() { }
+    void AddLoudspeakers() { }
+    void AddGroups() { }
+    void AddCables() { }
+    void cancelReplaceRemove() { }
+    void cancelWoofer() { }
+    void cancelMonitor() { }
+    void cancelEditInput() { }
+    void endPanelIfThere() { }
+    void validateOpenRecent() { }
+    bool isAcousticWindowUp() const { return false; }
+    bool channelOrderWindowUp() const { return false; }
+
+    std::unique_ptr<CQuKMainWindow> m_pMainWindow;
+    KvtSystemLevel* m_pLevel = nullptr; // a child of this controller
+    // The windows later parts build (setup, acoustic, editing, replace/remove, report); none yet.
+    QPointer<QWidget> m_pSystemSetupWindow, m_pLoudSpeakerMonitorWindow, m_pSubWooferMonitorWindow, m_pEditInputWindow,
+        m_pReplaceRemoveWindow, m_pGroupEditWindow, m_pCableSingleEditWindow, m_pCableDualEditWindow,
+        m_pDisplayContentWindow;
+    QPointer<QWidget> m_currentWindow;
+
+    std::unique_ptr<StatusWorker> m_worker;
+    std::atomic<bool> m_pbRunThread{true};
+    QTimer m_pTimer; // the 0.25 s update timer
+    QTimer m_wakeTimer; // the 1 s wait after a wake
+    QTimer m_restartTimer; // a start waits for the thread before it to end
+    bool m_restartOwed = false;
+    bool m_restartWarned = false;
+    QElapsedTimer m_restartAsked;
+    int m_lastVideoDelayMs = 0;
+    bool m_haveVideoDelay = false;
+
+    // Flags the status results and the timer share (GUI thread now; atomic, as other threads of
+    // later parts read them).
+    std::atomic<bool> m_bUpdateGroupFlag{false};
+    std::atomic<bool> m_bEditLost{false}, m_EditLostWoofer{false}, m_EditLostLoud{false};
+    std::atomic<bool> mDialogPutUp{false};
+    std::atomic<bool> m_bCloseSubOperation{false};
+    bool m_pStartEdit = false;
+    bool m_bChangeActive = true;
+    int m_sMuteClicked = 1;
+    int m_sSoloClicked = 1;
+    unsigned serial_s = 0;
+    QString m_pFileToBeLoaded;
+    bool m_bReadPresetsFromFile = false;
+    uint64_t m_loadSerial = 0; // the updateWindow whose values are awaited
+
+    // The edit and state flags of the windows later parts build; resetFlags and init clear them.
+    struct EditFlags {
+        bool m_bChangeStateFlag = false, m_bSubQAction = false, m_bSliderThreadToStart = false, m_pAddGroupFlag = false,
+             m_bMonitorQAction = false, m_pCopyGroupFlag = false, m_bRefreshButtons = false,
+             m_bShouldAskForSave = false, m_bGainMonitorEdited = false, m_bStatupLevelSet = false,
+             m_bShouldQuitThread = false, m_bQSliderAction = false, m_bSubwooferFieldFrequencyEdited = false,
+             m_bSetNeedsDialog = false, m_bGroupCopyFlag = false, m_bEditedFieldsChanged = false,
+             m_bEditGroupCancel = false, m_pChangeUI = false, m_bChangeVerticalAxis = false;
+    } m_flags;
+};
+
+// The process's system controller: the one in the registry, else the one made before (put back
+// into the registry), else a new one. GUI thread.
+CQuKSystemController* EnsureSystemController();
