@@ -28,6 +28,7 @@ namespace {
 constexpr int kUpdateTimerMs = 250;
 constexpr int kWakeWaitMs = 1000;
 constexpr auto kSleepCycleBound = std::chrono::milliseconds(1000);
+constexpr int kSleepLookMs = 5; // how often a sleep looks whether the status cycle has ended
 constexpr int kMainWindowPage = 39;
 constexpr int kRestartPollMs = 5;
 constexpr int kRestartWarnMs = 2000;
@@ -98,6 +99,8 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     connect(&m_pTimer, &QTimer::timeout, this, &CQuKSystemController::update_groups_timer);
     connect(&m_restartTimer, &QTimer::timeout, this, &CQuKSystemController::restartWhenEnded);
     m_wakeTimer.setSingleShot(true);
+    m_sleepTimer.setSingleShot(true);
+    connect(&m_sleepTimer, &QTimer::timeout, this, &CQuKSystemController::checkSleepQuiet);
     connect(&m_wakeTimer, &QTimer::timeout, this, &CQuKSystemController::afterSleepWait);
 
     // The worker reads the window only through the snapshot, refreshed whenever what it holds
@@ -563,16 +566,39 @@ void CQuKSystemController::groupModeToAll()
 
 // ---- Sleep and wake -----------------------------------------------------------------------------
 
-void CQuKSystemController::prepareForSleep()
+void CQuKSystemController::prepareForSleep(std::function<void()> whenQuiet)
 {
     m_wakeTimer.stop();
     // The worker begins no cycle while the computer is not awake; one under way gets to its end,
     // so no bus exchange is cut off by the sleep. Its results reach the window after the wake.
-    if (!m_worker->waitCycleEnd(kSleepCycleBound))
-        std::fputs("KVT: a status cycle was still in the engine when the computer went to sleep\n", stderr);
+    m_whenQuiet = std::move(whenQuiet);
+    m_sleepAsked.start();
+    checkSleepQuiet();
 }
 
-void CQuKSystemController::resetAfterSleep() { m_wakeTimer.start(ScaledMs(kWakeWaitMs)); }
+void CQuKSystemController::checkSleepQuiet()
+{
+    if (!m_whenQuiet)
+        return;
+    const bool quiet = m_worker->waitCycleEnd(std::chrono::milliseconds(0));
+    if (!quiet && m_sleepAsked.elapsed() < kSleepCycleBound.count()) {
+        m_sleepTimer.start(kSleepLookMs);
+        return;
+    }
+    if (!quiet)
+        std::fputs("KVT: a status cycle was still in the engine when the computer went to sleep\n", stderr);
+    std::function<void()> next = std::move(m_whenQuiet);
+    m_whenQuiet = nullptr;
+    next();
+}
+
+void CQuKSystemController::resetAfterSleep()
+{
+    // A sleep still waiting for its cycle is over: the computer did not go to sleep after all.
+    m_sleepTimer.stop();
+    m_whenQuiet = nullptr;
+    m_wakeTimer.start(ScaledMs(kWakeWaitMs));
+}
 
 void CQuKSystemController::afterSleepWait()
 {

@@ -69,8 +69,10 @@ public:
 
     // ---- Sleep and wake (called by the sleep notifier on the GUI thread) ------------------------
     // The computer is about to sleep (the awake flag is already clear): lets a status cycle in
-    // flight end, waiting at most about 1 s; afterwards the notifier releases its delay lock.
-    void prepareForSleep();
+    // flight end, waiting at most about 1 s without blocking the GUI thread (the cycle is looked at
+    // every few milliseconds), then calls whenQuiet, which releases the notifier's delay lock. A
+    // wake before that forgets whenQuiet.
+    void prepareForSleep(std::function<void()> whenQuiet);
     // The computer woke: the wake rules run from a 1 s single-shot timer (never a wait here).
     void resetAfterSleep();
     bool wakeTimerActive() const { return m_wakeTimer.isActive(); }
@@ -114,6 +116,7 @@ private:
     void sheetDidEndSetCancelMonitor(int answer);
     void sheetDidEndSetCancelEditInput(int answer);
     void update_groups_timer();
+    void checkSleepQuiet();
     void afterSleepWait();
     void wakeRules();
     void groupModeToAll();
@@ -153,6 +156,9 @@ private:
     std::atomic<bool> m_pbRunThread{true};
     QTimer m_pTimer; // the 0.25 s update timer
     QTimer m_wakeTimer; // the 1 s wait after a wake
+    QTimer m_sleepTimer; // looks at the status cycle while a sleep waits for it to end
+    QElapsedTimer m_sleepAsked;
+    std::function<void()> m_whenQuiet; // the sleep's next step, owed once the cycle has ended
     QTimer m_restartTimer; // a start waits for the thread before it to end
     bool m_restartOwed = false;
     bool m_restartWarned = false;

@@ -52,11 +52,19 @@ public slots:
         auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
         if (aboutToSleep) {
             gAwake.store(false);
+            // Once no status cycle is in the engine (bounded), the machine may sleep. A wake that
+            // comes first keeps the lock.
+            auto quiet = [this] {
+                if (gAwake.load())
+                    return;
+                if (hook_)
+                    hook_(true);
+                release();
+            };
             if (system)
-                system->prepareForSleep(); // a status cycle under way ends first (bounded)
-            if (hook_)
-                hook_(true);
-            release(); // lets the machine sleep now
+                system->prepareForSleep(quiet);
+            else
+                quiet();
         } else {
             gAwake.store(true);
             take();

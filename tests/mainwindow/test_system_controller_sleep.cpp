@@ -7,6 +7,8 @@
 #include "SleepNotifier.h"
 #include "TimeScale.h"
 
+#include <QTimer>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -72,9 +74,22 @@ TEST_F(SystemControllerSleep, ACycleInFlightEndsBeforeTheSleepLockGoesAndTheLeve
     // The cycle stays in the engine for 300 ms after the sleep request; the lock must still be
     // held when it leaves.
     std::atomic<bool> heldWhenCycleEnded{false};
+    // The GUI thread goes on running while the sleep waits for the cycle: a ticker counts the
+    // turns of its event loop once the sleep has begun (the awake flag is cleared first).
+    std::atomic<int> asleepTicks{0};
+    std::atomic<int> ticksWhenCycleEnded{0};
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!IsSystemAwake())
+            asleepTicks.fetch_add(1);
+    });
+    ticker.start(5);
     std::thread releaser([&] {
+        for (int i = 0; i < 5000 && IsSystemAwake(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         heldWhenCycleEnded = logind.isOpen(sleepLock);
+        ticksWhenCycleEnded = asleepTicks.load();
         {
             std::lock_guard<std::mutex> lock(gGate.m);
             gGate.closed = false;
@@ -86,7 +101,9 @@ TEST_F(SystemControllerSleep, ACycleInFlightEndsBeforeTheSleepLockGoesAndTheLeve
     EXPECT_TRUE(WaitUntil([&] { return !logind.isOpen(sleepLock); }));
     releaser.join();
     const std::string err = testing::internal::GetCapturedStderr();
+    ticker.stop();
     EXPECT_TRUE(heldWhenCycleEnded.load()) << "the sleep lock was given back while a cycle was in the engine";
+    EXPECT_GT(ticksWhenCycleEnded.load(), 0) << "the GUI thread was blocked while the sleep waited for the cycle";
     EXPECT_EQ(err.find("still in the engine"), std::string::npos) << err;
     EXPECT_FALSE(IsSystemAwake());
 
