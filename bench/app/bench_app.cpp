@@ -77,6 +77,21 @@ private:
     steady_clock::duration longest_{};
 };
 
+// A studio of `count` loudspeakers from serial `firstUid` on: four two-ways, a three-way and a
+// subwoofer in every six.
+void AddMixedNetwork(simnet::SimNetHarness& sim, int count, uint32_t firstUid)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint32_t uid = firstUid + static_cast<uint32_t>(i);
+        if (i % 6 == 5)
+            sim.addSubwoofer(uid);
+        else if (i % 6 == 4)
+            sim.addThreeWay(uid, "D612X");
+        else
+            sim.addTwoWay(uid);
+    }
+}
+
 void FirstSession(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -95,15 +110,7 @@ void FirstSession(benchmark::State& state)
             state.SkipWithError(sim.error().c_str());
             return;
         }
-        for (int i = 0; i < count; ++i) {
-            const uint32_t uid = 10000 + static_cast<uint32_t>(i);
-            if (i % 6 == 5)
-                sim.addSubwoofer(uid);
-            else if (i % 6 == 4)
-                sim.addThreeWay(uid, "D612X");
-            else
-                sim.addTwoWay(uid);
-        }
+        AddMixedNetwork(sim, count, 10000);
         state.ResumeTiming();
 
         auto controller = std::make_unique<CQuKMainController>();
@@ -176,15 +183,7 @@ void SetupSession(benchmark::State& state)
             state.SkipWithError(sim.error().c_str());
             return;
         }
-        for (int i = 0; i < count; ++i) {
-            const uint32_t uid = 20000 + static_cast<uint32_t>(i);
-            if (i % 6 == 5)
-                sim.addSubwoofer(uid);
-            else if (i % 6 == 4)
-                sim.addThreeWay(uid, "D612X");
-            else
-                sim.addTwoWay(uid);
-        }
+        AddMixedNetwork(sim, count, 20000);
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
         {
             // The launch and the setup's save, before the session.
