@@ -4,8 +4,8 @@
 // - BM_SliderMoveToLastReport: one slider move, timed from the slider's new value to the moment
 //   the network has the last output report of the level frame. Counters: median_us (target at
 //   most 500); cpu_us, the process's CPU time per change, all threads (the simulated network's
-//   included; target at most 100), and gui_cpu_us, the GUI thread's share, both less the cost of
-//   the bench's own waiting loop (loop_cpu_us, measured alone).
+//   included; target at most 100), and gui_cpu_us, the GUI thread's share, both measured while
+//   the GUI thread waits for each change in its event loop, never spinning.
 // - BM_Drag1000: 1000 slider moves as fast as the GUI thread makes them. Counters: frames (level
 //   frames sent for the 1000 moves), max_pending (levels waiting behind the one on the bus; at
 //   most 1), last_is_final (1 when the last level frame carries the final level).
@@ -21,6 +21,7 @@
 #include "Translations.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSlider>
 
 #include <benchmark/benchmark.h>
@@ -129,29 +130,27 @@ void BM_SliderMoveToLastReport(benchmark::State& state)
         b.settle();
         (void)cpu0;
     }
-    // The CPU time of a change without the timing loop's spinning: the process (the simulated
-    // network's threads included) and the GUI thread alone.
+    // The CPU time of a change without the timing loop's spinning: the GUI thread waits in its
+    // event loop (asleep in poll) until the change's texts are shown, as it would between two
+    // moves of a real slider. The process (the simulated network's threads included) and the GUI
+    // thread alone.
     constexpr int kChanges = 2000;
+    QEventLoop wait;
+    QObject::connect(b.level.get(), &KvtSystemLevel::levelShown, &wait, [&] {
+        if (b.level->settled())
+            wait.quit();
+    });
     const double cpu0 = ProcessCpuUs();
     const double gui0 = ThreadCpuUs();
     for (int i = 0; i < kChanges; ++i) {
         position = position == -60 ? -61 : -60;
-        const int before = b.sim->FrameCount();
         b.slider->setValue(position);
-        kvt_testing::WaitUntil([&] { return b.level->settled() && b.sim->FrameCount() > before; }, 10000);
+        if (!b.level->settled())
+            wait.exec();
     }
     cpu = (ProcessCpuUs() - cpu0) / kChanges;
-    double gui = (ThreadCpuUs() - gui0) / kChanges;
-    // The waiting loop's own cost (an event-loop turn, a pause, another turn), without a change.
-    const double idle0 = ProcessCpuUs();
-    const double idleGui0 = ThreadCpuUs();
-    for (int i = 0; i < kChanges; ++i)
-        kvt_testing::WaitUntil([turns = 0]() mutable { return ++turns >= 2; }, 10000);
-    const double loop = (ProcessCpuUs() - idle0) / kChanges;
-    const double loopGui = (ThreadCpuUs() - idleGui0) / kChanges;
-    state.counters["loop_cpu_us"] = loop;
-    cpu -= loop;
-    gui -= loopGui;
+    const double gui = (ThreadCpuUs() - gui0) / kChanges;
+    b.settle();
     std::sort(samples.begin(), samples.end());
     state.counters["median_us"] = samples.empty() ? 0 : samples[samples.size() / 2];
     state.counters["cpu_us"] = cpu;
