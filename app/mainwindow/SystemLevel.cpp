@@ -187,11 +187,13 @@ void KvtSystemLevel::connectControls()
 void KvtSystemLevel::setSetupFile(const QString& setupPath)
 {
     m_setupPath = setupPath;
+    m_setupName = QFileInfo(setupPath).completeBaseName();
+    m_panelSetupName = m_setupName + QStringLiteral(".kvt");
     if (!gFaderOnly.load())
         m_window->setWindowTitle(QStringLiteral("%1 - %2").arg(kTitleMaker, QFileInfo(setupPath).fileName()));
 }
 
-QString KvtSystemLevel::setupName() const { return QFileInfo(m_setupPath).completeBaseName(); }
+QString KvtSystemLevel::setupName() const { return m_setupName; }
 
 void KvtSystemLevel::showSetup(const QString& setupPath, std::function<void()> done)
 {
@@ -595,9 +597,9 @@ bool KvtSystemLevel::faderBool() { return gFaderOnly.load(); }
 
 void KvtSystemLevel::setdBValueInOptionalWindowWithValue(float value)
 {
-    const QString name = setupName() + QStringLiteral(".kvt");
-    if (m_panel->setupName()->text() != name)
-        m_panel->setupName()->setText(name);
+    // The name is made once per setup file: this runs on every level change.
+    if (m_panel->setupName()->text() != m_panelSetupName)
+        m_panel->setupName()->setText(m_panelSetupName);
     m_panel->showLevel(value, m_window->ui()->m_pMainSliderValue->text().toDouble());
 }
 

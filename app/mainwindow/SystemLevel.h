@@ -199,6 +199,8 @@ private:
     KvtLevelHooks m_hooks;
     LevelModel m_level;
     QString m_setupPath;
+    QString m_setupName; // the file's name without its extension
+    QString m_panelSetupName = QStringLiteral(".kvt"); // as the dB display shows it
     std::filesystem::path m_setupFolder; // the engine's setup folder (GetSetupDir)
     DbDisplaySettings m_memorySettings; // kept while the setup name makes no folder name
     bool m_bReadPresetsFromFile = false;
