@@ -22,21 +22,19 @@ QLabel* CQuKdBDisplayPanel::setupName() const { return m_ui->m_pSetupName; }
 
 void CQuKdBDisplayPanel::showLevel(float value, double level)
 {
-    QString number;
-    int numberPoints = 80;
-    if (value == -140.0f) {
-        number = QStringLiteral("--");
-        numberPoints = 60;
-    } else {
-        number = QString::asprintf("%.1f", level);
-    }
-    m_plain = number + QStringLiteral(" dB");
-    m_number = number;
-    m_numberPoints = numberPoints;
+    m_value = value;
+    m_level = level;
     // Laid out only while shown (the rich text is the costly part of a level change).
     if (isVisible())
         render();
 }
+
+QString CQuKdBDisplayPanel::number() const
+{
+    return muted() ? QStringLiteral("--") : QString::asprintf("%.1f", m_level);
+}
+
+QString CQuKdBDisplayPanel::plainText() const { return number() + QStringLiteral(" dB"); }
 
 void CQuKdBDisplayPanel::showEvent(QShowEvent* event)
 {
@@ -46,8 +44,8 @@ void CQuKdBDisplayPanel::showEvent(QShowEvent* event)
 
 void CQuKdBDisplayPanel::render()
 {
-    const QString number = m_number;
-    const int numberPoints = m_numberPoints;
+    const QString number = this->number();
+    const int numberPoints = muted() ? 60 : 80;
     m_ui->m_pdBValue->setText(QStringLiteral("<span style=\"font-size:%1pt; font-weight:bold;\">%2</span>"
                                              "<span style=\"font-size:40pt;\"> dB</span>")
                                   .arg(numberPoints)

@@ -27,7 +27,7 @@ public:
     // points and "dB" at 40.
     void showLevel(float value, double level);
     // The plain text shown ("-30.0 dB", "-- dB").
-    QString plainText() const { return m_plain; }
+    QString plainText() const;
 
 signals:
     // The panel was closed from its own close box.
@@ -39,9 +39,13 @@ protected:
 
 private:
     void render();
+    // The figures of the level last given to showLevel ("--" while muted).
+    QString number() const;
+    bool muted() const { return m_value == -140.0f; }
 
     std::unique_ptr<Ui::CQuKdBDisplayPanel> m_ui;
-    QString m_plain;
-    QString m_number;
-    int m_numberPoints = 80;
+    // Kept as given and formatted only when shown or asked for: the panel is told of every level
+    // change, mostly while hidden.
+    float m_value = 0.0f;
+    double m_level = 0.0;
 };
