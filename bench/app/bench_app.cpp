@@ -187,16 +187,8 @@ void SetupSession(benchmark::State& state)
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
         {
             // The launch and the setup's save, before the session.
+            kvt_testing::StartEngineAsTheLaunchDoes();
             EngineLock lock;
-            CEngineAPI::Start_KVT();
-            CEngineAPI::LoadStartValues();
-            std::filesystem::create_directories(kvt_testing::AppTestHome() / "support");
-            std::string system = (kvt_testing::AppTestHome() / "support").string() + "/";
-            CEngineAPI::SetSystemDir(system.data());
-            if (CEngineAPI::Check_Interface() != 0 && CEngineAPI::CheckNewNodes())
-                CEngineAPI::GroupMode(255, false, false, false);
-            CEngineAPI::ClearStart();
-            CEngineAPI::SetDemoMode(false);
             std::string path = file.string();
             CEngineAPI::SetFileOpen(path.data(), path.data());
             char user[304] = "", written[304] = "";

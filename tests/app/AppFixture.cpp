@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 
+#include "CEngineAPI.h"
 #include "EngineCallLog.h"
+#include "EngineMutex.h"
 #include "EngineStandIn.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
@@ -198,6 +200,21 @@ fs::path AppTestHome() { return P().root / "home"; }
 std::string PrivateBusAddress() { return P().busAddress; }
 std::string EngineBundlePath() { return P().engine; }
 const EngineTable& RealEngineTable() { return P().table; }
+
+void StartEngineAsTheLaunchDoes()
+{
+    EngineLock lock;
+    CEngineAPI::Start_KVT();
+    CEngineAPI::LoadStartValues();
+    const fs::path support = AppTestHome() / "support";
+    fs::create_directories(support);
+    std::string system = support.string() + "/";
+    CEngineAPI::SetSystemDir(system.data());
+    if (CEngineAPI::Check_Interface() != 0 && CEngineAPI::CheckNewNodes())
+        CEngineAPI::GroupMode(255, false, false, false);
+    CEngineAPI::ClearStart();
+    CEngineAPI::SetDemoMode(false);
+}
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {

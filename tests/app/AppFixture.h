@@ -44,6 +44,10 @@ std::string PrivateBusAddress();
 std::string EngineBundlePath(); // the engine file bound
 // The engine's table as LoadEngine bound it.
 const EngineTable& RealEngineTable();
+// The launch's engine steps, as the start sequence makes them (without its pauses), under
+// EngineLock: the link started, the start values, the support folder below HOME as the system
+// folder, the loudspeakers found and given their group mode, the start cleared, demo mode off.
+void StartEngineAsTheLaunchDoes();
 // Runs the GUI thread's events (the inbox's among them) until `done` holds or `timeoutMs` passes.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Folder of the window grabs: <build>/screens.

@@ -54,21 +54,7 @@ protected:
 
     // The launch's engine steps: the link started, the loudspeakers found and given their group
     // mode, demo off.
-    void startEngine()
-    {
-        EngineLock lock;
-        CEngineAPI::Start_KVT();
-        CEngineAPI::LoadStartValues();
-        std::filesystem::create_directories(kvt_testing::AppTestHome() / "support");
-        std::string system = (kvt_testing::AppTestHome() / "support").string() + "/";
-        CEngineAPI::SetSystemDir(system.data());
-        if (CEngineAPI::Check_Interface() != 0) {
-            if (CEngineAPI::CheckNewNodes())
-                CEngineAPI::GroupMode(255, false, false, false);
-        }
-        CEngineAPI::ClearStart();
-        CEngineAPI::SetDemoMode(false);
-    }
+    void startEngine() { kvt_testing::StartEngineAsTheLaunchDoes(); }
 
     // The network found now, saved as a setup "<name>.kvt" in the engine's setup folder.
     std::filesystem::path saveSetup(const std::string& name)
