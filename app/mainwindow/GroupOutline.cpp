@@ -81,6 +81,8 @@ void CQuKSystemController::setUpOutline()
         KvtNotifier::instance().post(QStringLiteral("ClickNoSave"));
     });
     view->setPresetRecall([this](int preset) { m_pLevel->preset(preset); });
+    // A click in the outline takes the keyboard from the level: the selection text loses its border.
+    view->setUnborder([this] { m_pMainWindow->ui()->m_pSelectedTextCont->setFrameShape(QFrame::NoFrame); });
     view->setShouldSelect([this](const QModelIndex& index) { return outlineShouldSelect(index); });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CQuKSystemController::outlineSelectionChanged);
