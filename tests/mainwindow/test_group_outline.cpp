@@ -213,6 +213,34 @@ TEST_F(GroupOutlineTest, SelectingAnotherGroupCollapsesThePreviousOneAndMakesItA
     EXPECT_EQ(sim->GetGroupCode(studio[kCentre]), 4);
 }
 
+TEST_F(GroupOutlineTest, ASetupWithoutGroupsShowsOnlyTheTopRow)
+{
+    loadStudio(); // a setup with groups first, so the window has something to forget
+    addStudio();
+    startEngine();
+    {
+        EngineLock lock;
+        CEngineAPI::StartNewWizard();
+        CEngineAPI::CheckNewNodes();
+        ASSERT_EQ(CEngineAPI::GetNumberOfGroups(), 0);
+    }
+    c = loadSetup(saveSetup("No groups"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Groups");
+    EXPECT_EQ(model->rowCount(model->index(0, 0)), 0);
+    EXPECT_TRUE(c->getMainWindow()->findChild<QLabel*>("m_pGroupSelected")->text().isEmpty());
+    click(model->index(0, 0));
+    EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty()) << "the top row is never selected";
+    // Nothing to solo or mute: no engine call at all.
+    const int from = sim->FrameCount();
+    c->soloViewClick(CQuKSystemController::OutlineSender::Click);
+    c->muteViewClick(CQuKSystemController::OutlineSender::Click);
+    ASSERT_TRUE(settle());
+    for (const simnet::SimFrame& f : sim.frames(from))
+        EXPECT_TRUE(f.cid() != 0x0D && f.cid() != 0x2B) << sim.dump(from);
+}
+
 std::atomic<int> gDimVolumes{0};
 void (*gRealDimVolume)(bool, int) = nullptr;
 void CountedDimVolume(bool dim, int position)
