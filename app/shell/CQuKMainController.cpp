@@ -595,10 +595,13 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
         return;
     m_exiting = true;
     m_pTimer.stop();
-    // The status thread first: it may be in the engine, and nothing may be after Close_KVT.
+    // The status and knob threads first: they may be in the engine, and nothing may be after
+    // Close_KVT (the knob's actions still queued are dropped with its thread).
     bool statusJoined = true;
-    if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController()))
+    if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController())) {
         statusJoined = system->stopStatusThread(kWorkerJoinBound);
+        statusJoined = system->stopKnobThread(kWorkerJoinBound) && statusJoined;
+    }
     const bool joined = EngineWorker::instance().stop(kWorkerJoinBound) && statusJoined;
     if (joined)
         gConnectionPollBusy.store(0); // no poll is in flight any more
