@@ -597,12 +597,12 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
     m_pTimer.stop();
     // The status and knob threads first: they may be in the engine, and nothing may be after
     // Close_KVT (the knob's actions still queued are dropped with its thread).
-    bool statusJoined = true;
+    bool threadsJoined = true;
     if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController())) {
-        statusJoined = system->stopStatusThread(kWorkerJoinBound);
-        statusJoined = system->stopKnobThread(kWorkerJoinBound) && statusJoined;
+        threadsJoined = system->stopStatusThread(kWorkerJoinBound);
+        threadsJoined = system->stopKnobThread(kWorkerJoinBound) && threadsJoined;
     }
-    const bool joined = EngineWorker::instance().stop(kWorkerJoinBound) && statusJoined;
+    const bool joined = EngineWorker::instance().stop(kWorkerJoinBound) && threadsJoined;
     if (joined)
         gConnectionPollBusy.store(0); // no poll is in flight any more
     if (closeEngine) {

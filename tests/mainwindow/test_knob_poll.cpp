@@ -11,6 +11,7 @@
 #include "EngineMutex.h"
 #include "KnobPoll.h"
 #include "KnobPollThread.h"
+#include "TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -346,9 +347,14 @@ std::chrono::milliseconds TimedStop(KnobPollThread& thread)
 
 TEST(KnobPollThread, TwoStartsMakeOneThreadAndAStopIsPromptInEveryWait)
 {
+    // Every wait five times as long (a 5 s retry, 400 ms samples), so a stop that waited for
+    // one to end would show.
+    SetTimeScale(5.0);
     TestKnob knob;
     Inbox inbox;
-    KnobPollThread thread(ConfigFor(knob, inbox));
+    KnobPollThread::Config config = ConfigFor(knob, inbox);
+    config.turnBound = 5s;
+    KnobPollThread thread(std::move(config));
 
     // Started twice: one thread.
     ASSERT_TRUE(thread.start());
@@ -361,7 +367,7 @@ TEST(KnobPollThread, TwoStartsMakeOneThreadAndAStopIsPromptInEveryWait)
 
     // In the 1 s wait for a missing knob.
     knob.setPresent(false);
-    ASSERT_TRUE(WaitFor([&] { return !thread.knobOpen() && knob.tries.load() > 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !thread.knobOpen(); }));
     EXPECT_LT(TimedStop(thread).count(), 200);
     EXPECT_FALSE(thread.running());
     EXPECT_EQ(KnobThreads(), 0);
@@ -371,8 +377,8 @@ TEST(KnobPollThread, TwoStartsMakeOneThreadAndAStopIsPromptInEveryWait)
     ASSERT_TRUE(thread.start());
     knob.queue({knob_code::kPressed});
     ASSERT_TRUE(WaitFor([&] { return thread.pressing(); }));
-    EXPECT_LT(TimedStop(thread).count(), 60);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(TimedStop(thread).count(), 200);
+    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(inbox.count(), 0u) << "a press cut short by a stop toggles nothing";
 
     // While a turn waits for the GUI thread that never answers.
@@ -380,6 +386,7 @@ TEST(KnobPollThread, TwoStartsMakeOneThreadAndAStopIsPromptInEveryWait)
     knob.queue({knob_code::kClockwise});
     ASSERT_TRUE(inbox.waitCount(1, 2s));
     EXPECT_LT(TimedStop(thread).count(), 200);
+    SetTimeScale(1.0);
 }
 
 TEST(KnobPollThread, ActionsArriveInOrderAndATurnWaitsForItsAnswer)
