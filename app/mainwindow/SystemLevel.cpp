@@ -741,6 +741,17 @@ void KvtSystemLevel::performActionForKnopRotation(int step)
     }
 }
 
+// -- The knob thread's turn --
+bool KvtSystemLevel::knobTurn(int step)
+{
+    performActionForKnopRotation(step);
+    if (!isGroupChanging())
+        return false;
+    setGroupChanging(false);
+    return true;
+}
+// --
+
 void KvtSystemLevel::changeGroupUpDown(int direction)
 {
     if (m_hooks.changeGroup)
