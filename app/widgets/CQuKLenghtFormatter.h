@@ -1,6 +1,8 @@
 // The formatter of cable, channel and group names: the text is the value; an edit is accepted
 // only while the name keeps within its engine slot (29 characters, and 30 bytes of UTF-8 for a
-// cable or channel, 40 for a group). Text over a limit, typed or pasted, is refused whole.
+// cable or channel, 40 for a group). Text over a limit, typed or pasted, is refused whole. A field
+// given a longer text by setText is not acceptable (no returnPressed or editingFinished), so its
+// owner reads the name on those signals only.
 #pragma once
 
 #include "NameLimits.h"

@@ -40,6 +40,11 @@ bool CQuKNumberFormatter::eventFilter(QObject* watched, QEvent* event)
                 m_pSystemController->preset(preset);
             return true;
         }
+        // A character typed with Shift is refused here too: the field takes back an edit its
+        // validator refuses only while its text was acceptable before.
+        if (type == QEvent::KeyPress && key->modifiers().testFlag(Qt::ShiftModifier) && !key->text().isEmpty() &&
+            key->text().at(0).isPrint())
+            return true;
     }
     return QValidator::eventFilter(watched, event);
 }

@@ -186,16 +186,28 @@ TEST(NumberFields, NothingTypedGetsInWhileShiftIsHeld)
     field.setText("-30.0");
     field.end(false);
     QTest::keyClick(&field, Qt::Key_5);
-    EXPECT_EQ(field.text(), "-30.05");
+    EXPECT_EQ(field.text().toStdString(), "-30.05");
     QTest::keyClick(&field, Qt::Key_Backspace);
     QTest::keyClick(&field, Qt::Key_A, Qt::ShiftModifier);
     QTest::keyClick(&field, Qt::Key_Percent, Qt::ShiftModifier);
     // Shift+2 with no controller to recall presets: still nothing typed.
     QTest::keyClick(&field, Qt::Key_2, Qt::ShiftModifier);
-    EXPECT_EQ(field.text(), "-30.0");
+    EXPECT_EQ(field.text().toStdString(), "-30.0");
+    // A paste while Shift is down is refused too; once it is up, taken.
+    QTest::keyPress(&field, Qt::Key_Shift, Qt::ShiftModifier);
+    field.insert("7");
+    EXPECT_EQ(field.text().toStdString(), "-30.0");
+    // Text set by the window while Shift is down, then a key typed with it: still refused.
+    field.setText("-40.0");
+    QTest::keyClick(&field, Qt::Key_B, Qt::ShiftModifier);
+    EXPECT_EQ(field.text().toStdString(), "-40.0");
+    QTest::keyRelease(&field, Qt::Key_Shift, Qt::NoModifier);
+    field.insert("7");
+    EXPECT_EQ(field.text().toStdString(), "-40.07");
+    field.setText("-30.0");
     // The text is the value, whatever it holds.
     QTest::keyClicks(&field, "dB");
-    EXPECT_EQ(field.text(), "-30.0dB");
+    EXPECT_EQ(field.text().toStdString(), "-30.0dB");
 }
 
 } // namespace
