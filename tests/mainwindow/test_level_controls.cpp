@@ -175,6 +175,18 @@ TEST_F(LevelControlsTest, LevelAndPresetKeysOfEachControl)
             EXPECT_EQ(table.currentIndex().row(), c.key == Qt::Key_Down && !c.bordered ? 1 : 0);
         }
     }
+    // A German layout gives "§" for Shift with the digit key 3: the key still recalls preset 3.
+    startAt(-50.0);
+    const QString before = presetField->text();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, Qt::Key_section, Qt::ShiftModifier, 12, 0xa7, 0, QStringLiteral("§"));
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(presetField, &event);
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(level->level(), -100.0);
+    EXPECT_EQ(fraction(), FractionAt(-100));
+    EXPECT_EQ(presetField->text(), before);
     EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
 }
 

@@ -5,6 +5,7 @@
 #include "CQuKLenght20Text.h"
 #include "CQuKLenghtFormatter.h"
 #include "CQuKNumberFormatter.h"
+#include "CQuKSliderCell.h"
 #include "LevelControl.h"
 
 #include <QApplication>
@@ -208,6 +209,26 @@ TEST(NumberFields, NothingTypedGetsInWhileShiftIsHeld)
     // The text is the value, whatever it holds.
     QTest::keyClicks(&field, "dB");
     EXPECT_EQ(field.text().toStdString(), "-30.0dB");
+}
+
+TEST(FilterQualitySlider, TheControllersMouseUpRunsOnceTheSliderHasTracked)
+{
+    CQuKSliderCell slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(0);
+    slider.resize(200, 24);
+    std::vector<int> seen; // the slider's value at each mouse-up call
+    slider.setSelf([&] { seen.push_back(slider.value()); });
+    const QPoint handle = slider.rect().center() - QPoint(slider.width() / 2 - 4, 0);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(&slider, slider.rect().center());
+    EXPECT_TRUE(seen.empty()); // nothing while tracking
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, slider.rect().center());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_GT(seen[0], 30);
+    // A click on the bar elsewhere: one call again.
+    QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(190, 12));
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 } // namespace
