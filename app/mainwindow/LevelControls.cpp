@@ -28,11 +28,10 @@ public:
             return;
         Ui::CQuKMainWindow* ui = m_window->ui();
         for (CQuKMyTextField* field :
-             {ui->m_pMainSliderValue, ui->m_pSlider1Value, ui->m_pSlider2Value, ui->m_pSlider3Value}) {
+             {ui->m_pMainSliderValue, ui->m_pSlider1Value, ui->m_pSlider2Value, ui->m_pSlider3Value})
             field->setSlider(nullptr);
-            if (auto* formatter = qobject_cast<CQuKNumberFormatter*>(const_cast<QValidator*>(field->validator())))
-                formatter->setSystemContrtoller(nullptr);
-        }
+        if (auto* formatter = m_window->findChild<CQuKNumberFormatter*>("m_pNumberFormatter"))
+            formatter->setSystemContrtoller(nullptr);
         ui->m_pSelectedTextCont->setSlider(nullptr);
         m_window->setSlder(nullptr);
     }

@@ -218,6 +218,14 @@ TEST_F(LevelControlsTest, ClicksGiveAndTakeTheLevelKeyboard)
     filterSlider.setRange(0, 100);
     filterSlider.setValue(40);
     std::vector<std::pair<char, QObject*>> selected;
+    // The handlers go with this test, however it ends.
+    struct Uninstall {
+        ~Uninstall()
+        {
+            CQuKEditFieldText::SetSelectNotchDown({});
+            CQuKEditFieldTextLS::SetSelectNotchDownLS({});
+        }
+    } uninstall;
     CQuKEditFieldText::SetSelectNotchDown([&](CQuKEditFieldText* f) { selected.emplace_back('S', f); });
     CQuKEditFieldTextLS::SetSelectNotchDownLS([&](CQuKEditFieldText* f) { selected.emplace_back('L', f); });
     for (CQuKEditFieldText* field : {&subwooferField, static_cast<CQuKEditFieldText*>(&loudspeakerField)}) {
@@ -245,8 +253,6 @@ TEST_F(LevelControlsTest, ClicksGiveAndTakeTheLevelKeyboard)
     EXPECT_EQ(filterSlider.value(), 42);
     ASSERT_TRUE(settle());
     EXPECT_EQ(level->level(), -49.5); // the main level stays
-    CQuKEditFieldText::SetSelectNotchDown({});
-    CQuKEditFieldTextLS::SetSelectNotchDownLS({});
 }
 
 TEST_F(LevelControlsTest, OneWheelNotchIsOnePosition)
