@@ -171,7 +171,7 @@ void CQuKSystemController::resetFlags()
 
 void CQuKSystemController::showMainWindow()
 {
-    // The knob thread is started by its own part of the application once it exists.
+    startKnobThread();
     m_pLevel->setGroupChanging(false);
     Update_Groups_LastExpanded();
     outlineViewSelectionDidChange();
@@ -234,7 +234,7 @@ void CQuKSystemController::showLoadedValues(const LoadedValues& values)
 
 void CQuKSystemController::closeMainWindow()
 {
-    // The knob thread's running flag belongs to the knob's part of the application.
+    stopKnobThread();
     m_pMainWindow->closeNow();
     if (window() == m_pMainWindow.get())
         setWindow(nullptr);

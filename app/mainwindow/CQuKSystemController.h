@@ -9,6 +9,7 @@
 // engine calls of a setup coming on screen are one EngineWorker job.
 #pragma once
 
+#include "KnobPollThread.h"
 #include "StatusWorker.h"
 #include "WindowController.h"
 
@@ -273,6 +274,22 @@ private:
              m_bSetNeedsDialog = false, m_bGroupCopyFlag = false, m_bEditedFieldsChanged = false,
              m_bEditGroupCancel = false, m_pChangeUI = false, m_bChangeVerticalAxis = false;
     } m_flags;
+
+    // ---- Knob ----------------------------------------------------------------------------------
+    // The knob thread (KnobPollThread): one for the process, owned here. showMainWindow starts it
+    // (a second call finds it running), closeMainWindow and the quit routine stop and join it.
+    // Its actions reach the level controls through the GUI inbox (knobAction).
+public:
+    // Stops the knob thread and joins it, waiting at most `bound`; false, with a line on standard
+    // error, on time-out. Actions it posted and not yet run are dropped.
+    bool stopKnobThread(std::chrono::milliseconds bound = std::chrono::milliseconds(2000));
+    // The controller's knob thread (made by the first start; tests and benches look at it).
+    const KnobPollThread* knobThread() const { return m_knob.get(); }
+
+private:
+    void startKnobThread();
+    void knobAction(const KnobAction& action);
+    std::unique_ptr<KnobPollThread> m_knob;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -76,13 +76,7 @@ void CQuKSystemController::setUpOutline()
     view->header()->setSectionResizeMode(GroupOutlineModel::MuteColumn, QHeaderView::ResizeToContents);
     view->header()->setSectionsMovable(false);
 
-    view->setLevelStep([this](int positions) {
-        m_pLevel->setLevel(m_pLevel->level() + positions);
-        KvtNotifier::instance().post(QStringLiteral("ClickNoSave"));
-    });
-    view->setPresetRecall([this](int preset) { m_pLevel->preset(preset); });
-    // A click in the outline takes the keyboard from the level: the selection text loses its border.
-    view->setUnborder([this] { m_pMainWindow->ui()->m_pSelectedTextCont->setFrameShape(QFrame::NoFrame); });
+    // The level keys and the selection text's border are wired with the other level controls.
     view->setShouldSelect([this](const QModelIndex& index) { return outlineShouldSelect(index); });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CQuKSystemController::outlineSelectionChanged);

@@ -1,16 +1,12 @@
 #include "CQuKOutlineView.h"
 
+#include "CQuKSelectedText.h"
+#include "LevelControl.h"
+#include "Notifier.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
-
-namespace {
-
-// X11 and Wayland report the digit row's keys 1, 2, 3 as scan codes 10, 11, 12 (evdev + 8),
-// whatever the keyboard layout makes of them with Shift.
-constexpr quint32 kScanCodeDigit1 = 10;
-
-} // namespace
 
 CQuKOutlineView::CQuKOutlineView(QWidget* parent)
     : QTreeView(parent)
@@ -28,23 +24,9 @@ CQuKOutlineView::CQuKOutlineView(QWidget* parent)
     setPalette(p);
 }
 
-int CQuKOutlineView::PresetOfKey(const QKeyEvent* event)
-{
-    if (!(event->modifiers() & Qt::ShiftModifier))
-        return 0;
-    const quint32 scan = event->nativeScanCode();
-    if (scan >= kScanCodeDigit1 && scan < kScanCodeDigit1 + 3)
-        return int(scan - kScanCodeDigit1) + 1;
-    // Without a scan code (a synthesised event): the digit the key itself names.
-    if (event->key() >= Qt::Key_1 && event->key() <= Qt::Key_3)
-        return event->key() - Qt::Key_1 + 1;
-    return 0;
-}
-
 void CQuKOutlineView::mousePressEvent(QMouseEvent* event)
 {
-    if (m_unborder)
-        m_unborder();
+    KvtUnborder(m_pText);
     QTreeView::mousePressEvent(event);
 }
 
@@ -56,19 +38,20 @@ void CQuKOutlineView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CQuKOutlineView::keyPressEvent(QKeyEvent* event)
 {
-    if (const int preset = PresetOfKey(event)) {
-        if (m_preset)
-            m_preset(preset);
-        event->accept();
-        return;
+    if (m_pSlider != nullptr) {
+        if (const int preset = KvtPresetOfKey(*event)) {
+            m_pSlider->preset(preset);
+            event->accept();
+            return;
+        }
+        if (const int direction = KvtLevelDirectionOfKey(*event, false)) {
+            m_pSlider->setLevel(m_pSlider->level() + direction);
+            KvtNotifier::instance().post(QStringLiteral("ClickNoSave"));
+            event->accept();
+            return;
+        }
     }
     switch (event->key()) {
-    case Qt::Key_PageDown:
-    case Qt::Key_PageUp:
-        if (m_levelStep)
-            m_levelStep(event->key() == Qt::Key_PageDown ? 1 : -1);
-        event->accept();
-        return;
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
@@ -86,8 +69,15 @@ void CQuKOutlineView::keyPressEvent(QKeyEvent* event)
 QItemSelectionModel::SelectionFlags CQuKOutlineView::selectionCommand(const QModelIndex& index,
                                                                       const QEvent* event) const
 {
-    // Only the user's own clicks and keys are asked about; the controller's selections are not.
-    if (event != nullptr && index.isValid() && m_shouldSelect && !m_shouldSelect(index))
+    // A row that cannot be selected leaves the selection as it is (a click on it clears nothing).
+    if (event != nullptr && index.isValid() && !(index.flags() & Qt::ItemIsSelectable))
+        return QItemSelectionModel::NoUpdate;
+    // Only the user's own presses, drags and keys are asked about; the controller's selections
+    // and a button's release are not.
+    const bool asked = event != nullptr &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseMove || event->type() == QEvent::KeyPress);
+    if (asked && index.isValid() && m_shouldSelect && !m_shouldSelect(index))
         return QItemSelectionModel::NoUpdate;
     return QTreeView::selectionCommand(index, event);
 }

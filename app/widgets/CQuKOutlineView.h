@@ -1,38 +1,34 @@
 // CQuKOutlineView: the main window's group outline. A mouse press is passed on as a single click
 // once the selection text has lost its border (a double click acts as one more single click, never
 // as an edit or a fold); Shift with the digit key 1, 2 or 3 recalls that preset; the arrow keys are
-// swallowed unless Shift is held; Page Down and Page Up move the main level one position up and
-// down. The selected row is drawn white with blue text, without the style's highlight.
+// swallowed unless Shift is held; Page Up and Page Down move the main level one position up and
+// down, applied without marking the setup as changed. The selected row is drawn white with blue
+// text, without the style's highlight.
 //
-// What the keys and the mouse act on is given by the window's controller through the setters
-// (plain references, not owned); an unset one does nothing.
+// The level, the selection text and the selection rule are plain references (not owned) set by
+// the window's owner; an unset one does nothing.
 #pragma once
 
 #include <QTreeView>
 
 #include <functional>
 
+class CQuKSelectedText;
+class KvtLevelControl;
+
 class CQuKOutlineView : public QTreeView {
     Q_OBJECT
 public:
     explicit CQuKOutlineView(QWidget* parent = nullptr);
 
-    // The main level moved by `positions` (+1 or -1), then applied without marking the setup as
-    // changed.
-    void setLevelStep(std::function<void(int positions)> step) { m_levelStep = std::move(step); }
-    // Preset 1, 2 or 3 recalled.
-    void setPresetRecall(std::function<void(int preset)> recall) { m_preset = std::move(recall); }
-    // The selection text loses its border.
-    void setUnborder(std::function<void()> unborder) { m_unborder = std::move(unborder); }
+    void setSlider(KvtLevelControl* slider) { m_pSlider = slider; }
+    void setSelectionText(CQuKSelectedText* text) { m_pText = text; }
     // Asked before the user's click or key selects `index`; false refuses the selection.
     void setShouldSelect(std::function<bool(const QModelIndex&)> should) { m_shouldSelect = std::move(should); }
 
     // The outline's tag (the row its controller selected last).
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
-
-    // The preset (1..3) that a key press with Shift names by its physical digit key; 0 for none.
-    static int PresetOfKey(const QKeyEvent* event);
 
     // The window's layout gives the outline its room: it asks for no more than its minimum.
     QSize sizeHint() const override { return minimumSize(); }
@@ -45,9 +41,8 @@ protected:
                                                          const QEvent* event = nullptr) const override;
 
 private:
-    std::function<void(int)> m_levelStep;
-    std::function<void(int)> m_preset;
-    std::function<void()> m_unborder;
+    KvtLevelControl* m_pSlider = nullptr;
+    CQuKSelectedText* m_pText = nullptr;
     std::function<bool(const QModelIndex&)> m_shouldSelect;
     int m_tag = 0;
 };

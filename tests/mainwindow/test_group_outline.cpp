@@ -3,8 +3,10 @@
 // monitor and the subwoofer; channel 4 carried by nobody), with the groups "Studio" (channels 1-4)
 // and "Stereo" (1 and 2). Clicks go to the outline's cells; the checks read what the loudspeakers
 // received and what the outline shows.
+#include "CQuKGroupOutlineView.h"
 #include "CQuKMainWindow.h"
 #include "CQuKOutlineView.h"
+#include "CQuKSelectedText.h"
 #include "GroupOutlineModel.h"
 #include "MainWindowFixture.h"
 #include "Screens.h"
@@ -12,8 +14,12 @@
 #include "SystemLevel.h"
 #include "Translations.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <atomic>
@@ -286,11 +292,11 @@ TEST_F(GroupOutlineTest, KeysStepTheLevelRecallPresetsAndLeaveTheSelection)
     const int before = slider->value();
     c->level()->resetSave();
 
-    QTest::keyClick(view, Qt::Key_PageDown);
+    QTest::keyClick(view, Qt::Key_PageUp);
     ASSERT_TRUE(settle());
     EXPECT_EQ(slider->value(), before + 1);
-    QTest::keyClick(view, Qt::Key_PageUp);
-    QTest::keyClick(view, Qt::Key_PageUp);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QTest::keyClick(view, Qt::Key_PageDown);
     ASSERT_TRUE(settle());
     EXPECT_EQ(slider->value(), before - 1);
     EXPECT_FALSE(c->level()->isSaveNeeded());
@@ -303,6 +309,35 @@ TEST_F(GroupOutlineTest, KeysStepTheLevelRecallPresetsAndLeaveTheSelection)
     ASSERT_TRUE(settle());
     EXPECT_EQ(slider->value(), c->getMainWindow()->findChild<QSlider*>("m_pSlider2")->value());
     EXPECT_EQ(view->selectionModel()->selectedRows().value(0), selected);
+    // The physical key counts: Shift+3 on a German keyboard gives a section sign (scan code 12).
+    QKeyEvent section(QEvent::KeyPress, Qt::Key_section, Qt::ShiftModifier, 12, 0, 0, QStringLiteral("\u00A7"));
+    QApplication::sendEvent(view, &section);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(slider->value(), c->getMainWindow()->findChild<QSlider*>("m_pSlider3")->value());
+
+    // A level action borders the selection text; a click in the outline takes the border away.
+    auto* text = c->getMainWindow()->findChild<CQuKSelectedText*>("m_pSelectedTextCont");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isBordered());
+    click(channel(0, 0, GroupOutlineModel::NameColumn));
+    EXPECT_FALSE(text->isBordered());
+}
+
+TEST(GroupOutlineViews, TheWizardsOutlineTakesADoubleClickAsOneClick)
+{
+    QStandardItemModel model;
+    auto* group = new QStandardItem("Studio");
+    group->appendRow(new QStandardItem("Channel 1A"));
+    model.appendRow(group);
+    CQuKGroupOutlineView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    const QPoint at = view.visualRect(model.index(0, 0)).center();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(view.isExpanded(model.index(0, 0))) << "a double click does not open the group";
+    EXPECT_EQ(view.findChild<QLineEdit*>(), nullptr) << "nor edit its name";
+    EXPECT_EQ(view.currentIndex(), model.index(0, 0)) << "it selects, as one click does";
 }
 
 // A group of 30 channels with names that are not UTF-8, from an engine that says so.

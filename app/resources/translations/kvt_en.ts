@@ -259,6 +259,10 @@ OK quits KVT. Cancel goes back to KVT.</translation>
         <source>dBDisplay_Title</source>
         <translation>Level</translation>
     </message>
+    <message id="Main_SelectedGroup_Name">
+        <source>Main_SelectedGroup_Name</source>
+        <translation>Selected group</translation>
+    </message>
     <message id="Outline_Name">
         <source>Outline_Name</source>
         <translation>Group / channel</translation>
