@@ -195,7 +195,7 @@ private:
     void resetNow(OutlineSender sender);
     // Runs `op` now, or once the rebuild in flight is on screen.
     void outlineOp(std::function<void()> op);
-    void rebuildOutline(bool firstGroupActive);
+    void rebuildOutline(bool firstGroupActive, bool changeActive);
     void showOutlineSnapshot(const OutlineSnapshot& snapshot, bool firstGroupActive, int keptGroup, bool changeActive);
     void updateChannels(const OutlineSnapshot& snapshot, int groupIndex, CQuKNode* group);
     // A setup on screen starts with its first group selected.

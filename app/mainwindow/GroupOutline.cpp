@@ -122,15 +122,18 @@ void CQuKSystemController::outlineJob(std::function<void()> job, std::function<v
 
 void CQuKSystemController::Update_Groups()
 {
-    outlineOp([this] { rebuildOutline(true); });
+    outlineOp([this] { rebuildOutline(true, true); });
 }
 
 void CQuKSystemController::Update_Groups_LastExpanded()
 {
-    outlineOp([this] { rebuildOutline(false); });
+    // Whether the rebuild makes the group active is decided now, by the caller's flag, even when
+    // the rebuild waits for another one.
+    const bool changeActive = m_bChangeActive;
+    outlineOp([this, changeActive] { rebuildOutline(false, changeActive); });
 }
 
-void CQuKSystemController::rebuildOutline(bool firstGroupActive)
+void CQuKSystemController::rebuildOutline(bool firstGroupActive, bool changeActive)
 {
     // The group to select again: the expanded one, else the selected row's.
     int kept = 0;
@@ -140,7 +143,6 @@ void CQuKSystemController::rebuildOutline(bool firstGroupActive)
         else if (const CQuKNode* group = outlineGroupOfSelection())
             kept = group->row();
     }
-    const bool changeActive = m_bChangeActive;
     m_outlineRebuilding = true;
     auto snapshot = std::make_shared<OutlineSnapshot>();
     outlineJob(

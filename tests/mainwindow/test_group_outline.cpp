@@ -247,6 +247,32 @@ TEST_F(GroupOutlineTest, ASetupWithoutGroupsShowsOnlyTheTopRow)
         EXPECT_TRUE(f.cid() != 0x0D && f.cid() != 0x2B) << sim.dump(from);
 }
 
+TEST_F(GroupOutlineTest, TheKnobsGroupChangeSelectsTheGroupBelowOrAbove)
+{
+    loadStudio();
+    c->level()->changeGroupUpDown(+1); // above the first group: nothing
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(view->isExpanded(group(0)));
+    c->level()->changeGroupUpDown(-1);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(view->isExpanded(group(1)));
+    EXPECT_FALSE(view->isExpanded(group(0)));
+    {
+        EngineLock lock;
+        EXPECT_EQ(CEngineAPI::GetActiveGroup(), 2);
+    }
+    EXPECT_NE(sim->GetGroupCode(studio[kCentre]), 4);
+    c->level()->changeGroupUpDown(-1); // below the last group: nothing
+    c->level()->changeGroupUpDown(+1);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(view->isExpanded(group(0)));
+    {
+        EngineLock lock;
+        EXPECT_EQ(CEngineAPI::GetActiveGroup(), 1);
+    }
+    EXPECT_EQ(sim->GetGroupCode(studio[kCentre]), 4);
+}
+
 std::atomic<int> gDimVolumes{0};
 void (*gRealDimVolume)(bool, int) = nullptr;
 void CountedDimVolume(bool dim, int position)
