@@ -80,10 +80,12 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     };
     hooks.levelWindowRule = [this, levelWindows] { return levelWindows() || channelOrderWindowUp(); };
     hooks.faderWindowRule = levelWindows;
-    // The group outline (built later) has no solo or mute in force yet.
-    hooks.restoreOutlineSoloMute = [](bool) { return false; };
+    // After an unmute the outline's solo or mute in force is sent again.
+    hooks.restoreOutlineSoloMute = [this](bool faderTwin) { return restoreOutlineSoloMute(faderTwin); };
+    hooks.changeGroup = [this](int direction) { changeGroupUpDown(direction); };
     hooks.validateOpenRecent = [this] { validateOpenRecent(); };
     m_pLevel->setHooks(std::move(hooks));
+    setUpOutline();
 
     m_bEditLost.store(false);
     m_EditLostWoofer.store(false);
@@ -216,6 +218,7 @@ void CQuKSystemController::showLoadedValues(const LoadedValues& values)
     AddLoudspeakers();
     AddGroups();
     AddCables();
+    selectFirstOutlineGroup();
     Update_Groups_LastExpanded();
     ui->m_pAudioTypeField->setText(values.audioStatus);
     // The outline's first row, its selection and the selected-group field come with the outline.

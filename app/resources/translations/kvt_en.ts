@@ -263,5 +263,25 @@ OK quits KVT. Cancel goes back to KVT.</translation>
         <source>Main_SelectedGroup_Name</source>
         <translation>Selected group</translation>
     </message>
+    <message id="Outline_Name">
+        <source>Outline_Name</source>
+        <translation>Group / channel</translation>
+    </message>
+    <message id="Outline_Solo">
+        <source>Outline_Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message id="Outline_Mute">
+        <source>Outline_Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="Outline_Solo_Cell">
+        <source>Outline_Solo_Cell</source>
+        <translation>Solo %1</translation>
+    </message>
+    <message id="Outline_Mute_Cell">
+        <source>Outline_Mute_Cell</source>
+        <translation>Mute %1</translation>
+    </message>
 </context>
 </TS>
