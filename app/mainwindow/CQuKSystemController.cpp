@@ -271,6 +271,10 @@ int CQuKSystemController::getHelpPageForWindow(const QWidget* window) const
 {
     if (window != nullptr && window == m_pMainWindow.get())
         return kMainWindowPage;
+    if (window != nullptr && (window == m_pCableSingleEditWindow || window == m_pCableDualEditWindow))
+        return 31;
+    if (window != nullptr && window == m_pGroupEditWindow)
+        return 32;
     return 0;
 }
 
