@@ -10,12 +10,15 @@
 
 #include "WindowController.h"
 
+#include <QFileInfo> // TEMPORARY-LOADS
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +28,7 @@ class CQuKSplashWindow;
 class CQuKLoudSpeakerOnlineWindow;
 class CQuKFirstLaunchWindow;
 class CQuKLoadListWindow;
+class QFileDialog;
 struct AlertTexts;
 
 // The connection poll's busy guard: non-zero while a poll is in flight.
@@ -135,4 +139,51 @@ private:
     bool m_demo = false;
     bool m_startFailed = false;
     std::vector<QPointer<QMessageBox>> m_alerts;
+
+    // TEMPORARY-LOADS-BEGIN
+public:
+    QString GetSetupName() const { return QFileInfo(m_tmpPath).completeBaseName(); }
+    void SetSetupName(const QString& p) { m_tmpPath = p; }
+    QString GetSetupPath() const { return m_tmpPath; }
+    void setSelectedSetupPath(const QString& p) { m_tmpSel = p; }
+    void loadSetup(const QString&) { }
+    QString m_tmpPath, m_tmpSel;
+    // TEMPORARY-LOADS-END
+
+    // ---- Saving (Save, Save As, EQ files) ----
+public:
+    // File > Save: the open setup saved into its file (a protected setup only past its password).
+    void saveDocument();
+    // File > Save As: the save panel on the main level window; savePanelDidEnd saves.
+    void saveDocumentAs();
+    // The chosen path of Save As: the setup written there (nothing is removed first), the
+    // calibration folder carried to the new name, the title and the recent list in step.
+    void savePanelDidEnd(const QString& path);
+    // The EQ file of the edited loudspeaker's kind (1 "eq1", 2 "eq2", 3 "eq3"): save or open panel.
+    void saveEqFile(int kind);
+    void loadSettings(int kind);
+    void saveEQPanelDidEnd(int kind, const QString& path);
+    // The file is checked (a regular file of the kind's size) before the engine reads it.
+    void openEQPanelDidEnd(int kind, const QString& path);
+    // For another window (through the system controller): `path` saved as the open setup.
+    void setFileOpenForMain(const QString& path);
+    // A question of another controller is up: menu items are off meanwhile.
+    void setDialogDisplayed() { m_bIsDialogDisplayed = true; }
+    void setDialogFalse() { m_bIsDialogDisplayed = false; }
+    // The save or open panel up now, if any.
+    QFileDialog* panel() const;
+
+signals:
+    void saveAsFinished(bool saved);
+    // An EQ file was written or read (true), or refused with an alert (false).
+    void eqFileFinished(bool ok);
+    // The engine has read an EQ file of `kind` into the edited loudspeaker's record.
+    void eqFileRead(int kind);
+
+private:
+    QFileDialog* openEqPanel(int kind, bool save);
+    void eqFileAlert(const char* message, const QString& path, const QString& detail);
+    void saveAsTo(const QString& path, const std::array<char, 304>& slot, const QString& carryFrom,
+                  const std::filesystem::path& setupFolder);
+    QPointer<QFileDialog> m_pPanel;
 };

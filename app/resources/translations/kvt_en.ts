@@ -259,5 +259,79 @@ OK quits KVT. Cancel goes back to KVT.</translation>
         <source>dBDisplay_Title</source>
         <translation>Level</translation>
     </message>
+    <message id="SaveChangesConfirm">
+        <source>SaveChangesConfirm</source>
+        <translation>This setup has changes that are not saved.
+
+OK saves them and quits KVT. Don't Save quits without them. Cancel goes back to KVT with the changes kept.</translation>
+    </message>
+    <message id="Don&apos;t_Save_String">
+        <source>Don't_Save_String</source>
+        <translation>Don't Save</translation>
+    </message>
+    <message id="PasswordSaveWithDiffrentName">
+        <source>PasswordSaveWithDiffrentName</source>
+        <translation>That is not this setup's password, so nothing was saved. KVT stays open with your changes; to keep them under another name, use File &gt; Save As.</translation>
+    </message>
+    <message id="SetStartUpLevel">
+        <source>SetStartUpLevel</source>
+        <translation>Make the current main level the level this setup starts with?
+
+OK stores it and saves the setup. Cancel changes nothing.</translation>
+    </message>
+    <message id="SaveFailed">
+        <source>SaveFailed</source>
+        <translation>The setup could not be saved. Its file is as it was before, and your changes are still open in KVT.</translation>
+    </message>
+    <message id="SetupPathRefused">
+        <source>SetupPathRefused</source>
+        <translation>This path cannot be used for a setup: it must name a file and take at most 254 bytes.</translation>
+    </message>
+    <message id="TunevoFolderReplace">
+        <source>TunevoFolderReplace</source>
+        <translation>A calibration folder of that name already exists. It belongs to another setup of the same name.
+
+OK saves the setup and replaces that folder with this setup's calibration. Cancel saves nothing and leaves the folder as it is.</translation>
+    </message>
+    <message id="TunevoCopyFailed">
+        <source>TunevoCopyFailed</source>
+        <translation>The setup was saved, but its calibration folder could not be copied to the new name. The folder of the new name is as it was before.</translation>
+    </message>
+    <message id="EqFileNotWritten">
+        <source>EqFileNotWritten</source>
+        <translation>The EQ file could not be written.</translation>
+    </message>
+    <message id="EqFileNotRead">
+        <source>EqFileNotRead</source>
+        <translation>The EQ file was not read: nothing was changed and nothing sent to the loudspeaker.</translation>
+    </message>
+    <message id="SaveSetupFileFilter">
+        <source>SaveSetupFileFilter</source>
+        <translation>KVT setups</translation>
+    </message>
+    <message id="EqFileFilter">
+        <source>EqFileFilter</source>
+        <translation>EQ files</translation>
+    </message>
+    <message id="ExitPassword_Title">
+        <source>ExitPassword_Title</source>
+        <translation>Setup password</translation>
+    </message>
+    <message id="ExitPassword_Prompt">
+        <source>ExitPassword_Prompt</source>
+        <translation>This setup is protected by a password. Enter it to save the changes before KVT quits.</translation>
+    </message>
+    <message id="ExitPassword_Field_Name">
+        <source>ExitPassword_Field_Name</source>
+        <translation>Setup password</translation>
+    </message>
+    <message id="ExitPassword_Cancel">
+        <source>ExitPassword_Cancel</source>
+        <translation>Cancel and return</translation>
+    </message>
+    <message id="ExitPassword_OK">
+        <source>ExitPassword_OK</source>
+        <translation>Save and quit</translation>
+    </message>
 </context>
 </TS>
