@@ -10,7 +10,6 @@
 
 #include "WindowController.h"
 
-#include <QFileInfo> // TEMPORARY-LOADS
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -139,16 +138,6 @@ private:
     bool m_demo = false;
     bool m_startFailed = false;
     std::vector<QPointer<QMessageBox>> m_alerts;
-
-    // TEMPORARY-LOADS-BEGIN
-public:
-    QString GetSetupName() const { return QFileInfo(m_tmpPath).completeBaseName(); }
-    void SetSetupName(const QString& p) { m_tmpPath = p; }
-    QString GetSetupPath() const { return m_tmpPath; }
-    void setSelectedSetupPath(const QString& p) { m_tmpSel = p; }
-    void loadSetup(const QString&) { }
-    QString m_tmpPath, m_tmpSel;
-    // TEMPORARY-LOADS-END
 
     // ---- Saving (Save, Save As, EQ files) ----
 public:
