@@ -7,21 +7,25 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKLoadListWindow.h"
 #include "CQuKMainWindow.h"
 #include "CQuKSystemController.h"
 #include "CalibrationFolderCopy.h"
 #include "EngineWorker.h"
 #include "EqFiles.h"
 #include "GuiInbox.h"
+#include "MainMenu.h"
 #include "PasswordCheck.h"
 #include "PasswordGate.h"
 #include "Registry.h"
 #include "SafeFile.h"
 #include "TimeScale.h"
+#include "ui_CQuKLoadListWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -77,7 +81,20 @@ struct SaveAsResult {
 
 } // namespace
 
-QFileDialog* CQuKMainController::panel() const { return m_pPanel.data(); }
+QFileDialog* CQuKMainController::panel() const { return qobject_cast<QFileDialog*>(m_pPanel.data()); }
+
+void CQuKMainController::setupSaveMenu()
+{
+    m_menu->setHandler(MenuItem::Save, [this] { saveDocument(); });
+    m_menu->setHandler(MenuItem::SaveAs, [this] { saveDocumentAs(); });
+    const std::array<std::pair<MenuItem, MenuItem>, 3> eq{{{MenuItem::SaveEq1, MenuItem::OpenEq1},
+                                                           {MenuItem::SaveEq2, MenuItem::OpenEq2},
+                                                           {MenuItem::SaveEq3, MenuItem::OpenEq3}}};
+    for (int kind = kEqSubwoofer; kind <= kEqThreeWay; ++kind) {
+        m_menu->setHandler(eq[kind - 1].first, [this, kind] { saveEqFile(kind); });
+        m_menu->setHandler(eq[kind - 1].second, [this, kind] { loadSettings(kind); });
+    }
+}
 
 // ---- Save ---------------------------------------------------------------------------------------
 
@@ -101,7 +118,7 @@ void CQuKMainController::saveDocument()
 
 void CQuKMainController::setFileOpenForMain(const QString& path)
 {
-    setSelectedSetupPath(path);
+    m_pLoadListWindow->ui().m_pTextSelect->setText(path);
     if (CQuKSystemController* system = SystemController())
         system->saveFile([this](bool) { updatedListBox(); });
 }
@@ -110,7 +127,7 @@ void CQuKMainController::setFileOpenForMain(const QString& path)
 
 void CQuKMainController::saveDocumentAs()
 {
-    CQuKSystemController* system = EnsureSystemController();
+    CQuKSystemController* system = ensureSystemController();
     CQuKMainWindow* window = system->getMainWindow();
     if (!window->isVisible() || system->window() != window || m_bPanelOpen || system->saveInProgress())
         return;
@@ -136,7 +153,7 @@ void CQuKMainController::saveDocumentAs()
             panel->setFileMode(QFileDialog::AnyFile);
             panel->setNameFilter(qtTrId("SaveSetupFileFilter") + QStringLiteral(" (*.kvt *.set)"));
             panel->setDefaultSuffix(QStringLiteral("kvt"));
-            panel->selectFile(QFileInfo(GetSetupPath()).fileName());
+            panel->selectFile(QFileInfo(setupPath()).fileName());
             panel->setWindowModality(Qt::WindowModal);
             m_pPanel = panel;
             connect(panel, &QFileDialog::finished, this, [this, panel](int result) {
@@ -154,7 +171,7 @@ void CQuKMainController::saveDocumentAs()
 void CQuKMainController::savePanelDidEnd(const QString& chosen)
 {
     m_bPanelOpen = true;
-    CQuKSystemController* system = EnsureSystemController();
+    CQuKSystemController* system = ensureSystemController();
     QWidget* window = system->getMainWindow();
     const QString path = QFileInfo(chosen).absoluteFilePath();
     const QFileInfo info(path);
@@ -196,7 +213,7 @@ void CQuKMainController::savePanelDidEnd(const QString& chosen)
                 return;
             }
             // The new name's calibration folder belongs to another setup of that name: asked.
-            CQuKSystemController* system = EnsureSystemController();
+            CQuKSystemController* system = ensureSystemController();
             QMessageBox* box = showAlert(system->getMainWindow(),
                                          {"Confirm_String", "TunevoFolderReplace", "OK_String", "Cancel_String"},
                                          [this, path, slot = *slot, oldName, folder](int answer) {
@@ -215,8 +232,8 @@ void CQuKMainController::savePanelDidEnd(const QString& chosen)
 void CQuKMainController::saveAsTo(const QString& path, const std::array<char, 304>& slot, const QString& carryFrom,
                                   const std::filesystem::path& setupFolder)
 {
-    CQuKSystemController* system = EnsureSystemController();
-    setSelectedSetupPath(path);
+    CQuKSystemController* system = ensureSystemController();
+    m_pLoadListWindow->ui().m_pTextSelect->setText(path);
     SetSetupName(path);
     auto folderCopy = std::make_shared<KvtFolderCopyResult>();
     const std::string oldName = carryFrom.toStdString();
@@ -262,7 +279,7 @@ void CQuKMainController::saveAsTo(const QString& path, const std::array<char, 30
 
 QFileDialog* CQuKMainController::openEqPanel(int kind, bool save)
 {
-    CQuKSystemController* system = EnsureSystemController();
+    CQuKSystemController* system = ensureSystemController();
     CQuKMainWindow* window = system->getMainWindow();
     const char* suffix = KvtEqFileSuffix(kind);
     if (suffix == nullptr || HasSheet(window) || m_bPanelOpen)
@@ -360,7 +377,7 @@ void CQuKMainController::openEQPanelDidEnd(int kind, const QString& path)
                    eqFileAlert("EqFileNotRead", path, QString::fromStdString(KvtEqFileProblem(kind, *state)));
                    return;
                }
-               CQuKSystemController* system = EnsureSystemController();
+               CQuKSystemController* system = ensureSystemController();
                system->stopTimer();
                after(kEqReadPauseMs, [this, kind, slot] {
                    engine(
