@@ -21,9 +21,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,7 +94,7 @@ protected:
     {
         AppTest::SetUp();
         InstallTranslations();
-        CQuKMainController::SetExitHandler([](int) { });
+        CQuKMainController::SetExitHandler([](int) {});
         main_ = std::make_unique<CQuKMainController>();
     }
     void TearDown() override
@@ -194,6 +196,8 @@ protected:
                 if (a->text() == path)
                     item = a;
             ASSERT_NE(item, nullptr) << file;
+            main_->mainMenu()->validate();
+            ASSERT_TRUE(item->isEnabled()) << "the recent item with the main level window in front";
             item->trigger();
             break;
         }
@@ -278,8 +282,9 @@ TEST_F(FileMenuLoads, EachLoadMakesItsEngineCallsInOrderAndSilencesTheLoudspeake
     const fs::path target = saveSetup("Studio");
     for (const LoadCase& c : LoadCases()) {
         SCOPED_TRACE(c.name);
-        if (c.needsSetupOnScreen)
+        if (c.needsSetupOnScreen) {
             ASSERT_TRUE(load([&] { main_->loadSetup(QString::fromStdString(before.string())); }, before));
+        }
         const int framesAt = sim->FrameCount();
         SetEngineCallLog(true);
         TakeEngineCallLog();
@@ -429,19 +434,21 @@ TEST_F(FileMenuLoads, RecentListPrunesVanishedFilesAndQuickCompareKeepsItsOrder)
 
     // Load the first, then Shift+F3: entry 2 loads, the list stays byte for byte.
     table()->setCurrentRow(0);
-    ASSERT_TRUE(load([&] { QTest::mouseClick(list()->findChild<QPushButton*>("m_pLoadButton"), Qt::LeftButton); },
-                     setups[2]));
+    ASSERT_TRUE(
+        load([&] { QTest::mouseClick(list()->findChild<QPushButton*>("m_pLoadButton"), Qt::LeftButton); }, setups[2]));
     auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
     CQuKMainWindow* window = system->getMainWindow();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const std::vector<char> recent = Bytes(resBin());
     ASSERT_TRUE(load([&] { QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier); }, setups[0]));
+    // The Shift key let go, as a hand does after the key.
+    QTest::keyRelease(window, Qt::Key_Shift);
     EXPECT_EQ(window->windowTitle(), "Vartelo Kovanti - S0.kvt");
     EXPECT_EQ(Bytes(resBin()), recent);
-    EXPECT_EQ(main_->mainMenu()->recentFiles(), (QStringList{QString::fromStdString(kept[0]),
-                                                             QString::fromStdString(kept[1]),
-                                                             QString::fromStdString(kept[2])}));
+    EXPECT_EQ(main_->mainMenu()->recentFiles(),
+              (QStringList{QString::fromStdString(kept[0]), QString::fromStdString(kept[1]),
+                           QString::fromStdString(kept[2])}));
 
     // The same item chosen with the mouse loads it and moves it to the top.
     QSignalSpy rebuilt(main_.get(), &CQuKMainController::listRebuilt);
@@ -451,6 +458,17 @@ TEST_F(FileMenuLoads, RecentListPrunesVanishedFilesAndQuickCompareKeepsItsOrder)
     ASSERT_TRUE(WaitUntil([&] { return rebuilt.count() > 0; }));
     EXPECT_EQ(RecentEntries(resBin()), (std::vector<std::string>{kept[2], kept[0], kept[1]}));
     EXPECT_EQ(main_->mainMenu()->recentFiles().value(0).toStdString(), kept[2]);
+
+    // The main level window with its menu bar, and the File menu open on it.
+    EXPECT_TRUE(GrabWindow(window, "mainwindow-menubar").isEmpty());
+    QMenu* file = main_->mainMenu()->fileMenu();
+    file->popup(window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return file->isVisible(); }));
+    EXPECT_TRUE(main_->mainMenu()->action(MenuItem::Open)->isEnabled());
+    EXPECT_FALSE(main_->mainMenu()->action(MenuItem::Save)->isEnabled()) << "no save routine yet";
+    EXPECT_TRUE(main_->mainMenu()->openRecentMenu()->menuAction()->isEnabled());
+    EXPECT_TRUE(GrabWindow(file, "file-menu").isEmpty());
+    file->hide();
 }
 
 TEST_F(FileMenuLoads, DeleteAfterBrowseRemovesTheRowsOwnEntry)
@@ -474,7 +492,7 @@ TEST_F(FileMenuLoads, DeleteAfterBrowseRemovesTheRowsOwnEntry)
                 panel = d;
         return panel != nullptr;
     }));
-    EXPECT_EQ(fs::path(panel->directory().absolutePath().toStdString()), setupFolder());
+    EXPECT_EQ(panel->directory().absolutePath(), QDir(QString::fromStdString(setupFolder().string())).absolutePath());
     EXPECT_TRUE(panel->nameFilters().join(" ").contains("*.kvt"));
     EXPECT_TRUE(panel->nameFilters().join(" ").contains("*.set"));
     QSignalSpy rebuilt(main_.get(), &CQuKMainController::listRebuilt);
