@@ -465,7 +465,9 @@ TEST_F(FileMenuLoads, RecentListPrunesVanishedFilesAndQuickCompareKeepsItsOrder)
     file->popup(window->mapToGlobal(QPoint(0, 0)));
     ASSERT_TRUE(WaitUntil([&] { return file->isVisible(); }));
     EXPECT_TRUE(main_->mainMenu()->action(MenuItem::Open)->isEnabled());
-    EXPECT_FALSE(main_->mainMenu()->action(MenuItem::Save)->isEnabled()) << "no save routine yet";
+    EXPECT_TRUE(main_->mainMenu()->action(MenuItem::Save)->isEnabled());
+    EXPECT_TRUE(main_->mainMenu()->action(MenuItem::SaveAs)->isEnabled());
+    EXPECT_FALSE(main_->mainMenu()->action(MenuItem::SaveEq2)->isEnabled()) << "no acoustic window yet";
     EXPECT_TRUE(main_->mainMenu()->openRecentMenu()->menuAction()->isEnabled());
     EXPECT_TRUE(GrabWindow(file, "file-menu").isEmpty());
     file->hide();

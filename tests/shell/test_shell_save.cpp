@@ -5,9 +5,11 @@
 // EQ files are written at their record's size, read back, and refused when they are not.
 #include "CalibrationFolderCopy.h"
 #include "EqFiles.h"
+#include "MainMenu.h"
 #include "SavingFixture.h"
 #include "Screens.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
@@ -293,6 +295,59 @@ TEST_F(SaveAsTest, EqFilesAreWrittenAtTheirSizeReadBackAndRefusedWhenTheyAreNot)
         for (const simnet::SimFrame& f : sim.frames(frames))
             EXPECT_NE(f.dest(), 0xFF) << "nothing broadcast";
     }
+}
+
+TEST_F(SaveAsTest, MenuSaveWritesTheSetupAndSavesBeforeAnotherIsLoaded)
+{
+    addStudio();
+    startEngine();
+    const fs::path a = saveSetup("A");
+    const fs::path b = saveSetup("B");
+    QSignalSpy loaded(main.get(), &CQuKMainController::setupLoaded);
+    main->loadSetup(QString::fromStdString(a.string()));
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 1; }, 20000));
+    auto* c = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    ASSERT_NE(c, nullptr);
+    QSignalSpy saved(c, &CQuKSystemController::saveFinished);
+
+    // File > Save.
+    changePreset(c, 1, "-12");
+    main->mainMenu()->validate();
+    QAction* save = main->mainMenu()->action(MenuItem::Save);
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return saved.count() == 1; }));
+    EXPECT_EQ(Read(a), Read(EngineCopy()));
+    EXPECT_FALSE(c->isSaveNeeded());
+
+    // A protected setup is not written by Save while its password has not been given.
+    changePreset(c, 1, "-14");
+    {
+        EngineLock lock;
+        char secret[] = "Rosewood 7";
+        CEngineAPI::SetPassWord(secret);
+    }
+    const std::string beforeLocked = Read(a);
+    save->trigger();
+    QTest::qWait(100);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(Read(a), beforeLocked);
+    EXPECT_TRUE(c->isSaveNeeded()) << "the changes are kept";
+    {
+        EngineLock lock;
+        CEngineAPI::ClearPassWord();
+    }
+
+    // Open Recent with changes, answered OK: the open setup is saved, then the other loaded.
+    DialogAnswerer answers;
+    answers.answerNext(1);
+    main->openRecentFile(QString::fromStdString(b.string()), false);
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 2; }, 20000));
+    EXPECT_EQ(answers.seen()[0].objectName, "SaveChangesConfirm");
+    ASSERT_EQ(saved.count(), 2);
+    EXPECT_TRUE(saved.at(1).at(0).toBool());
+    EXPECT_NE(Read(a), beforeLocked) << "A was saved before B came";
+    EXPECT_EQ(c->getMainWindow()->windowTitle(), "Vartelo Kovanti - B.kvt");
 }
 
 TEST(CalibrationFolderCopy, TheDestinationIsReplacedOnlyByACompleteCopy)
