@@ -540,12 +540,33 @@ void CQuKMainController::windowShouldClose(QWidget* window)
     cancel(window);
 }
 
-void CQuKMainController::menuClose() { windowShouldClose(nullptr); }
+void CQuKMainController::menuClose()
+{
+    // With the main level window in front, Close is its close box: the setup's changes are asked
+    // about there, never dropped by the quit question.
+    if (closeMainLevelWindow())
+        return;
+    windowShouldClose(nullptr);
+}
+
+bool CQuKMainController::closeMainLevelWindow()
+{
+    auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    if (system == nullptr)
+        return false;
+    QWidget* level = system->getMainWindow();
+    if (!level->isVisible() || (mainWindow() != level && system->window() != level))
+        return false;
+    system->windowShouldClose(level);
+    return true;
+}
 
 void CQuKMainController::terminateKVT()
 {
     // The main level window's save question takes over once a setup is loaded; before that the
     // engine is closed and KVT exits at once. A start stopped for want of the engine ends as it would.
+    if (!m_startFailed && closeMainLevelWindow())
+        return;
     if (m_startFailed)
         exitKVT(false, 1);
     else

@@ -183,6 +183,9 @@ signals:
     void eqFileRead(int kind);
 
 private:
+    // Close and Quit with the main level window up: its close handling (the save question) acts.
+    // False when that window is not up.
+    bool closeMainLevelWindow();
     // The menu's Save, Save As and EQ items (made by setupFileMenu).
     void setupSaveMenu();
     QFileDialog* openEqPanel(int kind, bool save);

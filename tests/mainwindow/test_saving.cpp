@@ -173,6 +173,34 @@ TEST_F(SavingTest, ClosingTheMainWindowAsksSavesOrQuitsAsTheTableSays)
     }
 }
 
+TEST_F(SavingTest, QuitAndCloseWithTheMainWindowUpAskAboutTheChanges)
+{
+    CQuKSystemController* c = start();
+    c->setWindow(c->getMainWindow());
+    changePreset(c, 2, "-33");
+    const std::string before = Read(file);
+    DialogAnswerer answers;
+    // File > Quit and File > Close: the save question, answered Cancel; nothing is lost.
+    for (auto way : {&CQuKMainController::terminateKVT, &CQuKMainController::menuClose}) {
+        answers.answerNext(-1);
+        (main.get()->*way)();
+        ASSERT_TRUE(answers.waitForAnswered(answers.answeredCount() + 1));
+        EXPECT_EQ(answers.seen().back().objectName, "SaveChangesConfirm");
+        QTest::qWait(50);
+        EXPECT_FALSE(exitStatus.has_value());
+        EXPECT_TRUE(c->isSaveNeeded());
+    }
+    EXPECT_EQ(Read(file), before);
+    // Quit with the changes saved quits at once.
+    QSignalSpy saved(c, &CQuKSystemController::saveFinished);
+    c->saveFile();
+    ASSERT_TRUE(WaitUntil([&] { return saved.count() == 1; }));
+    main->terminateKVT();
+    ASSERT_TRUE(WaitUntil([&] { return exitStatus.has_value(); }));
+    EXPECT_EQ(*exitStatus, 0);
+    EXPECT_EQ(answers.seen().size(), 2u);
+}
+
 TEST_F(SavingTest, StartUpLevelIsStoredOnlyAfterOk)
 {
     CQuKSystemController* c = start();
