@@ -390,6 +390,7 @@ void CQuKSystemController::setFileOpenInMain(const QString& path)
 void CQuKSystemController::callLoadFile()
 {
     m_pMainWindow->ui()->m_pDimButton->setChecked(false);
+    // The selection field's setup; the open one when a rebuilt load list has left it empty.
     if (CQuKMainController* main = MainController())
-        main->loadSetup(QString());
+        main->loadSetup(main->selectionPath().isEmpty() ? main->setupPath() : QString());
 }

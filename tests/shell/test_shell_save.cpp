@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -348,6 +349,40 @@ TEST_F(SaveAsTest, MenuSaveWritesTheSetupAndSavesBeforeAnotherIsLoaded)
     EXPECT_TRUE(saved.at(1).at(0).toBool());
     EXPECT_NE(Read(a), beforeLocked) << "A was saved before B came";
     EXPECT_EQ(c->getMainWindow()->windowTitle(), "Vartelo Kovanti - B.kvt");
+}
+
+TEST_F(SaveAsTest, OtherWindowsSaveToANamedFileAndReloadTheOpenSetup)
+{
+    addStudio();
+    startEngine();
+    const fs::path a = saveSetup("A");
+    QSignalSpy loaded(main.get(), &CQuKMainController::setupLoaded);
+    main->loadSetup(QString::fromStdString(a.string()));
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 1; }, 20000));
+    auto* c = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    ASSERT_NE(c, nullptr);
+
+    // A wizard's setup, named by the engine's open file, saved there through the system controller.
+    const fs::path named = setupFolder() / "Wizard Result.kvt";
+    {
+        EngineLock lock;
+        std::string p = named.string();
+        CEngineAPI::SetFileOpen(p.data(), p.data());
+    }
+    QSignalSpy saved(c, &CQuKSystemController::saveFinished);
+    QSignalSpy rebuilt(main.get(), &CQuKMainController::listRebuilt);
+    c->setFileOpenInMain(QString::fromStdString(named.string()));
+    ASSERT_TRUE(WaitUntil([&] { return saved.count() == 1 && rebuilt.count() > 0; }));
+    EXPECT_EQ(Read(named), Read(EngineCopy()));
+    EXPECT_EQ(main->setupPath().toStdString(), named.string());
+    EXPECT_EQ(main->mainMenu()->recentFiles().value(0).toStdString(), named.string());
+
+    // The open setup read again, dim off first.
+    c->getMainWindow()->findChild<QPushButton*>("m_pDimButton")->setChecked(true);
+    c->callLoadFile();
+    EXPECT_FALSE(c->getMainWindow()->findChild<QPushButton*>("m_pDimButton")->isChecked());
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 2; }, 20000));
+    EXPECT_EQ(loaded.at(1).at(0).toString().toStdString(), named.string());
 }
 
 TEST(CalibrationFolderCopy, TheDestinationIsReplacedOnlyByACompleteCopy)
