@@ -39,6 +39,10 @@ protected:
     }
     void TearDown() override
     {
+        // A sheet left up by a failed check would stand in the next test's way.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && dialog->isVisible())
+                dialog->hide();
         MainWindowTest::TearDown();
         main.reset();
         CQuKMainController::SetExitHandler({});

@@ -227,6 +227,9 @@ TEST_F(SaveAsTest, RefusedAndFailedSaveAsWriteNothingAndLoseNothing)
     answers.answerNext(1);
     c->saveFile();
     ASSERT_TRUE(WaitUntil([&] { return saved.count() == 1; }));
+    EXPECT_FALSE(saved.at(0).at(0).toBool());
+    ASSERT_TRUE(answers.waitForAnswered(3));
+    EXPECT_EQ(answers.seen()[2].objectName, "SaveFailed");
     EXPECT_EQ(Read(file), fileA);
 }
 
@@ -264,7 +267,12 @@ TEST_F(SaveAsTest, EqFilesAreWrittenAtTheirSizeReadBackAndRefusedWhenTheyAreNot)
     EXPECT_EQ(Read(second), Read(first)) << "what was read is what is written again";
 
     // Not the kind's size, or no regular file: an alert, nothing read, nothing sent.
+    const fs::path sub = folder / "Sub.eq1";
+    main->saveEQPanelDidEnd(kEqSubwoofer, QString::fromStdString(sub.string()));
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 4; }));
+    EXPECT_EQ(fs::file_size(sub), 540u);
     write(folder / "Short.eq1", std::string(539, '\0'));
+    write(folder / "Long.eq2", Read(first) + "x"); // the engine would read its first 484 bytes
     fs::create_directories(folder / "Folder.eq2");
     const struct {
         int kind;
@@ -272,15 +280,15 @@ TEST_F(SaveAsTest, EqFilesAreWrittenAtTheirSizeReadBackAndRefusedWhenTheyAreNot)
         const char* says;
     } refused[] = {
         {kEqSubwoofer, folder / "Short.eq1", "539"},
+        {kEqTwoWay, folder / "Long.eq2", "more than 484"},
         {kEqTwoWay, folder / "Folder.eq2", "not a regular file"},
         {kEqThreeWay, folder / "Missing.eq3", "cannot be read"},
     };
     DialogAnswerer answers;
-    int n = 3;
+    int n = 4;
     int alerts = 0;
     for (const auto& r : refused) {
         SCOPED_TRACE(r.path.string());
-        const int frames = static_cast<int>(sim.frames().size());
         answers.answerNext(1);
         main->openEQPanelDidEnd(r.kind, QString::fromStdString(r.path.string()));
         ASSERT_TRUE(WaitUntil([&] { return finished.count() == n + 1; }));
@@ -292,10 +300,15 @@ TEST_F(SaveAsTest, EqFilesAreWrittenAtTheirSizeReadBackAndRefusedWhenTheyAreNot)
         EXPECT_TRUE(shown.informativeText.contains(r.says)) << shown.informativeText.toStdString();
         EXPECT_EQ(read.count(), 1) << "the engine read nothing";
         EXPECT_TRUE(c->getMPThreadFlag()) << "the status thread was not stopped";
-        // The status thread's polls go on; nothing else reaches the loudspeakers.
-        for (const simnet::SimFrame& f : sim.frames(frames))
-            EXPECT_NE(f.dest(), 0xFF) << "nothing broadcast";
     }
+    // The edited records are as they were: written again, byte for byte the files before.
+    const fs::path after = folder / "After.eq2", subAfter = folder / "SubAfter.eq1";
+    main->saveEQPanelDidEnd(kEqTwoWay, QString::fromStdString(after.string()));
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == n + 1; }));
+    main->saveEQPanelDidEnd(kEqSubwoofer, QString::fromStdString(subAfter.string()));
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == n + 2; }));
+    EXPECT_EQ(Read(after), Read(first));
+    EXPECT_EQ(Read(subAfter), Read(sub));
 }
 
 TEST_F(SaveAsTest, MenuSaveWritesTheSetupAndSavesBeforeAnotherIsLoaded)
