@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,8 +109,13 @@ TEST_F(SaveAsTest, SaveAsCarriesTheCalibrationFolderAndTheTitleToTheNewName)
     EXPECT_EQ(panel->parentWidget(), c->getMainWindow()) << "a sheet on the main level window";
     EXPECT_EQ(fs::path(panel->directory().absolutePath().toStdString()),
               fs::path(folder).lexically_normal().parent_path());
-    panel->selectFile(QString::fromStdString((folder / "B.kvt").string()));
-    static_cast<QDialog*>(panel)->accept(); // as the Save button does
+    // The name typed over the proposed one, in the setup folder the panel shows.
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "A.kvt") << "the open setup's name is proposed";
+    name->setText("B.kvt");
+    // Chosen, as the Save button ends the panel once Qt's own checks have passed.
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
     ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
 
