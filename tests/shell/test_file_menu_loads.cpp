@@ -208,6 +208,48 @@ protected:
     std::unique_ptr<CQuKMainController> main_;
 };
 
+// Runs first in this program: no system controller exists yet.
+TEST_F(FileMenuLoads, OpenFromTheLoadListMakesTheSetupFolderAndTheSystemController)
+{
+    ASSERT_EQ(GetSharedSystemController(), nullptr) << "this test must run before any load";
+    studio();
+    const fs::path elsewhere = kvt_testing::AppTestHome() / "Elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path file = saveSetup("Studio");
+    fs::rename(file, elsewhere / "Studio.kvt");
+    fs::remove_all(setupFolder().parent_path().parent_path()); // ".../Vartelo" and below
+    showList();
+    list()->activateWindow();
+
+    // Open is on at the load list; Save, New and the recent items are not.
+    KvtMainMenu* menu = main_->mainMenu();
+    menu->validate();
+    EXPECT_TRUE(menu->action(MenuItem::Open)->isEnabled());
+    EXPECT_FALSE(menu->action(MenuItem::New)->isEnabled()) << "no setup wizard to start";
+    EXPECT_FALSE(menu->action(MenuItem::Save)->isEnabled());
+    EXPECT_FALSE(menu->openRecentMenu()->menuAction()->isEnabled());
+    EXPECT_NE(list()->findChild<QMenuBar*>("m_pMenuBar"), nullptr);
+
+    menu->action(MenuItem::Open)->trigger();
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                panel = d;
+        return panel != nullptr;
+    }));
+    EXPECT_TRUE(fs::is_directory(setupFolder())) << "the setup folder is made for the panel";
+    EXPECT_EQ(panel->directory().absolutePath(), QDir(QString::fromStdString(setupFolder().string())).absolutePath());
+    EXPECT_NE(GetSharedSystemController(), nullptr) << "Open makes the system controller";
+    const fs::path chosen = elsewhere / "Studio.kvt";
+    panel->selectFile(QString::fromStdString(chosen.string()));
+    ASSERT_TRUE(load([&] { static_cast<QDialog*>(panel)->accept(); }, chosen));
+    auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    EXPECT_EQ(system->getMainWindow()->windowTitle(), "Vartelo Kovanti - Studio.kvt");
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_EQ(RecentEntries(resBin()).front(), chosen.string());
+}
+
 // The loads' engine calls that say what each does, in order (the status worker's and the recent
 // list's calls left out).
 std::vector<std::string> LoadCalls(const std::vector<std::string>& log)
@@ -431,6 +473,14 @@ TEST_F(FileMenuLoads, RecentListPrunesVanishedFilesAndQuickCompareKeepsItsOrder)
     EXPECT_EQ(KvtMainMenu::tagOf(main_->mainMenu()->action(MenuItem::OpenRecent)), 1);
     EXPECT_FALSE(items[0]->isEnabled()) << "no recent item before a setup is loaded";
     EXPECT_TRUE(GrabWindow(list(), "load-list-recent").isEmpty());
+
+    // A list file of the wrong size: the engine's list stays, and so does the load list.
+    const std::vector<char> good = Bytes(resBin());
+    std::ofstream(resBin(), std::ios::binary | std::ios::trunc) << "too short";
+    showList();
+    EXPECT_EQ(table()->count(), 3);
+    EXPECT_EQ(main_->mainMenu()->recentActions().size(), 3u);
+    std::ofstream(resBin(), std::ios::binary | std::ios::trunc).write(good.data(), std::streamsize(good.size()));
 
     // Load the first, then Shift+F3: entry 2 loads, the list stays byte for byte.
     table()->setCurrentRow(0);
