@@ -88,6 +88,16 @@ QMessageBox* Alert(const QString& key)
     return nullptr;
 }
 
+// The file typed into the panel's name field, then its Open button (the panel reads its folder in
+// the background, so a selection made at once may not be known to it yet).
+void Choose(QFileDialog* panel, const fs::path& file)
+{
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(file.string()));
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+}
+
 class FileMenuLoads : public AppTest {
 protected:
     void SetUp() override
@@ -242,8 +252,7 @@ TEST_F(FileMenuLoads, OpenFromTheLoadListMakesTheSetupFolderAndTheSystemControll
     EXPECT_EQ(panel->directory().absolutePath(), QDir(QString::fromStdString(setupFolder().string())).absolutePath());
     EXPECT_NE(GetSharedSystemController(), nullptr) << "Open makes the system controller";
     const fs::path chosen = elsewhere / "Studio.kvt";
-    panel->selectFile(QString::fromStdString(chosen.string()));
-    ASSERT_TRUE(load([&] { static_cast<QDialog*>(panel)->accept(); }, chosen));
+    ASSERT_TRUE(load([&] { Choose(panel, chosen); }, chosen));
     auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
     EXPECT_EQ(system->getMainWindow()->windowTitle(), "Vartelo Kovanti - Studio.kvt");
     EXPECT_FALSE(list()->isVisible());
@@ -546,8 +555,7 @@ TEST_F(FileMenuLoads, DeleteAfterBrowseRemovesTheRowsOwnEntry)
     EXPECT_TRUE(panel->nameFilters().join(" ").contains("*.kvt"));
     EXPECT_TRUE(panel->nameFilters().join(" ").contains("*.set"));
     QSignalSpy rebuilt(main_.get(), &CQuKMainController::listRebuilt);
-    panel->selectFile(QString::fromStdString(other.string()));
-    static_cast<QDialog*>(panel)->accept(); // the panel's own accept, as its Open button
+    Choose(panel, other);
     ASSERT_TRUE(WaitUntil([&] { return rebuilt.count() > 0; }));
     ASSERT_EQ(table()->count(), 4);
     EXPECT_EQ(table()->item(0)->text().toStdString(), other.string());
