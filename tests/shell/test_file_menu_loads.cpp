@@ -509,9 +509,23 @@ TEST_F(FileMenuLoads, RecentListPrunesVanishedFilesAndQuickCompareKeepsItsOrder)
               (QStringList{QString::fromStdString(kept[0]), QString::fromStdString(kept[1]),
                            QString::fromStdString(kept[2])}));
 
+    // Titled "KVT" (the remote control's fader window), the main window takes no recent key.
+    {
+        const QString title = window->windowTitle();
+        window->setWindowTitle(qtTrId("KVT"));
+        QSignalSpy loaded(main_.get(), &CQuKMainController::setupLoaded);
+        QTest::keyClick(window, Qt::Key_F2, Qt::ShiftModifier);
+        QTest::keyRelease(window, Qt::Key_Shift);
+        QTest::qWait(100);
+        EXPECT_EQ(loaded.count(), 0);
+        EXPECT_FALSE(main_->isLoading());
+        window->setWindowTitle(title);
+    }
+
     // The same item chosen with the mouse loads it and moves it to the top.
     QSignalSpy rebuilt(main_.get(), &CQuKMainController::listRebuilt);
     QAction* third = main_->mainMenu()->recentActions()[2];
+    main_->mainMenu()->validate(); // as the menu does when it opens
     ASSERT_TRUE(third->isEnabled());
     ASSERT_TRUE(load([&] { third->trigger(); }, setups[0]));
     ASSERT_TRUE(WaitUntil([&] { return rebuilt.count() > 0; }));
