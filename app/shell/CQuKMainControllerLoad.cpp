@@ -624,6 +624,14 @@ void CQuKMainController::loadRefuse(std::shared_ptr<LoadRun> run, const char* me
     }
     if (run->v().restoreFieldOnMissing)
         m_pLoadListWindow->ui().m_pTextSelect->setText(m_pFilePath);
+    // Still at the load list: its poll and its close go on as before the load.
+    if (m_currentWindow == m_pLoadListWindow.get() && m_pLoadListWindow->isVisible()) {
+        m_bWindowCloseFlag = true;
+        if (!m_demo && !m_pTimer.isActive()) {
+            m_pTimer.setInterval(ScaledMs(100));
+            m_pTimer.start();
+        }
+    }
     m_loading = false;
     m_run.reset();
     validateOpenRecent();

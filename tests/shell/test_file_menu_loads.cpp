@@ -455,6 +455,15 @@ TEST_F(FileMenuLoads, ADamagedFileAMissingOneAndAPathTooLongChangeNothing)
         EXPECT_EQ(main_->GetSetupName(), "Studio");
         EXPECT_FALSE(main_->isLoading());
     }
+    // At the load list, a refused load leaves its poll running.
+    showList();
+    table()->clearSelection();
+    EXPECT_FALSE(
+        load([&] { QTest::mouseClick(list()->findChild<QPushButton*>("m_pLoadButton"), Qt::LeftButton); }, damaged));
+    ASSERT_NE(Alert("File_Not_Found"), nullptr) << "no row chosen: nothing to load";
+    Alert("File_Not_Found")->done(0);
+    EXPECT_TRUE(main_->isPollTimerActive());
+
     // The setup on screen goes on: its status worker runs again.
     EXPECT_TRUE(WaitUntil([&] { return system->getMPThreadFlag(); }));
 }
