@@ -410,7 +410,7 @@ void CQuKMainController::newFile()
     if (!m_wizardStarter)
         return;
     CQuKSystemController* c = ensureSystemController();
-    c->level()->SaveOptionaldBDisplay();
+    c->level()->SaveOptionaldBDisplayLater();
     if (!c->level()->isSaveNeeded()) {
         newRunWizard();
         return;
@@ -509,7 +509,7 @@ void CQuKMainController::askSaveChanges(std::function<void()> next, GateAction g
 void CQuKMainController::openFile()
 {
     CQuKSystemController* c = ensureSystemController();
-    c->level()->SaveOptionaldBDisplay();
+    c->level()->SaveOptionaldBDisplayLater();
     if (c->level()->isSaveNeeded())
         askSaveChanges([this] { promptOpenPanel(); }, GateAction::SaveBeforeOpen);
     else
@@ -548,7 +548,7 @@ void CQuKMainController::openRecentFile(const QString& path, bool quickCompare)
 {
     m_pLoadListWindow->ui().m_pTextSelect->setText(path);
     CQuKSystemController* c = ensureSystemController();
-    c->level()->SaveOptionaldBDisplay();
+    c->level()->SaveOptionaldBDisplayLater();
     if (c->level()->isSaveNeeded()) {
         // A load that waits for the sheet runs as an ordinary one.
         askSaveChanges([this, path] { startLoad(LoadKind::Recent, path, false); }, GateAction::SaveBeforeOpenRecent);
