@@ -584,6 +584,16 @@ TEST_F(FileMenuLoads, DeleteAfterBrowseRemovesTheRowsOwnEntry)
     EXPECT_EQ(table()->item(0)->text().toStdString(), other.string());
     EXPECT_EQ(list()->findChild<QLineEdit*>("m_pTextSelect")->text().toStdString(), other.string());
 
+    // Display waits for the content report; once there is one, it gets the chosen setup.
+    auto* display = list()->findChild<QPushButton*>("m_pDisplayButton");
+    EXPECT_FALSE(display->isEnabled());
+    QString shown;
+    main_->setDisplayContentHook([&](const QString& path) { shown = path; });
+    ASSERT_TRUE(display->isEnabled());
+    QTest::mouseClick(display, Qt::LeftButton);
+    EXPECT_EQ(shown.toStdString(), other.string());
+    main_->setDisplayContentHook({});
+
     // Row 2 is S1, the engine's entry 1.
     table()->setCurrentRow(2);
     ASSERT_EQ(table()->item(2)->text().toStdString(), s1.string());
