@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -640,6 +641,36 @@ TEST_F(FileMenuLoads, RemoteOpenIsTakenOnlyWithTheMainLevelWindowInFront)
     ASSERT_TRUE(load([&] { KvtNotifier::instance().post("NotificationForMainController", {path, "1"}); }, second));
     EXPECT_EQ(main_->GetSetupName(), "Second");
     EXPECT_EQ(system->getMainWindow()->windowTitle(), qtTrId("KVT"));
+}
+
+TEST_F(FileMenuLoads, AnOpenPanelEndedFromOutsideLoadsNothing)
+{
+    studio();
+    const fs::path first = saveSetup("First");
+    saveSetup("Second");
+    ASSERT_TRUE(load([&] { main_->loadSetup(QString::fromStdString(first.string())); }, first));
+    main_->mainMenu()->validate();
+    ASSERT_TRUE(main_->mainMenu()->action(MenuItem::Open)->isEnabled());
+    main_->mainMenu()->action(MenuItem::Open)->trigger();
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                panel = d;
+        return panel != nullptr;
+    }));
+    EXPECT_TRUE(main_->panelOpen());
+    main_->mainMenu()->validate();
+    EXPECT_FALSE(main_->mainMenu()->action(MenuItem::Open)->isEnabled()) << "menu items wait for the panel";
+
+    QSignalSpy loaded(main_.get(), &CQuKMainController::setupLoaded);
+    QPointer<QFileDialog> watched(panel); // the panel goes once it has ended
+    main_->endPanelIfThere(); // as a loudspeaker lost under the panel does
+    ASSERT_TRUE(WaitUntil([&] { return watched.isNull() || !watched->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_FALSE(main_->panelOpen());
+    EXPECT_EQ(main_->GetSetupName(), "First");
 }
 
 } // namespace
