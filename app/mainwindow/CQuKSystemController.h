@@ -140,8 +140,11 @@ private:
     void cancelWoofer() { }
     void cancelMonitor() { }
     void cancelEditInput() { }
-    void endPanelIfThere() { }
-    void validateOpenRecent() { }
+    // ---- File menu ----
+    // The main controller's File menu: a panel or save-changes sheet of it cancelled; its Open
+    // Recent items enabled or not for the window now in front.
+    void endPanelIfThere();
+    void validateOpenRecent();
     bool isAcousticWindowUp() const { return false; }
     bool channelOrderWindowUp() const { return false; }
 

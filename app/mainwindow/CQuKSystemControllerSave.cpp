@@ -199,7 +199,7 @@ bool CQuKSystemController::windowShouldClose(QWidget* window)
     }
     if (window != m_pMainWindow.get())
         return true; // the windows later parts build answer for themselves
-    m_pLevel->SaveOptionaldBDisplay();
+    m_pLevel->SaveOptionaldBDisplayLater(); // on the EngineWorker, before any quit below
     if (KvtSystemLevel::faderBool()) {
         m_pLevel->backToMain();
         return false;
@@ -348,11 +348,21 @@ void CQuKSystemController::backFromExitPassword()
 
 void CQuKSystemController::quitKVT()
 {
-    m_bExitQuestionUp = false;
-    if (CQuKMainController* main = MainController())
-        main->exitKVT(true, 0);
-    else
-        std::fputs("KVT: no main controller to quit through\n", stderr);
+    // The quit stops the EngineWorker, dropping jobs not yet begun: it comes after the jobs
+    // posted before it (the dB display's settings among them). Meanwhile a close asks nothing.
+    m_bExitQuestionUp = true;
+    QPointer<CQuKSystemController> self(this);
+    EngineWorker::instance().post([self] {
+        PostToGui([self] {
+            if (!self)
+                return;
+            self->m_bExitQuestionUp = false;
+            if (CQuKMainController* main = MainController())
+                main->exitKVT(true, 0);
+            else
+                std::fputs("KVT: no main controller to quit through\n", stderr);
+        });
+    });
 }
 
 // ---- Title, menus and the calls of other windows ------------------------------------------------

@@ -616,8 +616,12 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
 
 QWidget* CQuKMainController::mainWindow() const
 {
-    // Once a setup is on screen, the system controller's window is the application's main window.
-    if (m_setupShown) {
+    // Once a setup is on screen, the system controller's window is the application's main window,
+    // unless one of the main controller's own windows (the load list ...) has come back in front.
+    QWidget* own = m_currentWindow.data();
+    const bool ownInFront = own != nullptr && own->isVisible() &&
+        (own == m_pLoadListWindow.get() || own == m_pLoudSpeakerOnline.get() || own == m_pFirstLaunchWindow.get());
+    if (m_setupShown && !ownInFront) {
         if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController()); system && system->window())
             return system->window();
     }

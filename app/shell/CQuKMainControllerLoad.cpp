@@ -322,7 +322,9 @@ QString MakeSetupFolder(const std::string& folder)
 {
     if (folder.empty())
         return QDir::homePath();
-    const std::filesystem::path dir(folder);
+    std::filesystem::path dir = std::filesystem::path(folder).lexically_normal();
+    if (dir.filename().empty())
+        dir = dir.parent_path(); // the engine's folder ends in "/"
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
         std::filesystem::create_directory(dir.parent_path(), ec);
@@ -409,7 +411,7 @@ void CQuKMainController::newFile()
     if (!m_wizardStarter)
         return;
     CQuKSystemController* c = ensureSystemController();
-    c->level()->SaveOptionaldBDisplay();
+    c->level()->SaveOptionaldBDisplayLater();
     if (!c->level()->isSaveNeeded()) {
         newRunWizard();
         return;
@@ -507,7 +509,7 @@ void CQuKMainController::askSaveChanges(std::function<void()> next, GateAction g
 void CQuKMainController::openFile()
 {
     CQuKSystemController* c = ensureSystemController();
-    c->level()->SaveOptionaldBDisplay();
+    c->level()->SaveOptionaldBDisplayLater();
     if (c->level()->isSaveNeeded())
         askSaveChanges([this] { promptOpenPanel(); }, GateAction::SaveBeforeOpen);
     else
@@ -546,7 +548,7 @@ void CQuKMainController::openRecentFile(const QString& path, bool quickCompare)
 {
     m_pLoadListWindow->ui().m_pTextSelect->setText(path);
     CQuKSystemController* c = ensureSystemController();
-    c->level()->SaveOptionaldBDisplay();
+    c->level()->SaveOptionaldBDisplayLater();
     if (c->level()->isSaveNeeded()) {
         // A load that waits for the sheet runs as an ordinary one.
         askSaveChanges([this, path] { startLoad(LoadKind::Recent, path, false); }, GateAction::SaveBeforeOpenRecent);
@@ -621,6 +623,14 @@ void CQuKMainController::loadRefuse(std::shared_ptr<LoadRun> run, const char* me
     }
     if (run->v().restoreFieldOnMissing)
         m_pLoadListWindow->ui().m_pTextSelect->setText(m_pFilePath);
+    // Still at the load list: its poll and its close go on as before the load.
+    if (m_currentWindow == m_pLoadListWindow.get() && m_pLoadListWindow->isVisible()) {
+        m_bWindowCloseFlag = true;
+        if (!m_demo && !m_pTimer.isActive()) {
+            m_pTimer.setInterval(ScaledMs(100));
+            m_pTimer.start();
+        }
+    }
     m_loading = false;
     m_run.reset();
     validateOpenRecent();

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +87,16 @@ QMessageBox* Alert(const QString& key)
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == key)
             return box;
     return nullptr;
+}
+
+// The file typed into the panel's name field, then its Open button (the panel reads its folder in
+// the background, so a selection made at once may not be known to it yet).
+void Choose(QFileDialog* panel, const fs::path& file)
+{
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(file.string()));
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
 }
 
 class FileMenuLoads : public AppTest {
@@ -207,6 +218,47 @@ protected:
 
     std::unique_ptr<CQuKMainController> main_;
 };
+
+// Runs first in this program: no system controller exists yet.
+TEST_F(FileMenuLoads, OpenFromTheLoadListMakesTheSetupFolderAndTheSystemController)
+{
+    ASSERT_EQ(GetSharedSystemController(), nullptr) << "this test must run before any load";
+    studio();
+    const fs::path elsewhere = kvt_testing::AppTestHome() / "Elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path file = saveSetup("Studio");
+    fs::rename(file, elsewhere / "Studio.kvt");
+    fs::remove_all(setupFolder().parent_path().parent_path()); // ".../Vartelo" and below
+    showList();
+    list()->activateWindow();
+
+    // Open is on at the load list; Save, New and the recent items are not.
+    KvtMainMenu* menu = main_->mainMenu();
+    menu->validate();
+    EXPECT_TRUE(menu->action(MenuItem::Open)->isEnabled());
+    EXPECT_FALSE(menu->action(MenuItem::New)->isEnabled()) << "no setup wizard to start";
+    EXPECT_FALSE(menu->action(MenuItem::Save)->isEnabled());
+    EXPECT_FALSE(menu->openRecentMenu()->menuAction()->isEnabled());
+    EXPECT_NE(list()->findChild<QMenuBar*>("m_pMenuBar"), nullptr);
+
+    menu->action(MenuItem::Open)->trigger();
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                panel = d;
+        return panel != nullptr;
+    }));
+    EXPECT_TRUE(fs::is_directory(setupFolder())) << "the setup folder is made for the panel";
+    EXPECT_EQ(panel->directory().absolutePath(), QDir(QString::fromStdString(setupFolder().string())).absolutePath());
+    EXPECT_NE(GetSharedSystemController(), nullptr) << "Open makes the system controller";
+    const fs::path chosen = elsewhere / "Studio.kvt";
+    ASSERT_TRUE(load([&] { Choose(panel, chosen); }, chosen));
+    auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    EXPECT_EQ(system->getMainWindow()->windowTitle(), "Vartelo Kovanti - Studio.kvt");
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_EQ(RecentEntries(resBin()).front(), chosen.string());
+}
 
 // The loads' engine calls that say what each does, in order (the status worker's and the recent
 // list's calls left out).
@@ -404,6 +456,15 @@ TEST_F(FileMenuLoads, ADamagedFileAMissingOneAndAPathTooLongChangeNothing)
         EXPECT_EQ(main_->GetSetupName(), "Studio");
         EXPECT_FALSE(main_->isLoading());
     }
+    // At the load list, a refused load leaves its poll running.
+    showList();
+    table()->clearSelection();
+    EXPECT_FALSE(
+        load([&] { QTest::mouseClick(list()->findChild<QPushButton*>("m_pLoadButton"), Qt::LeftButton); }, damaged));
+    ASSERT_NE(Alert("File_Not_Found"), nullptr) << "no row chosen: nothing to load";
+    Alert("File_Not_Found")->done(0);
+    EXPECT_TRUE(main_->isPollTimerActive());
+
     // The setup on screen goes on: its status worker runs again.
     EXPECT_TRUE(WaitUntil([&] { return system->getMPThreadFlag(); }));
 }
@@ -432,6 +493,14 @@ TEST_F(FileMenuLoads, RecentListPrunesVanishedFilesAndQuickCompareKeepsItsOrder)
     EXPECT_FALSE(items[0]->isEnabled()) << "no recent item before a setup is loaded";
     EXPECT_TRUE(GrabWindow(list(), "load-list-recent").isEmpty());
 
+    // A list file of the wrong size: the engine's list stays, and so does the load list.
+    const std::vector<char> good = Bytes(resBin());
+    std::ofstream(resBin(), std::ios::binary | std::ios::trunc) << "too short";
+    showList();
+    EXPECT_EQ(table()->count(), 3);
+    EXPECT_EQ(main_->mainMenu()->recentActions().size(), 3u);
+    std::ofstream(resBin(), std::ios::binary | std::ios::trunc).write(good.data(), std::streamsize(good.size()));
+
     // Load the first, then Shift+F3: entry 2 loads, the list stays byte for byte.
     table()->setCurrentRow(0);
     ASSERT_TRUE(
@@ -450,9 +519,23 @@ TEST_F(FileMenuLoads, RecentListPrunesVanishedFilesAndQuickCompareKeepsItsOrder)
               (QStringList{QString::fromStdString(kept[0]), QString::fromStdString(kept[1]),
                            QString::fromStdString(kept[2])}));
 
+    // Titled "KVT" (the remote control's fader window), the main window takes no recent key.
+    {
+        const QString title = window->windowTitle();
+        window->setWindowTitle(qtTrId("KVT"));
+        QSignalSpy loaded(main_.get(), &CQuKMainController::setupLoaded);
+        QTest::keyClick(window, Qt::Key_F2, Qt::ShiftModifier);
+        QTest::keyRelease(window, Qt::Key_Shift);
+        QTest::qWait(100);
+        EXPECT_EQ(loaded.count(), 0);
+        EXPECT_FALSE(main_->isLoading());
+        window->setWindowTitle(title);
+    }
+
     // The same item chosen with the mouse loads it and moves it to the top.
     QSignalSpy rebuilt(main_.get(), &CQuKMainController::listRebuilt);
     QAction* third = main_->mainMenu()->recentActions()[2];
+    main_->mainMenu()->validate(); // as the menu does when it opens
     ASSERT_TRUE(third->isEnabled());
     ASSERT_TRUE(load([&] { third->trigger(); }, setups[0]));
     ASSERT_TRUE(WaitUntil([&] { return rebuilt.count() > 0; }));
@@ -498,12 +581,21 @@ TEST_F(FileMenuLoads, DeleteAfterBrowseRemovesTheRowsOwnEntry)
     EXPECT_TRUE(panel->nameFilters().join(" ").contains("*.kvt"));
     EXPECT_TRUE(panel->nameFilters().join(" ").contains("*.set"));
     QSignalSpy rebuilt(main_.get(), &CQuKMainController::listRebuilt);
-    panel->selectFile(QString::fromStdString(other.string()));
-    static_cast<QDialog*>(panel)->accept(); // the panel's own accept, as its Open button
+    Choose(panel, other);
     ASSERT_TRUE(WaitUntil([&] { return rebuilt.count() > 0; }));
     ASSERT_EQ(table()->count(), 4);
     EXPECT_EQ(table()->item(0)->text().toStdString(), other.string());
     EXPECT_EQ(list()->findChild<QLineEdit*>("m_pTextSelect")->text().toStdString(), other.string());
+
+    // Display waits for the content report; once there is one, it gets the chosen setup.
+    auto* display = list()->findChild<QPushButton*>("m_pDisplayButton");
+    EXPECT_FALSE(display->isEnabled());
+    QString shown;
+    main_->setDisplayContentHook([&](const QString& path) { shown = path; });
+    ASSERT_TRUE(display->isEnabled());
+    QTest::mouseClick(display, Qt::LeftButton);
+    EXPECT_EQ(shown.toStdString(), other.string());
+    main_->setDisplayContentHook({});
 
     // Row 2 is S1, the engine's entry 1.
     table()->setCurrentRow(2);
@@ -551,6 +643,36 @@ TEST_F(FileMenuLoads, RemoteOpenIsTakenOnlyWithTheMainLevelWindowInFront)
     ASSERT_TRUE(load([&] { KvtNotifier::instance().post("NotificationForMainController", {path, "1"}); }, second));
     EXPECT_EQ(main_->GetSetupName(), "Second");
     EXPECT_EQ(system->getMainWindow()->windowTitle(), qtTrId("KVT"));
+}
+
+TEST_F(FileMenuLoads, AnOpenPanelEndedFromOutsideLoadsNothing)
+{
+    studio();
+    const fs::path first = saveSetup("First");
+    saveSetup("Second");
+    ASSERT_TRUE(load([&] { main_->loadSetup(QString::fromStdString(first.string())); }, first));
+    main_->mainMenu()->validate();
+    ASSERT_TRUE(main_->mainMenu()->action(MenuItem::Open)->isEnabled());
+    main_->mainMenu()->action(MenuItem::Open)->trigger();
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                panel = d;
+        return panel != nullptr;
+    }));
+    EXPECT_TRUE(main_->panelOpen());
+    main_->mainMenu()->validate();
+    EXPECT_FALSE(main_->mainMenu()->action(MenuItem::Open)->isEnabled()) << "menu items wait for the panel";
+
+    QSignalSpy loaded(main_.get(), &CQuKMainController::setupLoaded);
+    QPointer<QFileDialog> watched(panel); // the panel goes once it has ended
+    main_->endPanelIfThere(); // as a loudspeaker lost under the panel does
+    ASSERT_TRUE(WaitUntil([&] { return watched.isNull() || !watched->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_FALSE(main_->panelOpen());
+    EXPECT_EQ(main_->GetSetupName(), "First");
 }
 
 } // namespace
