@@ -30,11 +30,15 @@ void GuiInboxQueue::post(std::function<void()> fn)
 {
     if (!fn)
         return;
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(m_);
+        wasEmpty = queue_.empty();
         queue_.push_back(std::move(fn));
     }
-    if (fd_ >= 0) {
+    // A queue that held posts already has its write outstanding: runPending reads the descriptor
+    // before it takes the queue, so those posts and this one are taken together.
+    if (wasEmpty && fd_ >= 0) {
         const uint64_t one = 1;
         // Only a full counter (2^64 - 2 posts unread) makes this fail, and then it is readable anyway.
         [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);

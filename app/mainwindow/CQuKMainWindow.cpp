@@ -2,12 +2,19 @@
 
 #include "ui_CQuKMainWindow.h"
 
+#include <QSlider>
+#include <QWheelEvent>
+
 CQuKMainWindow::CQuKMainWindow(QWidget* parent)
     : KvtControllerWindow(parent, Qt::Window)
     , m_ui(std::make_unique<Ui::CQuKMainWindow>())
 {
     m_ui->setupUi(this);
     setObjectName("m_pMainWindow");
+    // The wheel over a slider moves the main level too, one position a notch, never the slider
+    // under the pointer by its own steps.
+    for (QSlider* slider : findChildren<QSlider*>())
+        slider->installEventFilter(this);
 }
 
 CQuKMainWindow::~CQuKMainWindow() = default;
@@ -33,3 +40,23 @@ void CQuKMainWindow::showFaderColumnOnly(bool faderOnly)
 }
 
 bool CQuKMainWindow::isFaderOnly() const { return !m_ui->m_pBackToMainButton->isHidden(); }
+
+void CQuKMainWindow::wheelEvent(QWheelEvent* event)
+{
+    if (m_pController == nullptr) {
+        KvtControllerWindow::wheelEvent(event);
+        return;
+    }
+    if (const int notches = m_wheelNotches.take(*event))
+        m_pController->moveMainSlider(notches);
+    event->accept();
+}
+
+bool CQuKMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && m_pController != nullptr) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return KvtControllerWindow::eventFilter(watched, event);
+}

@@ -5,9 +5,13 @@
 //
 // The fader-only window is this window shrunk to its fader column (205 x 580). The controls are
 // the outlets of the form (ui()); the level operations that drive them are KvtSystemLevel's.
+//
+// The scroll wheel anywhere over the window (its sliders too) moves the main level one position
+// a notch, away from the user louder, under the level window rule (moveMainSlider).
 #pragma once
 
 #include "ControllerWindow.h"
+#include "LevelControl.h"
 
 #include <QString>
 
@@ -32,6 +36,15 @@ public:
     void showFaderColumnOnly(bool faderOnly);
     bool isFaderOnly() const;
 
+    // The main slider and the controller that moves it for the scroll wheel: the system level.
+    void setSlder(KvtLevelControl* controller) { m_pController = controller; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::unique_ptr<Ui::CQuKMainWindow> m_ui;
+    KvtLevelControl* m_pController = nullptr;
+    KvtWheelNotches m_wheelNotches;
 };

@@ -82,10 +82,12 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     };
     hooks.levelWindowRule = [this, levelWindows] { return levelWindows() || channelOrderWindowUp(); };
     hooks.faderWindowRule = levelWindows;
-    // The group outline (built later) has no solo or mute in force yet.
-    hooks.restoreOutlineSoloMute = [](bool) { return false; };
+    // After an unmute the outline's solo or mute in force is sent again.
+    hooks.restoreOutlineSoloMute = [this](bool faderTwin) { return restoreOutlineSoloMute(faderTwin); };
+    hooks.changeGroup = [this](int direction) { changeGroupUpDown(direction); };
     hooks.validateOpenRecent = [this] { validateOpenRecent(); };
     m_pLevel->setHooks(std::move(hooks));
+    setUpOutline();
 
     m_bEditLost.store(false);
     m_EditLostWoofer.store(false);
@@ -173,7 +175,7 @@ void CQuKSystemController::resetFlags()
 
 void CQuKSystemController::showMainWindow()
 {
-    // The knob thread is started by its own part of the application once it exists.
+    startKnobThread();
     m_pLevel->setGroupChanging(false);
     Update_Groups_LastExpanded();
     outlineViewSelectionDidChange();
@@ -220,6 +222,7 @@ void CQuKSystemController::showLoadedValues(const LoadedValues& values)
     AddLoudspeakers();
     AddGroups();
     AddCables();
+    selectFirstOutlineGroup();
     Update_Groups_LastExpanded();
     ui->m_pAudioTypeField->setText(values.audioStatus);
     // The outline's first row, its selection and the selected-group field come with the outline.
@@ -235,7 +238,7 @@ void CQuKSystemController::showLoadedValues(const LoadedValues& values)
 
 void CQuKSystemController::closeMainWindow()
 {
-    // The knob thread's running flag belongs to the knob's part of the application.
+    stopKnobThread();
     m_pMainWindow->closeNow();
     if (window() == m_pMainWindow.get())
         setWindow(nullptr);

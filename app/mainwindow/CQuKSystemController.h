@@ -9,6 +9,7 @@
 // engine calls of a setup coming on screen are one EngineWorker job.
 #pragma once
 
+#include "KnobPollThread.h"
 #include "StatusWorker.h"
 #include "WindowController.h"
 
@@ -20,11 +21,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 class CQuKExitPasswordWindow;
 class CQuKMainWindow;
+class CQuKNode;
+class CQuKOutlineView;
+class GroupOutlineModel;
 class KvtSystemLevel;
 class QMessageBox;
 
@@ -126,13 +132,8 @@ private:
 
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
-    void Update_Groups_LastExpanded() { }
-    void outlineViewSelectionDidChange() { }
     void tableViewSelectionDidChange() { }
     void tableViewSelectionDidChangeGroup() { }
-    void soloViewClick() { }
-    void muteViewClick() { }
-    void resetAll() { }
     void AddLoudspeakers() { }
     void AddGroups() { }
     void AddCables() { }
@@ -148,6 +149,89 @@ private:
     bool isAcousticWindowUp() const { return false; }
     bool channelOrderWindowUp() const { return false; }
 
+    // ---- Outline ----------------------------------------------------------------------------
+    // The group and channel outline of the main window (GroupOutline.cpp). A rebuild reads the
+    // engine in one EngineWorker job and builds the tree on the GUI thread from what it read; the
+    // outline operations asked for meanwhile run, in order, once that tree is shown. A solo, mute
+    // or reset shows its states at once and sends its engine calls as one job.
+public:
+    // Who asks for a solo, mute or reset: the user's click on the selected row, the controller
+    // itself (the states kept by channel are applied again), or nobody (the rows' states are sent
+    // again as they stand).
+    enum class OutlineSender { Click, Controller, None };
+    // The tree rebuilt and its first group made the engine's active group.
+    void Update_Groups();
+    // The tree rebuilt with the group that was expanded selected again (made active while
+    // m_bChangeActive is set).
+    void Update_Groups_LastExpanded();
+    void outlineViewSelectionDidChange();
+    void soloViewClick(OutlineSender sender = OutlineSender::Controller);
+    void muteViewClick(OutlineSender sender = OutlineSender::Controller);
+    // Every solo and mute of the selected row's group cleared.
+    void resetAll(OutlineSender sender = OutlineSender::Controller);
+    void resetMuteSolo();
+    // A node under the selected row; with none selected, a beep and nothing added.
+    void addChilds(const QString& name, int type);
+    // The tree emptied below its top row.
+    void removeOutlineViewObjects();
+    // The knob's group change: +1 the group above the selected one, -1 the group below it.
+    void changeGroupUpDown(int direction);
+    CQuKOutlineView* outlineView() const { return m_pGroupOutlineView; }
+    GroupOutlineModel* outlineModel() const { return m_pOutlineModel; }
+    // No rebuild, outline job or outline operation waiting.
+    bool outlineSettled() const;
+
+signals:
+    // A rebuilt tree is on screen.
+    void outlineRebuilt();
+
+private:
+    struct OutlineSnapshot;
+    struct OutlineCall {
+        bool on;
+        int tag;
+    };
+    void setUpOutline();
+    // What the public operations do once no rebuild is in flight (a click runs them at once).
+    void outlineSelectionChanged();
+    void soloNow(OutlineSender sender);
+    void muteNow(OutlineSender sender);
+    void resetNow(OutlineSender sender);
+    // Runs `op` now, or once the rebuild in flight is on screen.
+    void outlineOp(std::function<void()> op);
+    void rebuildOutline(bool firstGroupActive, bool changeActive);
+    void showOutlineSnapshot(const OutlineSnapshot& snapshot, bool firstGroupActive, int keptGroup, bool changeActive);
+    void updateChannels(const OutlineSnapshot& snapshot, int groupIndex, CQuKNode* group);
+    // A setup on screen starts with its first group selected.
+    void selectFirstOutlineGroup();
+    bool outlineShouldSelect(const QModelIndex& index);
+    bool outlineShouldExpand(CQuKNode* item);
+    void expandOutlineItem(CQuKNode* item);
+    void selectOutlineNode(CQuKNode* item);
+    CQuKNode* selectedOutlineNode() const;
+    CQuKNode* outlineGroupOfSelection() const;
+    CQuKNode* expandedOutlineGroup() const;
+    int outlineGroupNumber(const CQuKNode* group) const;
+    void redisplayOutline(const CQuKNode* group);
+    // One EngineWorker job: `calls` (outside demo mode), the loudspeaker states, then the level
+    // sent again.
+    void sendOutlineCalls(std::vector<OutlineCall> calls, bool solo, bool any);
+    // EngineWorker job whose `then` runs on the GUI thread while this controller exists.
+    void outlineJob(std::function<void()> job, std::function<void()> then = {});
+    void showBypassPossible(bool possible);
+    bool restoreOutlineSoloMute(bool faderTwin);
+
+    static constexpr int kOutlinePositions = 24; // channel rows a group shows at most
+    CQuKOutlineView* m_pGroupOutlineView = nullptr; // in the main window's form
+    GroupOutlineModel* m_pOutlineModel = nullptr; // a child of this controller
+    CQuKNode* m_pPreviousItem = nullptr; // the group expanded last; reset with the tree
+    std::map<int, uint8_t> m_pTheStates; // the solo or mute state last applied, by channel number
+    int m_sTag = 0; // position in its group of the channel row selected last
+    bool m_outlineRebuilding = false;
+    std::deque<std::function<void()>> m_outlineWaiting;
+    int m_outlineJobs = 0;
+
+private:
     std::unique_ptr<CQuKMainWindow> m_pMainWindow;
     KvtSystemLevel* m_pLevel = nullptr; // a child of this controller
     // The windows later parts build (setup, acoustic, editing, replace/remove, report); none yet.
@@ -256,6 +340,22 @@ private:
     int m_savesInFlight = 0;
     bool m_bExitQuestionUp = false; // the save question or the exit password window is up
     bool m_bPasswordChecking = false;
+
+    // ---- Knob ----------------------------------------------------------------------------------
+    // The knob thread (KnobPollThread): one for the process, owned here. showMainWindow starts it
+    // (a second call finds it running), closeMainWindow and the quit routine stop and join it.
+    // Its actions reach the level controls through the GUI inbox (knobAction).
+public:
+    // Stops the knob thread and joins it, waiting at most `bound`; false, with a line on standard
+    // error, on time-out. Actions it posted and not yet run are dropped.
+    bool stopKnobThread(std::chrono::milliseconds bound = std::chrono::milliseconds(2000));
+    // The controller's knob thread (made by the first start; tests and benches look at it).
+    const KnobPollThread* knobThread() const { return m_knob.get(); }
+
+private:
+    void startKnobThread();
+    void knobAction(const KnobAction& action);
+    std::unique_ptr<KnobPollThread> m_knob;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

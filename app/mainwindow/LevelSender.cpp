@@ -39,17 +39,24 @@ LevelSender::~LevelSender()
 
 void LevelSender::post(const LevelRequest& request)
 {
-    std::lock_guard<std::mutex> lock(m_);
-    if (stopping_)
-        return;
-    latest_ = request;
-    pending_ = request;
-    pendingSerial_ = ++posted_;
-    if (!thread_.joinable()) {
-        exited_ = false;
-        thread_ = std::thread([this] { run(); });
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (stopping_)
+            return;
+        latest_ = request;
+        // A level already waiting is replaced: the sender has been woken for it.
+        wake = !pending_.has_value();
+        pending_ = request;
+        pendingSerial_ = ++posted_;
+        if (!thread_.joinable()) {
+            exited_ = false;
+            thread_ = std::thread([this] { run(); });
+        }
     }
-    wake_.notify_one();
+    // Woken after the lock is let go, so the sender does not wake only to wait for it.
+    if (wake)
+        wake_.notify_one();
 }
 
 LevelRequest LevelSender::latest() const

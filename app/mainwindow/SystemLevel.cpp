@@ -5,6 +5,7 @@
 #include "CQuKdBDisplayPanel.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
+#include "LevelControls.h"
 #include "Notifier.h"
 #include "ui_CQuKMainWindow.h"
 
@@ -90,6 +91,10 @@ KvtSystemLevel::KvtSystemLevel(CQuKMainWindow* window, QObject* parent)
         });
     });
     connectControls();
+    // ---- Custom controls ----
+    // The level fields, the selection text and the scroll wheel step this level.
+    KvtWireLevelControls(*this);
+    // ---- end of custom controls ----
     Ui::CQuKMainWindow* ui = m_window->ui();
     m_level.set(kLevelMin);
     ui->m_pMainSlider->setValue(kMutedPosition);
@@ -749,6 +754,17 @@ void KvtSystemLevel::performActionForKnopRotation(int step)
         moveMainSlider(step);
     }
 }
+
+// -- The knob thread's turn --
+bool KvtSystemLevel::knobTurn(int step)
+{
+    performActionForKnopRotation(step);
+    if (!isGroupChanging())
+        return false;
+    setGroupChanging(false);
+    return true;
+}
+// --
 
 void KvtSystemLevel::changeGroupUpDown(int direction)
 {

@@ -153,6 +153,11 @@ public:
     void changeGroupUpDown(int direction);
     bool isGroupChanging() const { return m_bGroupChanging.load(); }
     void setGroupChanging(bool changing) { m_bGroupChanging.store(changing); }
+    // -- The knob thread's turn --
+    // A turn handed over by the knob thread: performActionForKnopRotation, then isGroupChanging
+    // read and cleared. True when the turn changed the group.
+    bool knobTurn(int step);
+    // --
     // The knob settings: each action can be switched off (read by the knob thread).
     static void setMuteDisabledCheckbox(bool disabled);
     static void setLevelDisabledCheckbox(bool disabled);

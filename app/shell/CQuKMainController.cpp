@@ -587,11 +587,14 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
         return;
     m_exiting = true;
     m_pTimer.stop();
-    // The status thread first: it may be in the engine, and nothing may be after Close_KVT.
-    bool statusJoined = true;
-    if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController()))
-        statusJoined = system->stopStatusThread(kWorkerJoinBound);
-    const bool joined = EngineWorker::instance().stop(kWorkerJoinBound) && statusJoined;
+    // The status and knob threads first: they may be in the engine, and nothing may be after
+    // Close_KVT (the knob's actions still queued are dropped with its thread).
+    bool threadsJoined = true;
+    if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController())) {
+        threadsJoined = system->stopStatusThread(kWorkerJoinBound);
+        threadsJoined = system->stopKnobThread(kWorkerJoinBound) && threadsJoined;
+    }
+    const bool joined = EngineWorker::instance().stop(kWorkerJoinBound) && threadsJoined;
     if (joined)
         gConnectionPollBusy.store(0); // no poll is in flight any more
     if (closeEngine) {

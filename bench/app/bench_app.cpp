@@ -8,6 +8,7 @@
 // EngineWorker, as the File menu does), put on screen by the system controller, 20 status cycles,
 // and a sleep and a wake through a stand-in logind. Reported: the GUI thread's longest stall
 // (stall_ms, target at most 16 ms) and the time from the load to the setup on screen (load_ms).
+// It starts from a launched KVT, as every load does.
 #include "AppFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
@@ -166,6 +167,31 @@ bool OnEngineWorker(std::function<void()> job)
     return kvt_testing::WaitUntil([&] { return done->load(); }, 120000);
 }
 
+// A setup is only ever loaded from a launched KVT: the launch has made its windows (the process's
+// fonts and style are loaded by then) and the sleep notifier. A session run on its own starts
+// from there too, so that it times the load and not the process's first window.
+void LaunchOnce()
+{
+    static bool launched = false;
+    if (launched)
+        return;
+    launched = true;
+    kvt_testing::ResetAppTestHome();
+    BindEngineTable(kvt_testing::RealEngineTable());
+    simnet::SimNetHarness sim;
+    if (!sim.loaded())
+        return;
+    AddMixedNetwork(sim, 4, 10000);
+    CQuKMainController::SetExitHandler([](int) {});
+    auto controller = std::make_unique<CQuKMainController>();
+    QSignalSpy ended(controller.get(), &CQuKMainController::startSequenceEnded);
+    controller->applicationDidFinishLaunching();
+    kvt_testing::WaitUntil([&] { return ended.count() > 0; }, 120000);
+    controller->exitKVT(true, 0);
+    controller.reset();
+    CQuKMainController::SetExitHandler({});
+}
+
 void SetupSession(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -176,6 +202,7 @@ void SetupSession(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        LaunchOnce();
         kvt_testing::ResetAppTestHome();
         BindEngineTable(kvt_testing::RealEngineTable());
         simnet::SimNetHarness sim;

@@ -224,7 +224,7 @@ TEST_F(LevelWindowTest, FaderOnlyWindowAndBackWithTheGrabs)
     ASSERT_TRUE(kvt_testing::WaitUntil([&] { return window->isVisible(); }));
     ui()->m_pMainSlider->setValue(-60);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(window->size(), QSize(814, 592));
+    EXPECT_EQ(window->size(), QSize(905, 592));
     EXPECT_EQ(window->windowTitle(), "Vartelo Kovanti - Studio A.kvt");
     GrabWindow(window.get(), "mainwindow_main");
 
@@ -253,7 +253,7 @@ TEST_F(LevelWindowTest, FaderOnlyWindowAndBackWithTheGrabs)
     QTest::mouseClick(ui()->m_pBackToMainButton, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(KvtSystemLevel::faderBool());
-    EXPECT_EQ(window->size(), QSize(814, 592));
+    EXPECT_EQ(window->size(), QSize(905, 592));
     EXPECT_EQ(window->windowTitle(), "Vartelo Kovanti - Studio A.kvt");
     EXPECT_TRUE(ui()->m_pMuteAllButton->isVisible());
     EXPECT_TRUE(ui()->m_pNetworkStatusField->isVisible());

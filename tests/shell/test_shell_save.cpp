@@ -113,7 +113,15 @@ TEST_F(SaveAsTest, SaveAsCarriesTheCalibrationFolderAndTheTitleToTheNewName)
     auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "A.kvt") << "the open setup's name is proposed";
-    name->setText("B.kvt");
+    // Typed with the focus in the name field, as a user types: the file the name proposed is
+    // no longer the one chosen.
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    name->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClicks(name, "B.kvt");
+    ASSERT_EQ(panel->selectedFiles().value(0).toStdString(), (folder / "B.kvt").lexically_normal().string());
     // Chosen, as the Save button ends the panel once Qt's own checks have passed.
     static_cast<QDialog*>(panel)->done(QDialog::Accepted);
     ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));

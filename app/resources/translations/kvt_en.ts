@@ -439,5 +439,29 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>ExitPassword_OK</source>
         <translation>Save and quit</translation>
     </message>
+    <message id="Main_SelectedGroup_Name">
+        <source>Main_SelectedGroup_Name</source>
+        <translation>Selected group</translation>
+    </message>
+    <message id="Outline_Name">
+        <source>Outline_Name</source>
+        <translation>Group / channel</translation>
+    </message>
+    <message id="Outline_Solo">
+        <source>Outline_Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message id="Outline_Mute">
+        <source>Outline_Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="Outline_Solo_Cell">
+        <source>Outline_Solo_Cell</source>
+        <translation>Solo %1</translation>
+    </message>
+    <message id="Outline_Mute_Cell">
+        <source>Outline_Mute_Cell</source>
+        <translation>Mute %1</translation>
+    </message>
 </context>
 </TS>
