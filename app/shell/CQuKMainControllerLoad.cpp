@@ -64,15 +64,17 @@ struct LoadVariant {
 };
 
 using K = CQuKMainController::LoadKind;
+// clang-format off
 constexpr std::array<LoadVariant, 6> kLoads{{
-    // kind            field  before mute   boot   check  reread read  passes show  dB     after  zero
-    {K::List, false, true, false, false, false, false, 0, 0, 0, true, false, false},
-    {K::Reload, false, false, true, false, false, false, 1000, 2, 0, true, true, false},
-    {K::AfterWarning, false, false, false, false, true, false, 0, 1, 0, false, false, false},
-    {K::Open, false, false, true, true, true, false, 0, 0, 0, true, true, false},
-    {K::Recent, true, false, true, false, true, false, 0, 0, 500, false, true, true},
-    {K::Document, false, false, false, false, true, true, 0, 0, 0, true, true, false},
+    //                field  before mute   boot   check  reread read  passes show  dB     after  zero
+    {K::List,         false, true,  false, false, false, false, 0,    0,     0,    true,  false, false},
+    {K::Reload,       false, false, true,  false, false, false, 1000, 2,     0,    true,  true,  false},
+    {K::AfterWarning, false, false, false, false, true,  false, 0,    1,     0,    false, false, false},
+    {K::Open,         false, false, true,  true,  true,  false, 0,    0,     0,    true,  true,  false},
+    {K::Recent,       true,  false, true,  false, true,  false, 0,    0,     500,  false, true,  true},
+    {K::Document,     false, false, false, false, true,  true,  0,    0,     0,    true,  true,  false},
 }};
+// clang-format on
 
 const LoadVariant& VariantOf(K kind)
 {
