@@ -13,6 +13,7 @@
 #include "LoadEngine.h"
 #include "PdfViewer.h"
 #include "Registry.h"
+#include "RemoteControl.h"
 #include "SleepNotifier.h"
 #include "SupportFolderRefresh.h"
 #include "TimeScale.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -153,9 +153,8 @@ CQuKMainController::CQuKMainController(QObject* parent)
 
     SetSharedMainController(this);
 
-    // The remote-control application's "activateKVT", from any sender and path.
-    QDBusConnection::sessionBus().connect(QString(), QString(), "org.vartelo.KVT.Remote", "activateKVT", this,
-                                          SLOT(activateKVTWindow()));
+    // The remote-control application's signals on the session bus, "activateKVT" among them.
+    KvtRemoteControl::install();
 }
 
 CQuKMainController::~CQuKMainController()
