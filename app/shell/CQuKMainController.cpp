@@ -5,12 +5,14 @@
 #include "CQuKFirstLaunchWindow.h"
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
+#include "CQuKMainWindow.h"
 #include "CQuKSplashWindow.h"
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
 #include "LoadEngine.h"
+#include "MainMenu.h"
 #include "PdfViewer.h"
 #include "Registry.h"
 #include "RemoteControl.h"
@@ -151,6 +153,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     m_pTimer.setInterval(ScaledMs(500));
     connect(&m_pTimer, &QTimer::timeout, this, &CQuKMainController::handleTimer);
 
+    setupFileMenu();
     SetSharedMainController(this);
 
     // The remote-control application's signals on the session bus, "activateKVT" among them.
@@ -480,38 +483,6 @@ void CQuKMainController::setCurrentWindow(QWidget* window, bool show)
     }
 }
 
-void CQuKMainController::updatedListBox()
-{
-    auto items = std::make_shared<QStringList>();
-    engine(
-        [items] {
-            if (!CEngineAPI::RW_History_List(true))
-                return;
-            for (int i = 0; i < kRecentCount;) {
-                std::array<char, kPathSlotSize> entry{};
-                CEngineAPI::GetHistoryListItem(entry.data(), i);
-                const QString path = QString::fromUtf8(entry.data());
-                // A setup that no longer exists leaves the list; the later entries move up.
-                if (!path.isEmpty() && !QFileInfo::exists(path)) {
-                    CEngineAPI::RemoveHistoryListItem(i);
-                    CEngineAPI::RW_History_List(false);
-                    continue;
-                }
-                if (!path.isEmpty())
-                    items->push_back(path);
-                ++i;
-            }
-        },
-        [this, items] {
-            QListWidget* table = m_pLoadListWindow->ui().m_pLoadListTable;
-            table->clear();
-            for (const QString& path : *items) {
-                auto* row = new QListWidgetItem(path, table);
-                row->setFlags(row->flags() & ~Qt::ItemIsEditable);
-            }
-        });
-}
-
 // ---- The rest of the start-up windows -----------------------------------------------------------
 
 void CQuKMainController::loudSpeakerOnlineNext()
@@ -621,7 +592,15 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
 
 // ---- Menus and help -----------------------------------------------------------------------------
 
-QWidget* CQuKMainController::mainWindow() const { return m_currentWindow.data(); }
+QWidget* CQuKMainController::mainWindow() const
+{
+    // Once a setup is on screen, the system controller's window is the application's main window.
+    if (m_setupShown) {
+        if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController()); system && system->window())
+            return system->window();
+    }
+    return m_currentWindow.data();
+}
 
 bool CQuKMainController::validateMenuItem(int tag, const QString& title) const
 {
@@ -640,6 +619,23 @@ bool CQuKMainController::validateMenuItem(int tag, const QString& title) const
         return true;
     // Every other item needs the system controller's main level window, which exists only once a
     // setup is loaded.
+    auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    if (system == nullptr || !m_setupShown)
+        return false;
+    const QWidget* levelWindow = system->getMainWindow();
+    const bool levelInFront = mainWindow() == levelWindow;
+    // A window titled "KVT" is the fader-only window of a remote-control open.
+    const bool titledKVT = levelWindow->windowTitle() == qtTrId("KVT");
+    if (tag == 10)
+        return levelInFront && !titledKVT;
+    // The acoustic windows, which take tags 2 and 5, are not part of this build.
+    if (!levelInFront)
+        return false;
+    if (titledKVT)
+        return false;
+    if (tag == 1 || tag == 5)
+        return true;
+    // Tag 76 (the standby and extra-gain items) belongs to the system menu, not part of this build.
     return false;
 }
 
