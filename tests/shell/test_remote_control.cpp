@@ -2,6 +2,7 @@
 // signals as the companion application does (from its own path), and the test looks at what the
 // loudspeakers received, the answer signal, the local notification of a remote open, the window
 // brought to the front, and the one line on standard error for anything refused.
+#include "CQuKMainController.h"
 #include "CQuKMainWindow.h"
 #include "MainWindowFixture.h"
 #include "Notifier.h"
@@ -84,11 +85,15 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
+    // Studio A on screen. Its status thread is stopped, so that the only level frames are the
+    // ones the remote control's signals cause.
     CQuKSystemController* showStudio()
     {
         addStudio();
         startEngine();
-        return loadSetup(saveSetup("Studio A"));
+        CQuKSystemController* c = loadSetup(saveSetup("Studio A"));
+        EXPECT_TRUE(c->stopStatusThread());
+        return c;
     }
     bool settle(CQuKSystemController* c)
     {
@@ -345,6 +350,29 @@ TEST_F(RemoteControlTest, OpenRequestCarriesTheFaderOnlyFlag)
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted.front(), (QStringList{QString::fromStdString(file.string()), "1"}));
     QObject::disconnect(observer);
+}
+
+TEST_F(RemoteControlTest, SetupFileNameLoadsThatSetupOnce)
+{
+    addStudio();
+    startEngine();
+    const QString a = QString::fromStdString(saveSetup("Studio A").string());
+    const QString b = QString::fromStdString(saveSetup("Studio B").string());
+    CQuKMainController main;
+    QSignalSpy loaded(&main, &CQuKMainController::setupLoaded);
+    main.loadSetup(a);
+    ASSERT_TRUE(kvt_testing::WaitUntil([&] { return loaded.count() == 1; }, 15000)) << "Studio A came on screen";
+    auto* c = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->window(), c->getMainWindow());
+
+    send(KvtRemote::kOpenFileSignal, {b});
+    ASSERT_TRUE(kvt_testing::WaitUntil([&] { return loaded.count() == 2; }, 15000)) << "Studio B came on screen";
+    EXPECT_EQ(loaded.at(1).at(0).toString(), b);
+    EXPECT_EQ(c->getMainWindow()->windowTitle(), "Vartelo Kovanti - Studio B.kvt");
+    EXPECT_EQ(main.GetSetupName(), "Studio B");
+    kvt_testing::WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(loaded.count(), 2) << "one load per request";
 }
 
 TEST_F(RemoteControlTest, ActivateRaisesTheMainLevelWindow)
