@@ -1,9 +1,13 @@
 // bin/KVT in a child process, offscreen on a simulated network, with a session bus of its own
 // (dbus-daemon --session): the companion's signals come from dbus-send outside the program and
 // dbus-monitor watches for KVT's answer; refused signals say one line on standard error and send
-// the loudspeakers nothing.
+// the loudspeakers nothing. The setups KVT opens are written beforehand by the engine in another
+// child process, on a network of the same loudspeakers.
+#include "KVTTypes.h"
+
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,7 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +44,70 @@ std::string ReadAll(const fs::path& p)
     return s.str();
 }
 
+// The start-up level of the setups written here (-30 dB), and its fraction as a level frame
+// carries it: the gain in single precision times the largest 24-bit fraction, truncated.
+constexpr int kStartUpPosition = -60;
+std::string LevelFrameData(float dB)
+{
+    const auto fraction = static_cast<uint32_t>(static_cast<float>(std::pow(10.0, dB / 20.0)) * 8388607.0f);
+    char text[16];
+    std::snprintf(text, sizeof text, "1F %02X %02X %02X", (fraction >> 16) & 0xFF, (fraction >> 8) & 0xFF,
+                  fraction & 0xFF);
+    return text;
+}
+
+// The engine's entry points, bound by name in the child that writes the setups.
+struct EngineApi {
+#define KVT_PLANNED(area, name)
+#define KVT_ENTRY(area, ret, name, method, params, args, fail) ret(*name) params = nullptr;
+#include "KVTEntryPoints.def"
+#undef KVT_ENTRY
+#undef KVT_PLANNED
+};
+
+// In a child process: the engine on the network of `network` (a file without a frame log) writes
+// the setup it finds to each of `files`, as a wizard's save does. Exit status 0 when all are written.
+[[noreturn]] void WriteSetupsAndExit(const fs::path& network, const fs::path& system,
+                                     const std::vector<fs::path>& files)
+{
+    setenv("KVT_HID_PLUGIN", (Build() + "/lib/test/KVTSimNet.so").c_str(), 1);
+    setenv("KVT_SIMNET_NETWORK", network.c_str(), 1);
+    const char* plugin = std::getenv("KVT_ENGINE_PLUGIN");
+    void* engine = plugin != nullptr ? dlopen(plugin, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (engine == nullptr) {
+        std::fprintf(stderr, "no engine: %s\n", plugin != nullptr ? dlerror() : "KVT_ENGINE_PLUGIN unset");
+        _exit(2);
+    }
+    EngineApi kvt;
+#define KVT_PLANNED(area, name)
+#define KVT_ENTRY(area, ret, name, method, params, args, fail)                                                         \
+    kvt.name = reinterpret_cast<decltype(kvt.name)>(dlsym(engine, #name));
+#include "KVTEntryPoints.def"
+#undef KVT_ENTRY
+#undef KVT_PLANNED
+    kvt.Start_KVT();
+    kvt.LoadStartValues();
+    std::string folder = system.string() + "/";
+    kvt.SetSystemDir(folder.data());
+    if (kvt.Check_Interface() != 0 && kvt.CheckNewNodes())
+        kvt.GroupMode(255, false, false, false);
+    kvt.ClearStart();
+    kvt.SetDemoMode(false);
+    kvt.SetKVTStartUpVolume(kStartUpPosition);
+    int status = 0;
+    for (const fs::path& file : files) {
+        std::string path = file.string();
+        kvt.ClearPassWord();
+        kvt.SetFileOpen(path.data(), path.data());
+        char user[512] = "", written[512] = "";
+        std::error_code ec;
+        if (!kvt.NewSetupSave(user, written) || !fs::copy_file(written, file, fs::copy_options::overwrite_existing, ec))
+            status = 3;
+    }
+    kvt.Close_KVT();
+    _exit(status);
+}
+
 int Count(const std::string& text, const std::string& part)
 {
     int n = 0;
@@ -47,6 +118,8 @@ int Count(const std::string& text, const std::string& part)
 
 class RemoteProcess : public ::testing::Test {
 protected:
+    static constexpr char kNetwork[] = "twoway 2002\ntwoway 2003\nsubwoofer 1001\n";
+
     void SetUp() override
     {
         char tmpl[] = "/tmp/kvt-remote-XXXXXX";
@@ -65,8 +138,7 @@ protected:
                 "KVT_SIMNET_NETWORK=" + (root_ / "network.txt").string()};
         if (const char* path = std::getenv("PATH"))
             env_.push_back(std::string("PATH=") + path);
-        std::ofstream(root_ / "network.txt") << "twoway 2002\nsubwoofer 1001\n"
-                                             << "log " << (root_ / "frames.log").string() << "\n";
+        std::ofstream(root_ / "network.txt") << kNetwork << "log " << (root_ / "frames.log").string() << "\n";
         StartBus();
     }
     void TearDown() override
@@ -139,13 +211,44 @@ protected:
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(root_ / "send.txt");
     }
 
-    void LaunchKvt() { kvt_ = Spawn({Build() + "/bin/KVT"}, root_ / "stdout.txt", root_ / "stderr.txt"); }
+    void LaunchKvt(const std::vector<std::string>& args = {})
+    {
+        std::vector<std::string> argv = {Build() + "/bin/KVT"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        kvt_ = Spawn(argv, root_ / "stdout.txt", root_ / "stderr.txt");
+    }
     void WatchAnswers()
     {
         monitor_ =
             Spawn({"dbus-monitor", "--session",
                    "type='signal',interface='org.vartelo.KVT.Remote',member='NotificationForLaunchQueryFromKVT'"},
                   root_ / "monitor.txt", root_ / "monitor-err.txt");
+    }
+    // The setups `names` ("<name>.kvt" in the setup folder) of the network now in the network
+    // file, written by the engine in a child process.
+    std::vector<fs::path> MakeSetups(const std::vector<std::string>& names)
+    {
+        const fs::path folder = root_ / "home" / "Documents" / "Vartelo" / "KVT";
+        fs::create_directories(folder);
+        fs::create_directories(root_ / "writer");
+        std::vector<fs::path> files;
+        for (const std::string& name : names)
+            files.push_back(folder / (name + ".kvt"));
+        // The same loudspeakers without the frame log.
+        std::ofstream(root_ / "writer" / "network.txt") << kNetwork;
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            WriteSetupsAndExit(root_ / "writer" / "network.txt", root_ / "writer", files);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the setups were written";
+        return files;
+    }
+    // Entry 0 of the engine's recent list "res.bin" in KVT's support folder.
+    std::string RecentHead() const
+    {
+        const std::string block = ReadAll(root_ / "data" / "Vartelo" / "KVT" / "VAZo" / "res.bin");
+        return block.substr(0, std::min(block.find('\0'), block.size()));
     }
     std::string Stderr() const { return ReadAll(root_ / "stderr.txt"); }
     std::string Monitor() const { return ReadAll(root_ / "monitor.txt"); }
@@ -158,15 +261,15 @@ protected:
                 lines.push_back(line);
         return lines;
     }
-    // Level frames (command 1F) among the frames from `from` on.
-    int LevelFrames(size_t from) const
+    // The level frames (command 1F) among the frames from `from` on.
+    std::vector<std::string> LevelFrames(size_t from) const
     {
         const std::vector<std::string> frames = Frames();
-        int n = 0;
+        std::vector<std::string> level;
         for (size_t i = from; i < frames.size(); ++i)
             if (frames[i].size() >= 5 && frames[i].substr(3, 2) == "1F")
-                ++n;
-        return n;
+                level.push_back(frames[i]);
+        return level;
     }
     bool WaitFor(const std::function<bool()>& done, milliseconds bound = milliseconds(15000))
     {
@@ -239,7 +342,44 @@ TEST_F(RemoteProcess, QueryIsAnsweredAndRefusedSignalsSayOneLineAndSendNothing)
     std::this_thread::sleep_for(milliseconds(300));
     const std::string err = Stderr();
     EXPECT_EQ(Count(err, "remote control"), 3) << err;
-    EXPECT_EQ(LevelFrames(from), 0);
+    EXPECT_TRUE(LevelFrames(from).empty());
+    EXPECT_EQ(Terminate(), 0) << Stderr();
+}
+
+TEST_F(RemoteProcess, VolumeUpSendsALevelAndAFileNameOpensThatSetup)
+{
+    const std::vector<fs::path> setups = MakeSetups({"Studio A", "Studio B"});
+    ASSERT_TRUE(fs::is_regular_file(setups[1]));
+    LaunchKvt({setups[0].string()});
+    ASSERT_TRUE(WaitFor([&] { return RecentHead() == setups[0].string(); })) << RecentHead() << Stderr();
+
+    // The setup comes on screen at its start-up level, -30 dB.
+    auto levelSent = [&](const std::string& data, size_t from) {
+        for (const std::string& frame : LevelFrames(from))
+            if (frame.find(data) == 3)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return levelSent(LevelFrameData(-30.0f), 0); })) << Stderr();
+    // "VolumeUp" moves it one step, to -29.5 dB (asked again while the setup is still coming on
+    // screen, when it is refused).
+    const std::string up = LevelFrameData(-29.5f);
+    ASSERT_FALSE(levelSent(up, 0));
+    ASSERT_TRUE(WaitFor([&] {
+        Send("NotificationForKVTApplication", {"string:VolumeUp"});
+        return WaitFor([&] { return levelSent(up, 0); }, milliseconds(500));
+    })) << Stderr();
+
+    Send("NotificationForKVTApplicationOpenFileWithName", {"string:" + setups[1].string()});
+    EXPECT_TRUE(WaitFor([&] { return RecentHead() == setups[1].string(); })) << RecentHead() << Stderr();
+
+    // A name that is no setup file changes nothing and says one line.
+    const std::string recent = ReadAll(root_ / "data" / "Vartelo" / "KVT" / "VAZo" / "res.bin");
+    Send("NotificationForKVTApplicationOpenFileWithName", {"string:" + (root_ / "Notes.txt").string()});
+    EXPECT_TRUE(WaitFor([&] { return Stderr().find("Notes.txt") != std::string::npos; })) << Stderr();
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(Count(Stderr(), "Notes.txt"), 1) << Stderr();
+    EXPECT_EQ(ReadAll(root_ / "data" / "Vartelo" / "KVT" / "VAZo" / "res.bin"), recent);
     EXPECT_EQ(Terminate(), 0) << Stderr();
 }
 
