@@ -27,6 +27,21 @@ QByteArray Shown(const QString& signature)
     return signature.isEmpty() ? QByteArrayLiteral("none") : ("'" + signature.toUtf8() + "'");
 }
 
+// Outside text for a line on standard error: control characters escaped, so that it stays one
+// line and sends the terminal nothing.
+QByteArray Printable(const QString& text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            out += QByteArray("\\x") + QByteArray::number(byte, 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
 // The system level of a setup on screen; none (with a line saying so) without one.
 KvtSystemLevel* LevelOnScreen(const QString& value)
 {
@@ -177,7 +192,7 @@ void KvtRemoteControl::openFileSignal(const QDBusMessage& message)
         const QString problem = RemoteSetupFileProblem(path);
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "KVT: the remote control's setup \"%s\" is not opened: %s\n",
-                         path.toUtf8().constData(), problem.toUtf8().constData());
+                         Printable(path).constData(), problem.toUtf8().constData());
         } else {
             KvtNotifier::instance().post(
                 QLatin1String(KvtRemote::kOpenFileNotification),

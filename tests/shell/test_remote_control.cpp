@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -309,6 +310,7 @@ TEST_F(RemoteControlTest, SetupFileNamePostsTheOpenRequestAndOtherNamesAreRefuse
         {(folder / "Folder.kvt").string(), false},
         {(folder / "Notes.txt").string(), false},
         {(folder / "Studio D.kvt.bak").string(), false},
+        {(folder / "Two\nlines\x1b[2J.kvt").string(), false}, // said on one line, escaped
         {"Studio B.kvt", false}, // relative
         {"", false},
     };
@@ -328,6 +330,8 @@ TEST_F(RemoteControlTest, SetupFileNamePostsTheOpenRequestAndOtherNamesAreRefuse
         } else {
             EXPECT_TRUE(posted.empty());
             EXPECT_EQ(CountLines(err, "remote control"), 1) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
         }
     }
     QObject::disconnect(observer);
