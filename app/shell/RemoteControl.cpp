@@ -57,15 +57,6 @@ KvtSystemLevel* LevelOnScreen(const QString& value)
 
 } // namespace
 
-std::optional<RemoteOpenRequest> ReadRemoteOpenRequest(const QString& name, const QStringList& info)
-{
-    if (name != QLatin1String(KvtRemote::kOpenFileNotification) || info.size() != 2)
-        return std::nullopt;
-    if (info[1] != QLatin1String("0") && info[1] != QLatin1String("1"))
-        return std::nullopt;
-    return RemoteOpenRequest{info[0], info[1] == QLatin1String("1")};
-}
-
 QString RemoteSetupFileProblem(const QString& path)
 {
     if (path.isEmpty())

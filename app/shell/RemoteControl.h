@@ -14,16 +14,14 @@
 // A signal with other arguments than these is refused with one line on standard error. The level
 // actions need the system controller's main level window on screen; without it each is refused
 // with a line. A file name is taken only when it names an existing regular file ending ".kvt" or
-// ".set" in at most 254 UTF-8 bytes (the engine's setup path); the main controller loads it.
+// ".set" in at most 254 UTF-8 bytes (the engine's setup path); the main controller loads it while
+// the main level window is in front and nothing modal is up.
 //
 // Everything here runs on the GUI thread.
 #pragma once
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 class QDBusMessage;
 
@@ -41,16 +39,6 @@ inline constexpr char kOpenFileNotification[] = "NotificationForMainController";
 // The longest setup path the engine takes, in UTF-8 bytes.
 inline constexpr int kSetupPathBytes = 254;
 } // namespace KvtRemote
-
-// What a "NotificationForMainController" asks for.
-struct RemoteOpenRequest {
-    QString fileName;
-    bool faderButtonClicked = false;
-};
-
-// The request of a local notification `name` with `info`; none for any other notification or for
-// info not of its form.
-std::optional<RemoteOpenRequest> ReadRemoteOpenRequest(const QString& name, const QStringList& info);
 
 // Why `path` is no setup file a remote may open; empty when it is one.
 QString RemoteSetupFileProblem(const QString& path);

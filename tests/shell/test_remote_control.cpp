@@ -322,11 +322,6 @@ TEST_F(RemoteControlTest, SetupFileNamePostsTheOpenRequestAndOtherNamesAreRefuse
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted.front(), (QStringList{QString::fromStdString(k.path), "0"}));
             EXPECT_EQ(CountLines(err, "remote control"), 0) << err;
-            const std::optional<RemoteOpenRequest> request =
-                ReadRemoteOpenRequest(KvtRemote::kOpenFileNotification, posted.front());
-            ASSERT_TRUE(request.has_value());
-            EXPECT_EQ(request->fileName.toStdString(), k.path);
-            EXPECT_FALSE(request->faderButtonClicked);
         } else {
             EXPECT_TRUE(posted.empty());
             EXPECT_EQ(CountLines(err, "remote control"), 1) << err;
