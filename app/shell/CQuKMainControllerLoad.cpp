@@ -321,7 +321,9 @@ QString MakeSetupFolder(const std::string& folder)
 {
     if (folder.empty())
         return QDir::homePath();
-    const std::filesystem::path dir(folder);
+    std::filesystem::path dir = std::filesystem::path(folder).lexically_normal();
+    if (dir.filename().empty())
+        dir = dir.parent_path(); // the engine's folder ends in "/"
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
         std::filesystem::create_directory(dir.parent_path(), ec);

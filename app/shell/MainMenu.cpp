@@ -112,9 +112,9 @@ KvtMainMenu::~KvtMainMenu()
 {
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
+    // The windows may outlive the menu (the main level window lives for the process).
     for (auto& [window, bar] : m_bars)
-        if (bar)
-            bar->clear();
+        delete bar.data();
 }
 
 QAction* KvtMainMenu::action(MenuItem item) const { return m_actions[Index(item)]; }
