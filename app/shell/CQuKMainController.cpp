@@ -15,6 +15,7 @@
 #include "MainMenu.h"
 #include "PdfViewer.h"
 #include "Registry.h"
+#include "RemoteControl.h"
 #include "SleepNotifier.h"
 #include "SupportFolderRefresh.h"
 #include "TimeScale.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -156,9 +156,8 @@ CQuKMainController::CQuKMainController(QObject* parent)
     setupFileMenu();
     SetSharedMainController(this);
 
-    // The remote-control application's "activateKVT", from any sender and path.
-    QDBusConnection::sessionBus().connect(QString(), QString(), "org.vartelo.KVT.Remote", "activateKVT", this,
-                                          SLOT(activateKVTWindow()));
+    // The remote-control application's signals on the session bus, "activateKVT" among them.
+    KvtRemoteControl::install();
 }
 
 CQuKMainController::~CQuKMainController()
