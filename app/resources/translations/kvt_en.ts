@@ -586,6 +586,7 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     <message id="Setup_Back_To_Main">
         <source>Setup_Back_To_Main</source>
         <translation>Back to Main Window</translation>
+    </message>
     <message id="GroupEdit_Title">
         <source>GroupEdit_Title</source>
         <translation>Group</translation>
