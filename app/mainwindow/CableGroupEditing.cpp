@@ -150,7 +150,7 @@ private:
     void closeCableEditors();
     void restoreCableNames(const QString& a, const QString& b);
 
-    void showGroupEditor(int mode);
+    void showGroupEditor(int mode, int group);
     void storeGroup();
     void clearGroupFlags();
     // Update_Groups_LastExpanded without changing the active group.
@@ -165,6 +165,10 @@ private:
     int m_jobs = 0;
 
     int m_sToSelect = 0;
+    // The cable and the group being edited: each job makes them the engine's current ones again,
+    // as other windows' engine work may have changed those in between.
+    int m_cable = 0;
+    int m_group = 0;
     std::array<char, kGroupNameSlot> m_pChar{}; // the edited group's name before the edit
     bool m_pAddGroupFlag = false, m_pCopyGroupFlag = false, m_bGroupCopyFlag = false, m_bEditGroupCancel = false;
 };
@@ -273,6 +277,7 @@ void CableGroupEditor::readCableForEditor(CableShown& shown)
 void CableGroupEditor::showCableEditor(const CableShown& shown)
 {
     m_twoChannelEditor = shown.twoChannels;
+    m_cable = shown.cable;
     const QString title = qtTrId("Cable_Box").arg(shown.cable);
     QWidget* editor = nullptr;
     if (shown.twoChannels) {
@@ -406,7 +411,8 @@ void CableGroupEditor::saveEditCable()
     };
     auto checked = std::make_shared<Checked>();
     job(
-        [a = a, b = b, two, equal, checked] {
+        [cable = m_cable, a = a, b = b, two, equal, checked] {
+            CEngineAPI::SetCurrentCable(cable);
             std::array<char, kChannelSlot> na{}, nb{};
             if (!equal) {
                 // A name over the slot is refused by the field; one that still does not fit
@@ -460,7 +466,8 @@ void CableGroupEditor::storeCable()
 {
     const auto [a, b] = fieldNames();
     job(
-        [a = a, b = b] {
+        [cable = m_cable, a = a, b = b] {
+            CEngineAPI::SetCurrentCable(cable);
             std::array<char, kChannelSlot> na{}, nb{};
             PutText(na, a);
             PutText(nb, b);
@@ -481,7 +488,11 @@ void CableGroupEditor::storeCable()
 
 void CableGroupEditor::cancelEditCable()
 {
-    job([] { CEngineAPI::CancelCableDefinition(); },
+    job(
+        [cable = m_cable] {
+            CEngineAPI::SetCurrentCable(cable);
+            CEngineAPI::CancelCableDefinition();
+        },
         [this] {
             KvtReturnToSetupWindow(m_controller);
             closeCableEditors();
@@ -536,9 +547,10 @@ void CableGroupEditor::removeCable(int row)
 
 // ---- Groups ---------------------------------------------------------------------------------------
 
-void CableGroupEditor::showGroupEditor(int mode)
+void CableGroupEditor::showGroupEditor(int mode, int group)
 {
-    m_pGroupController->setupWindow(mode);
+    m_group = group;
+    m_pGroupController->setupWindow(mode, group);
     KvtControllerWindow* editor = m_pGroupController->window();
     m_controller->setWindow(editor);
     editor->show();
@@ -557,8 +569,9 @@ void CableGroupEditor::addGroup()
             if (!*allowed)
                 return;
             KvtByPassEqOff(m_controller);
+            auto group = std::make_shared<int>(0);
             job(
-                [] {
+                [group] {
                     CEngineAPI::StartGroupAdd();
                     CEngineAPI::SetCurrentGroup(CEngineAPI::GetNumberOfGroups());
                     CEngineAPI::AddCurrentGroup();
@@ -567,9 +580,10 @@ void CableGroupEditor::addGroup()
                     // The count takes the new group in before its tree is built, so that the
                     // editor shows its number among the groups.
                     CEngineAPI::SetNumberOfGroups(CEngineAPI::GetCurrentGroup());
+                    *group = CEngineAPI::GetCurrentGroup();
                 },
-                [this] {
-                    showGroupEditor(CQuKGroupEditController::NewGroup);
+                [this, group] {
+                    showGroupEditor(CQuKGroupEditController::NewGroup, *group);
                     m_pAddGroupFlag = true;
                 });
         });
@@ -598,8 +612,8 @@ void CableGroupEditor::copyGroup()
                     CEngineAPI::DefineGroup(row); // the copy takes the selected group's members
                     CEngineAPI::SetCurrentGroup(count + 1);
                 },
-                [this] {
-                    showGroupEditor(CQuKGroupEditController::CopyGroup);
+                [this, count] {
+                    showGroupEditor(CQuKGroupEditController::CopyGroup, count + 1);
                     m_bGroupCopyFlag = true;
                 });
         });
@@ -623,10 +637,10 @@ void CableGroupEditor::editGroup()
             CEngineAPI::GetGroupName(name->data());
             name->back() = '\0';
         },
-        [this, name] {
+        [this, name, row] {
             m_pChar = *name;
             KvtByPassEqOff(m_controller);
-            showGroupEditor(CQuKGroupEditController::EditGroup);
+            showGroupEditor(CQuKGroupEditController::EditGroup, row + 1);
         });
 }
 
@@ -651,7 +665,8 @@ void CableGroupEditor::storeGroupName()
     const QString name = m_pGroupController->getName();
     auto refused = std::make_shared<bool>(false);
     job(
-        [name, refused] {
+        [group = m_group, name, refused] {
+            CEngineAPI::SetCurrentGroup(group);
             if (!name.isEmpty()) {
                 // The engine writes the name it keeps back into the buffer: a copy of our own.
                 std::array<char, kGroupNameSlot> buffer{};
@@ -713,12 +728,13 @@ void CableGroupEditor::cancelEditGroup()
     const bool add = m_pAddGroupFlag;
     std::array<char, kGroupNameSlot> name = m_pChar;
     job(
-        [copy, add, name]() mutable {
+        [group = m_group, copy, add, name]() mutable {
+            CEngineAPI::SetCurrentGroup(group);
             if (copy) {
                 CEngineAPI::CancelGroupCopy();
                 CEngineAPI::StartGroupEdit();
             } else if (add) {
-                CEngineAPI::DeleteGroup(CEngineAPI::GetCurrentGroup()); // the slot past the last
+                CEngineAPI::DeleteGroup(group); // the slot past the last: the added group
             } else {
                 CEngineAPI::RestoreGroupDataForCancel(name.data());
             }

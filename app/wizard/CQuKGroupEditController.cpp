@@ -243,6 +243,8 @@ CQuKGroupEditController::CQuKGroupEditController(QObject* parent)
     m_ui->m_pOutlineView2->setIconSize(QSize(20, 20));
     m_ui->m_pOutlineView2->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_ui->m_pOutlineView2->setTextElideMode(Qt::ElideNone);
+    // Always fully expanded: no disclosure triangles.
+    m_ui->m_pOutlineView2->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     connect(m_ui->m_pOutlineView2, &QTreeView::doubleClicked, this, [this] { outlineAction(); });
     connect(m_ui->m_pGroupName, &QLineEdit::editingFinished, this, &CQuKGroupEditController::textAction);
     connect(m_ui->m_pOKButton, &QPushButton::clicked, this, [this] {
@@ -265,9 +267,10 @@ int CQuKGroupEditController::getHelpPageForWindow(const QWidget* window) const
 
 QString CQuKGroupEditController::getName() const { return m_ui->m_pGroupName->text(); }
 
-void CQuKGroupEditController::setupWindow(int mode)
+void CQuKGroupEditController::setupWindow(int mode, int group)
 {
     m_mode = mode;
+    m_group = group;
     const uint64_t generation = ++m_generation;
     // The old tree goes at once: nothing of it can be clicked while the new one is read.
     m_model->setRoot(std::make_unique<CQuKGroupNode>());
@@ -276,7 +279,9 @@ void CQuKGroupEditController::setupWindow(int mode)
     ++m_jobs;
     auto built = std::make_shared<Built>();
     QPointer<CQuKGroupEditController> self(this);
-    EngineWorker::instance().post([self, built, mode, generation] {
+    EngineWorker::instance().post([self, built, mode, group, generation] {
+        if (group > 0)
+            CEngineAPI::SetCurrentGroup(group);
         if (!CEngineAPI::GetWizardNew() && CEngineAPI::GetGroupEdit())
             CEngineAPI::StoreGroupDataForCancel();
         if (mode == CopyGroup)
@@ -397,7 +402,9 @@ void CQuKGroupEditController::sendToggles(std::vector<Toggle> toggles)
         return;
     ++m_jobs;
     QPointer<CQuKGroupEditController> self(this);
-    EngineWorker::instance().post([self, toggles = std::move(toggles)] {
+    EngineWorker::instance().post([self, group = m_group, toggles = std::move(toggles)] {
+        if (group > 0)
+            CEngineAPI::SetCurrentGroup(group);
         for (const Toggle& t : toggles)
             SendMembership(t.label, t.channel, t.type);
         PostToGui([self] {

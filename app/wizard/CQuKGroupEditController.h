@@ -69,8 +69,10 @@ public:
     // Prepares the editor for the engine's current group: mode 1 a new group (every loudspeaker
     // made a member, named "Group " and its number when it has no name), 2 a copy (the members the
     // copy took, named as a new group), 3 an edit (the group as it stands). Returns at once; the
-    // tree is on screen when treeBuilt is emitted. Any other mode shows an unnamed root.
-    void setupWindow(int mode);
+    // tree is on screen when treeBuilt is emitted. Any other mode shows an unnamed root. `group`
+    // (1-based) is made the engine's current group first in each of this editor's jobs, so that
+    // other windows' engine work in between cannot redirect the edit; 0 keeps the engine's.
+    void setupWindow(int mode, int group = 0);
     // The name field's text; empty when the user typed nothing.
     QString getName() const;
     // A double click on the selected row (see above); nothing while a build is under way.
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<Ui::CQuKGroupEditController> m_ui;
     CQuKGroupTreeModel* m_model = nullptr; // a child of this controller
     int m_mode = 0;
+    int m_group = 0; // the edited group, 0: the engine's current one
     int m_jobs = 0;
     uint64_t m_generation = 0; // the newest build; an older one's result is dropped
 };

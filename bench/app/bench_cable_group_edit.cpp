@@ -5,9 +5,11 @@
 // answered OK) and a group edit (Edit Group, whose tree sends every shown loudspeaker's membership
 // again, one loudspeaker taken out, OK, saved).
 //
-// Reported: the GUI thread's longest stall in each (stall_cable_edit_ms, stall_group_edit_ms;
-// target at most 16 ms) and each edit's time to the stored file (cable_edit_ms, group_edit_ms;
-// the sheets are answered as soon as they show).
+// Reported: the GUI thread's longest stall while each editor opens and while each edit is saved
+// (stall_open_cable_ms, stall_save_cable_ms, stall_open_group_ms, stall_save_group_ms; target at
+// most 16 ms), the time until the group editor's tree is on screen with every membership sent
+// (open_group_ms), and each edit's time to the stored file (cable_edit_ms, group_edit_ms; the
+// sheets are answered as soon as they show).
 #include "AppFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKSystemController.h"
@@ -104,7 +106,8 @@ void EditSession(benchmark::State& state)
 {
     SetTimeScale(1.0);
     StallWatch watch;
-    double stallCable = 0, stallGroup = 0, cableSum = 0, groupSum = 0;
+    double stallOpenCable = 0, stallSaveCable = 0, stallOpenGroup = 0, stallSaveGroup = 0;
+    double cableSum = 0, groupSum = 0, openGroupSum = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -182,16 +185,23 @@ void EditSession(benchmark::State& state)
         QWidget* editor = nullptr;
         kvt_testing::WaitUntil([&] { return (editor = Visible("m_pCableSingleEditWindow")) != nullptr; }, 120000);
         if (editor == nullptr) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    fprintf(stderr, "visible: %s\n", qPrintable(w->objectName()));
+            fprintf(stderr, "edit enabled %d runs %d\n", ui->m_pEditCableButton->isEnabled(), runs);
             state.SkipWithError("the cable editor did not open");
             return;
         }
         auto* field = editor->findChild<QLineEdit*>("m_pSingleModeChannelAField");
+        kvt_testing::WaitUntil([&] { return Settled(c); }, 120000);
+        stallOpenCable = std::max(stallOpenCable, watch.stopMs());
+        watch.start();
         field->setText(QStringLiteral("Left %1").arg(runs));
         answers.answerNext(1);
         editor->findChild<QPushButton*>("m_pSingleOKButton")->click();
         kvt_testing::WaitUntil([&] { return Stamp(file) != stamp && Settled(c); }, 120000);
         cableSum += duration<double, std::milli>(steady_clock::now() - started).count();
-        stallCable = std::max(stallCable, watch.stopMs());
+        stallSaveCable = std::max(stallSaveCable, watch.stopMs());
 
         // A group edit: the first group's first loudspeaker taken out and saved.
         CQuKSystemSetupWindow::selectRow(ui->m_pGroupTableView, 0);
@@ -212,15 +222,19 @@ void EditSession(benchmark::State& state)
             state.SkipWithError("the group editor did not open");
             return;
         }
+        openGroupSum += duration<double, std::milli>(steady_clock::now() - started).count();
+        stallOpenGroup = std::max(stallOpenGroup, watch.stopMs());
+        watch.start();
         const QModelIndex speaker = tree->model()->index(0, 0, tree->model()->index(0, 0, tree->model()->index(0, 0)));
-        tree->selectionModel()->select(speaker, QItemSelectionModel::ClearAndSelect);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(speaker).center());
+        const QPoint at = tree->visualRect(speaker).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
         kvt_testing::WaitUntil([&] { return Settled(c); }, 120000);
         answers.answerNext(1);
         Visible("m_pGroupEditWindow")->findChild<QPushButton*>("m_pOKButton")->click();
         kvt_testing::WaitUntil([&] { return Stamp(file) != stamp && Settled(c); }, 120000);
         groupSum += duration<double, std::milli>(steady_clock::now() - started).count();
-        stallGroup = std::max(stallGroup, watch.stopMs());
+        stallSaveGroup = std::max(stallSaveGroup, watch.stopMs());
         ++runs;
 
         state.PauseTiming();
@@ -231,8 +245,11 @@ void EditSession(benchmark::State& state)
         EngineWorker::instance().stop(seconds(5));
         state.ResumeTiming();
     }
-    state.counters["stall_cable_edit_ms"] = stallCable;
-    state.counters["stall_group_edit_ms"] = stallGroup;
+    state.counters["stall_open_cable_ms"] = stallOpenCable;
+    state.counters["stall_save_cable_ms"] = stallSaveCable;
+    state.counters["stall_open_group_ms"] = stallOpenGroup;
+    state.counters["stall_save_group_ms"] = stallSaveGroup;
+    state.counters["open_group_ms"] = runs > 0 ? openGroupSum / runs : 0;
     state.counters["cable_edit_ms"] = runs > 0 ? cableSum / runs : 0;
     state.counters["group_edit_ms"] = runs > 0 ? groupSum / runs : 0;
 }
