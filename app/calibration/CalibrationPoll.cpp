@@ -1,5 +1,6 @@
 #include "CalibrationPoll.h"
 
+#include "CalibrationPaths.h"
 #include "ComponentStart.h"
 #include "SafeFile.h"
 
@@ -83,7 +84,7 @@ void KvtCalibrationPoll::startLoopback(const KvtLoopbackSettings& settings, doub
     m_component = std::make_unique<KvtComponentProcess>();
     connect(m_component.get(), &KvtComponentProcess::failedToStart, this, &KvtCalibrationPoll::fail);
     QString why;
-    if (!m_component->start(m_folder, QString::fromLatin1(kLoopbackLaunchScript), {}, &why)) {
+    if (!m_component->start(m_folder, QString::fromLatin1(calibration::kRingtestScript), {}, &why)) {
         fail(why);
         return;
     }
@@ -110,15 +111,15 @@ void KvtCalibrationPoll::pollOnce()
     // Whether the component had ended is noted before the files are tested: what it wrote
     // before it ended is then there to be seen.
     const bool ended = !m_component || m_component->hasEnded();
-    const bool result = Exists(m_folder + QStringLiteral("soundcardLF.txt"));
-    const bool mat = Exists(m_folder + QStringLiteral("_SystemLoopback.mat"));
-    const bool error = Exists(m_folder + QStringLiteral("error.txt"));
+    const bool result = Exists(m_folder + QString::fromLatin1(calibration::kSoundcardLFFile));
+    const bool mat = Exists(m_folder + QString::fromLatin1(calibration::kSystemLoopbackFile));
+    const bool error = Exists(m_folder + QString::fromLatin1(calibration::kErrorFile));
     emit cycle();
     if (!m_active)
         return;
 
     if (error) {
-        fail(ErrorFileText(m_folder + QStringLiteral("error.txt")));
+        fail(ErrorFileText(m_folder + QString::fromLatin1(calibration::kErrorFile)));
         return;
     }
     if (result && mat) {

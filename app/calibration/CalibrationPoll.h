@@ -24,8 +24,6 @@
 
 class KvtComponentProcess;
 
-// The launch script of the loop-back component, in the support folder; it takes no arguments.
-inline constexpr const char* kLoopbackLaunchScript = "g_ringtest.sh";
 // The poll's interval.
 constexpr int kCalibrationPollIntervalMs = 500;
 

@@ -1,5 +1,6 @@
 #include "InputCalibration.h"
 
+#include "CalibrationPaths.h"
 #include "SafeFile.h"
 
 #include <algorithm>
@@ -15,10 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLoopbackFile = "Loopback.txt";
-constexpr const char* kLoopbackMatFile = "_SystemLoopback.mat";
-constexpr const char* kLoopbackResultFile = "soundcardLF.txt";
-constexpr const char* kErrorFile = "error.txt";
+using calibration::kErrorFile;
+using calibration::kLoopbackFile;
+using calibration::kSoundcardLFFile;
+using calibration::kSystemLoopbackFile;
 
 // More than four short lines and a device name never come from our writer.
 constexpr std::size_t kLoopbackFileLimit = 4096;
@@ -237,7 +238,8 @@ bool KvtWriteLoopbackFile(const std::string& folder, const KvtLoopbackSettings& 
 KvtStoredCheck KvtCheckStoredCalibration(const std::string& folder, const std::string& deviceName)
 {
     KvtStoredCheck check;
-    if (folder.empty() || !Exists(fs::path(folder) / kLoopbackFile) || !Exists(fs::path(folder) / kLoopbackMatFile)) {
+    if (folder.empty() || !Exists(fs::path(folder) / kLoopbackFile) ||
+        !Exists(fs::path(folder) / kSystemLoopbackFile)) {
         check.kind = KvtStoredCalibration::NewSearch;
         return check;
     }
@@ -279,7 +281,7 @@ bool KvtPrepareLoopbackSearch(const std::string& folder, std::string* error)
         SetError(error, "no support folder");
         return false;
     }
-    for (const char* name : {kLoopbackResultFile, kLoopbackMatFile, kErrorFile}) {
+    for (const char* name : {kSoundcardLFFile, kSystemLoopbackFile, kErrorFile}) {
         const fs::path path = fs::path(folder) / name;
         std::error_code ec;
         fs::remove(path, ec);
