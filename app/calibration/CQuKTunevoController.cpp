@@ -7,8 +7,10 @@
 #include "CQuKTunevoWindow.h"
 #include "CQuRecorder.h"
 #include "CalibrationPaths.h"
+#include "CalibrationPoll.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
+#include "InputCalibration.h"
 #include "MeasurementFiles.h"
 #include "Registry.h"
 #include "SafeFile.h"
@@ -62,10 +64,18 @@ CQuKTunevoController::CQuKTunevoController(QObject* parent)
     });
     SetSharedTunevoController(this);
     awakeFromNib();
+    m_poll = std::make_unique<KvtCalibrationPoll>(QString::fromStdString(m_supportFolder.string()));
+    connect(m_poll.get(), &KvtCalibrationPoll::cycle, this, [this] { m_window->ui()->mProgressBar->setRange(0, 0); });
+    connect(m_poll.get(), &KvtCalibrationPoll::loopbackStored, this, [this] {
+        mLoopBackPhase = false;
+        startMeasurement();
+    });
+    connect(m_poll.get(), &KvtCalibrationPoll::loopbackFailed, this, &CQuKTunevoController::inputCalibrationFailed);
 }
 
 CQuKTunevoController::~CQuKTunevoController()
 {
+    m_poll->stop();
     m_pass->stop(kPassStopBound);
     if (GetSharedTunevoController() == this)
         SetSharedTunevoController(nullptr);
@@ -346,7 +356,8 @@ void CQuKTunevoController::buttonStartClick()
     mOptionalPosition = 0;
     if (ui->mPrimaryButtonCap->isHidden() || !rowMulti()) {
         prepareToMakePrimaryMeasurement();
-        startPass(true, true, 0, false);
+        if (checkLoopBack())
+            startPass(true, true, 0, false);
     } else {
         // The primary position of a calibration with extra positions, measured again: its lines
         // are edited, nothing else is reset.
@@ -374,6 +385,90 @@ void CQuKTunevoController::prepareToMakePrimaryMeasurement()
     for (const char* name : kRemovedOnPrimaryPass)
         RemoveQuietly(m_supportFolder / name);
     m_window->ui()->mLoudspeakerList->setRowCount(0);
+}
+
+void CQuKTunevoController::setAttenuator(bool on)
+{
+    if (mDemo)
+        return;
+    EngineWorker::instance().post([on] { CEngineAPI::ToggleInterfaceAttenuation(on); });
+}
+
+bool CQuKTunevoController::checkLoopBack()
+{
+    setAttenuator(false);
+    const std::string device = m_window->ui()->mSoundCardName->text().toStdString();
+    const KvtStoredCheck stored = KvtCheckStoredCalibration(m_supportFolder.string() + "/", device);
+    switch (stored.kind) {
+    case KvtStoredCalibration::Use:
+        mNotSameRecordingDevice = false;
+        mRecordinLevel = stored.stored.recordingLevel;
+        mAtten = stored.stored.attenuator;
+        mDigital_Multi = stored.stored.multiplier;
+        setAttenuator(mAtten);
+        return true;
+    case KvtStoredCalibration::DeviceChanged: {
+        mDigital_Multi = 1.0f;
+        mNotSameRecordingDevice = true;
+        QPointer<CQuKTunevoController> self(this);
+        const bool shown = showSheet({"KVT", "DefaultSoundCardChange", "OK_String"}, [self](int answer) {
+            if (!self)
+                return;
+            if (answer == 1) {
+                self->mAtten = false;
+                self->setAttenuator(false);
+                self->mNotSameRecordingDevice = false;
+                self->startInputSearch();
+            } else {
+                self->inputCalibrationFailed({}, {});
+            }
+        });
+        if (shown && m_sheetBox) {
+            m_sheetBox->setInformativeText(
+                qtTrId("DefaultSoundCardChange") +
+                QStringLiteral(" [%1 ].").arg(QString::fromStdString(stored.stored.deviceName)));
+        } else if (!shown) {
+            inputCalibrationFailed({}, {});
+        }
+        return false;
+    }
+    case KvtStoredCalibration::Damaged: appendLog(QString::fromStdString(stored.error)); [[fallthrough]];
+    case KvtStoredCalibration::NewSearch:
+        mDigital_Multi = 1.0f;
+        startInputSearch();
+        return false;
+    }
+    return false;
+}
+
+void CQuKTunevoController::startInputSearch()
+{
+    mLoopBackPhase = true;
+    mAtten = false;
+    PassRequest request;
+    request.supportFolder = m_supportFolder;
+    request.useInterfaceCard = mVarteloSoundcard;
+    request.inputSearch = true;
+    request.newPass = false;
+    request.level = mSpeakerVolumeLevel;
+    m_pass->setTimings(m_timings);
+    if (!m_pass->start(request))
+        inputCalibrationFailed(QStringLiteral("Input Calibration failed"), {});
+}
+
+void CQuKTunevoController::inputCalibrationFailed(const QString& key, const QString& detail)
+{
+    mLoopBackPhase = false;
+    mAtten = false;
+    if (!key.isEmpty())
+        appendLog(qtTrId(key.toUtf8().constData()));
+    if (!detail.isEmpty())
+        appendLog(detail);
+    Ui::CQuKTunevoWindow* ui = m_window->ui();
+    ui->mProgressBar->setRange(0, 100);
+    ui->mProgressBar->setValue(0);
+    ui->mPrimaryButtonCap->setVisible(false);
+    updatePrimaryButton();
 }
 
 void CQuKTunevoController::secButtonClick(int position)
@@ -470,7 +565,24 @@ void CQuKTunevoController::passEvent(const PassEvent& event)
         mSpeakerVolumeLevel = event.value;
         break;
     }
-    case PassEvent::Kind::Ended: stopTunevo(static_cast<PassEnd>(event.value)); break;
+    case PassEvent::Kind::InputSearchFound:
+        mRecordinLevel = event.search.recordingLevel;
+        mAtten = event.search.attenuator;
+        mDigital_Multi = event.search.multiplier;
+        m_poll->startLoopback(KvtLoopbackSettingsOf(event.search, m_window->ui()->mSoundCardName->text().toStdString()),
+                              event.peak, event.search.recordings);
+        break;
+    case PassEvent::Kind::InputSearchFailed:
+        inputCalibrationFailed(QStringLiteral("Input Calibration failed"), {});
+        if (!event.text.empty())
+            showSheet({"Error", event.text.c_str(), "OK_String"});
+        break;
+    case PassEvent::Kind::Ended:
+        if (static_cast<PassEnd>(event.value) == PassEnd::InputSearched)
+            updatePrimaryButton();
+        else
+            stopTunevo(static_cast<PassEnd>(event.value));
+        break;
     }
 }
 
@@ -561,6 +673,7 @@ void CQuKTunevoController::closeWindow()
     if (m_sheetBox)
         m_sheetBox->close();
     const bool wasRunning = passRunning();
+    m_poll->stop();
     m_pass->stop(kPassStopBound);
     if (wasRunning) {
         // No loudspeaker stays soloed with its sweep.

@@ -23,6 +23,7 @@
 #include <optional>
 
 class CQuKTunevoWindow;
+class KvtCalibrationPoll;
 class CQuRecorder;
 class QMessageBox;
 struct AlertTexts;
@@ -90,6 +91,12 @@ private:
     void getInfoOfDefaultSoundCard();
     void getMicSerial();
     void prepareToMakePrimaryMeasurement();
+    // The input calibration: the stored one for this sound input, or a new search (true: the
+    // pass may measure now).
+    bool checkLoopBack();
+    void startInputSearch();
+    void inputCalibrationFailed(const QString& key, const QString& detail);
+    void setAttenuator(bool on);
     void startPass(bool newPass, bool primary, int order, bool editLines);
     void passEvent(const calibration::PassEvent& event);
     void stopTunevo(calibration::PassEnd how);
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<CQuRecorder> mRecorder;
     std::unique_ptr<calibration::MeasuringPass> m_pass;
     std::shared_ptr<Inbox> m_inbox;
+    std::unique_ptr<KvtCalibrationPoll> m_poll;
     calibration::PassTimings m_timings;
     QPointer<QObject> m_systemController;
     QPointer<QMessageBox> m_sheetBox;
@@ -126,6 +134,9 @@ private:
     float mRecordinLevel = -1.0f; // not set until the input calibration sets it
     float mOriginalVolume = 0.0f;
     bool mDemo = false;
+    bool mNotSameRecordingDevice = false;
+    bool mLoopBackPhase = false;
+    bool mAtten = false;
     bool m_inputOk = false;
     bool m_microphoneOk = false;
     bool m_ready = false;

@@ -138,17 +138,22 @@ void MeasuringPass::threadMain()
         }
         const PassEnd end = runPass(request);
         m_running = false;
-        emit(PassEvent::Kind::Ended, {}, static_cast<int>(end));
+        send(PassEvent::Kind::Ended, {}, static_cast<int>(end));
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_threadExited = true;
     m_exited.notify_all();
 }
 
-void MeasuringPass::emit(PassEvent::Kind kind, std::string text, int value)
+void MeasuringPass::send(PassEvent::Kind kind, std::string text, int value)
 {
-    if (m_sink)
-        m_sink(PassEvent{kind, std::move(text), value});
+    if (m_sink) {
+        PassEvent event;
+        event.kind = kind;
+        event.text = std::move(text);
+        event.value = value;
+        m_sink(std::move(event));
+    }
 }
 
 bool MeasuringPass::pause(int ms)
@@ -163,7 +168,7 @@ std::optional<int> MeasuringPass::ask(const char* key)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answer.reset();
     }
-    emit(PassEvent::Kind::Ask, key);
+    send(PassEvent::Kind::Ask, key);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return m_kill.load() || m_answer.has_value(); });
     if (m_kill.load())
@@ -190,6 +195,8 @@ PassEnd MeasuringPass::runPass(const PassRequest& request)
     m_demo = CEngineAPI::CheckDemo();
     m_level = request.level;
     m_recordings = 0;
+    if (request.inputSearch)
+        return inputSearch(request);
     {
         // The walk over the online loudspeakers starts with the subwoofers (no bus traffic).
         EngineLock lock;
@@ -197,14 +204,14 @@ PassEnd MeasuringPass::runPass(const PassRequest& request)
     }
     if (request.newPass) {
         for (int s = 5; s >= 1; --s) {
-            emit(PassEvent::Kind::ShowOnly, std::to_string(s) + " sec until start of measurement");
+            send(PassEvent::Kind::ShowOnly, std::to_string(s) + " sec until start of measurement");
             if (!pause(m_timings.countdownStepMs))
                 return PassEnd::Stopped;
         }
-        emit(PassEvent::Kind::ClearLog);
-        emit(PassEvent::Kind::Progress, {}, 0);
+        send(PassEvent::Kind::ClearLog);
+        send(PassEvent::Kind::Progress, {}, 0);
         const bool passed = noiseCheck(request);
-        emit(PassEvent::Kind::ProgressStop);
+        send(PassEvent::Kind::ProgressStop);
         if (killed())
             return PassEnd::Stopped;
         if (!passed)
@@ -256,7 +263,7 @@ bool MeasuringPass::record(const PassRequest& request, float seconds, bool sweep
         m_timings.beforeRecording(m_recordings);
     ++m_recordings;
     if (sweep && request.recordingLevel >= 0.0f && m_recorder.setMicrophoneVolume(request.recordingLevel) != 0)
-        emit(PassEvent::Kind::Log, "ErrorMichrophoneVolumeSet");
+        send(PassEvent::Kind::Log, "ErrorMichrophoneVolumeSet");
     int32_t status = m_recorder.recordWaveForInterval(seconds, request.useInterfaceCard);
     if (sweep && !m_demo) {
         EngineLock lock;
@@ -274,8 +281,8 @@ bool MeasuringPass::record(const PassRequest& request, float seconds, bool sweep
     }
     if (status != 0) {
         if (sweep)
-            emit(PassEvent::Kind::LogText, "");
-        emit(PassEvent::Kind::Log, "Recording error");
+            send(PassEvent::Kind::LogText, "");
+        send(PassEvent::Kind::Log, "Recording error");
     }
     if (sweep && !m_demo) {
         {
@@ -294,36 +301,116 @@ bool MeasuringPass::record(const PassRequest& request, float seconds, bool sweep
     if (!pause(sweep ? m_timings.settleMs : 0))
         return false;
     if (m_recorder.getTheDeviceStatus() != 0)
-        emit(PassEvent::Kind::Log, "Error closing");
+        send(PassEvent::Kind::Log, "Error closing");
     return true;
+}
+
+PassEnd MeasuringPass::inputSearch(const PassRequest& request)
+{
+    send(PassEvent::Kind::Log, "Input Calibration");
+    std::string error;
+    if (!KvtPrepareLoopbackSearch(request.supportFolder.string() + "/", &error)) {
+        send(PassEvent::Kind::LogText, error);
+        send(PassEvent::Kind::InputSearchFailed);
+        return PassEnd::InputSearched;
+    }
+    const std::filesystem::path path = request.supportFolder / kSyncRecording;
+    KvtInputStep step = KvtInputSearchBegin();
+    double peak = 0.0;
+    while (step.action == KvtInputAction::Record) {
+        send(PassEvent::Kind::Progress, {}, 0);
+        if (step.switchAttenuatorOn && !m_demo) {
+            EngineLock lock;
+            CEngineAPI::ToggleInterfaceAttenuation(true);
+        }
+        if (m_timings.beforeRecording)
+            m_timings.beforeRecording(m_recordings);
+        ++m_recordings;
+        int32_t status = m_recorder.recordWaveForInterval(kSyncRecordingSeconds, request.useInterfaceCard);
+        // The interface's own card has no input volume of ours: only the attenuator and the
+        // multiplier change its recording.
+        if (status == 0 && !request.useInterfaceCard && m_recorder.setMicrophoneVolume(step.volume) != 0)
+            send(PassEvent::Kind::Log, "ErrorMichrophoneVolumeSet");
+        if (status == 0)
+            status = m_recorder.startRecordUnit();
+        if (status == 0) {
+            if (!pause(m_timings.startPauseMs))
+                return PassEnd::Stopped;
+            if (!m_demo) {
+                EngineLock lock; // the pulse follows the recording's start by 100 ms more
+                PauseMs(m_timings.startPauseMs);
+                CEngineAPI::PlaySineSweep(true);
+            }
+        }
+        while (!m_recorder.isRecordingDone()) {
+            if (!pause(kRecordingPollMs)) {
+                m_recorder.abortRecording();
+                return PassEnd::Stopped;
+            }
+        }
+        if (status != 0 || m_recorder.getTheDeviceStatus() != 0)
+            send(PassEvent::Kind::Log, "Recording error");
+        CQuRecorder::deleteTempFile(path.string());
+        if (m_recorder.saveFileToPath(path.string()) != 0)
+            send(PassEvent::Kind::Log, "Error Saving!!");
+        if (killed())
+            return PassEnd::Stopped;
+        SyncPuls sync;
+        SetSyncPulsLimits(sync, kSweepLowLimit, kSweepHighLimit, step.search.multiplier);
+        double sweepMax = 0.0;
+        int width = 0;
+        AnalyseSyncPulseFile(sync, path.c_str(), sweepMax, peak, width);
+        step = KvtInputSearchNext(step.search, peak);
+        if (!pause(2))
+            return PassEnd::Stopped;
+    }
+    send(PassEvent::Kind::ProgressStop);
+    switch (step.action) {
+    case KvtInputAction::StartLoopback: {
+        PassEvent found;
+        found.kind = PassEvent::Kind::InputSearchFound;
+        found.search = step.search;
+        found.peak = peak;
+        if (m_sink)
+            m_sink(std::move(found));
+        break;
+    }
+    case KvtInputAction::RecordingLevelNotSet:
+        send(PassEvent::Kind::InputSearchFailed, "Recording Level Not Set");
+        break;
+    case KvtInputAction::CableNotConnected: send(PassEvent::Kind::InputSearchFailed, "Cable not connected"); break;
+    case KvtInputAction::TooManyRecordings:
+    case KvtInputAction::Record: send(PassEvent::Kind::InputSearchFailed); break;
+    }
+    return PassEnd::InputSearched;
 }
 
 bool MeasuringPass::noiseCheck(const PassRequest& request)
 {
-    emit(PassEvent::Kind::Log, "Checking the background noise in the room...");
+    send(PassEvent::Kind::Log, "Checking the background noise in the room...");
     if (!record(request, m_timings.noiseSeconds, false))
         return false;
     const std::filesystem::path path = request.supportFolder / kNoiseRecording;
     CQuRecorder::deleteTempFile(path.string());
     if (m_recorder.saveFileToPath(path.string()) != 0) {
-        emit(PassEvent::Kind::Log, "Error Saving!!");
+        send(PassEvent::Kind::Log, "Error Saving!!");
         return false;
     }
     SyncPuls sync;
     SetSyncPulsLimits(sync, kNoiseLowLimit, kNoiseHighLimit, request.digitalMultiplier);
     float rms = 0.0f, peak = 0.0f;
     if (MeasureWaveLevel(sync, path.c_str(), 0, rms, peak) != kWaveLevelMeasured) {
-        emit(PassEvent::Kind::LogText, std::string("Background noise: ") + WaveErrorText(sync.lastError));
-        emit(PassEvent::Kind::Log, "Recording error");
+        send(PassEvent::Kind::LogText, std::string("Background noise: ") + WaveErrorText(sync.lastError));
+        send(PassEvent::Kind::Log, "Recording error");
         return false;
     }
-    emit(PassEvent::Kind::LogText,
+    send(PassEvent::Kind::LogText,
          "Background noise: Peak  " + OneDecimalText(peak) + "dB / RMS  " + OneDecimalText(rms) + "dB");
     if (peak > kNoiseLimitDb) {
-        emit(PassEvent::Kind::NoiseTooHigh);
+        send(PassEvent::Kind::NoiseTooHigh);
         return false;
     }
-    emit(PassEvent::Kind::Log, "Measuring Loudspeakers");
+    send(PassEvent::Kind::Log, "Measuring Loudspeakers");
     return true;
 }
 
@@ -342,7 +429,7 @@ std::optional<PassEnd> MeasuringPass::measureLoudspeaker(const PassRequest& requ
             m_hw = hw;
             base = RecordingBase(m_serial, request.primary ? 0 : request.order);
             if (!base) {
-                emit(PassEvent::Kind::LogText,
+                send(PassEvent::Kind::LogText,
                      "Loudspeaker serial \"" + DescriptionField(m_serial) + "\" is not a number: it is not measured");
                 return std::nullopt; // the next loudspeaker
             }
@@ -354,11 +441,11 @@ std::optional<PassEnd> MeasuringPass::measureLoudspeaker(const PassRequest& requ
                     first = m_loudspeakers.size() == 1;
                 }
                 if (!WritePlotNode(request.supportFolder, m_serial, first))
-                    emit(PassEvent::Kind::Log, "Error Saving!!");
+                    send(PassEvent::Kind::Log, "Error Saving!!");
             }
             readTexts = false;
         }
-        emit(PassEvent::Kind::Progress, {}, 0);
+        send(PassEvent::Kind::Progress, {}, 0);
         if (!m_demo) {
             EngineLock lock;
             CEngineAPI::Send_DSP_Boot(false);
@@ -395,7 +482,7 @@ std::optional<PassEnd> MeasuringPass::measureLoudspeaker(const PassRequest& requ
         if (!pause(m_timings.settleMs))
             return PassEnd::Stopped;
         if (m_recorder.saveFileToPath(path.string()) != 0)
-            emit(PassEvent::Kind::Log, "Error Saving!!");
+            send(PassEvent::Kind::Log, "Error Saving!!");
         double sweepMax = 0.0, pulsePeak = 0.0;
         int pulseWidth = 0;
         if (!pause(m_timings.settleMs))
@@ -408,17 +495,17 @@ std::optional<PassEnd> MeasuringPass::measureLoudspeaker(const PassRequest& requ
             std::error_code ec;
             if (std::filesystem::is_regular_file(path, ec)) {
                 if (!KvtSafePutFileInPlace(path.string(), copy.string()))
-                    emit(PassEvent::Kind::Log, "Error Saving!!");
+                    send(PassEvent::Kind::Log, "Error Saving!!");
             } else {
                 RemoveFile(copy);
             }
         }
         if (code == kSyncPulseTooHigh)
-            emit(PassEvent::Kind::Log, "High SyncPulse");
+            send(PassEvent::Kind::Log, "High SyncPulse");
         else if (code == kSyncPulseTooLow)
-            emit(PassEvent::Kind::Log, "Low SyncPulse");
+            send(PassEvent::Kind::Log, "Low SyncPulse");
         else if (code == kSyncPulseNoRecording)
-            emit(PassEvent::Kind::LogText, file + ": " + WaveErrorText(sync.lastError));
+            send(PassEvent::Kind::LogText, file + ": " + WaveErrorText(sync.lastError));
         if (!m_demo) {
             {
                 EngineLock lock;
@@ -439,18 +526,18 @@ std::optional<PassEnd> MeasuringPass::measureLoudspeaker(const PassRequest& requ
                 ? EditDescriptionFile(request.supportFolder, *base, d.levelDifferenceDb)
                 : AppendDescriptionLine(request.supportFolder, line);
             if (!written)
-                emit(PassEvent::Kind::LogText, std::string("marovi.txt could not be written: ") + std::strerror(errno));
-            emit(PassEvent::Kind::Measured, *base, m_level.load());
+                send(PassEvent::Kind::LogText, std::string("marovi.txt could not be written: ") + std::strerror(errno));
+            send(PassEvent::Kind::Measured, *base, m_level.load());
             return std::nullopt;
         }
         case LevelAction::AskWidePulse: {
-            emit(PassEvent::Kind::Log, "The Sync Pulse too wide.");
-            emit(PassEvent::Kind::ProgressStop);
+            send(PassEvent::Kind::Log, "The Sync Pulse too wide.");
+            send(PassEvent::Kind::ProgressStop);
             const std::optional<int> answer = ask("Wide SyncPulse");
             if (!answer)
                 return PassEnd::Stopped;
             if (*answer != kAnswerOk) {
-                emit(PassEvent::Kind::ReplaceLog, "Measurement canceled.");
+                send(PassEvent::Kind::ReplaceLog, "Measurement canceled.");
                 return PassEnd::Canceled;
             }
             continue;
@@ -459,13 +546,13 @@ std::optional<PassEnd> MeasuringPass::measureLoudspeaker(const PassRequest& requ
         case LevelAction::AskLowSignal: {
             if (m_rid != CEngineAPI::GetCurrentID())
                 return PassEnd::Lost;
-            emit(PassEvent::Kind::ProgressStop);
+            send(PassEvent::Kind::ProgressStop);
             const std::optional<int> answer =
                 ask(d.action == LevelAction::AskSyncNotFound ? "SyncNotFound" : "LowSignal");
             if (!answer)
                 return PassEnd::Stopped;
             if (*answer != kAnswerOk) {
-                emit(PassEvent::Kind::ReplaceLog, "Measurement canceled.");
+                send(PassEvent::Kind::ReplaceLog, "Measurement canceled.");
                 return PassEnd::Canceled;
             }
             continue;

@@ -12,6 +12,8 @@
 // aborted) and joins the thread, waiting at most its bound.
 #pragma once
 
+#include "InputCalibration.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -40,11 +42,15 @@ struct PassEvent {
         Ask, // the question of the key `text` (OK measures again, Cancel ends the pass); answer()
         NoiseTooHigh, // the background noise stopped the pass (its sheet)
         Measured, // a measurement of `text` (base) was accepted at level `value`
+        InputSearchFound, // the input search found its setting (`search`, `peak`): the loop-back next
+        InputSearchFailed, // the input search failed; `text` the key of its sheet, or empty for none
         Ended, // the pass is over: `value` a PassEnd
     };
     Kind kind = Kind::Log;
     std::string text;
     int value = 0;
+    KvtInputSearch search; // InputSearchFound
+    double peak = 0.0; // InputSearchFound
 };
 
 enum class PassEnd {
@@ -53,6 +59,7 @@ enum class PassEnd {
     Canceled, // the user answered a question with Cancel
     Lost, // the loudspeaker being asked about is no longer the current one
     Stopped, // stop() (the window closed)
+    InputSearched, // the input search has ended (InputSearchFound or InputSearchFailed said how)
 };
 
 // The answers of a question.
@@ -85,6 +92,7 @@ struct PassRequest {
     int order = 0; // the order number of an extra position (0 at the primary position)
     bool editLines = false; // the position was measured before: its lines are edited, not added
     int level = -20; // the system level to start with
+    bool inputSearch = false; // the input calibration's search instead of a measuring pass
 };
 
 class MeasuringPass {
@@ -116,13 +124,14 @@ private:
     void threadMain();
     PassEnd runPass(const PassRequest& request);
     bool noiseCheck(const PassRequest& request);
+    PassEnd inputSearch(const PassRequest& request);
     // One loudspeaker, measured until accepted; nullopt when it was accepted.
     std::optional<PassEnd> measureLoudspeaker(const PassRequest& request);
     bool record(const PassRequest& request, float seconds, bool sweep);
     void setSpeakerVolume(int level);
     bool pause(int ms); // false when stopped
     bool killed() const { return m_kill.load(); }
-    void emit(PassEvent::Kind kind, std::string text = {}, int value = 0);
+    void send(PassEvent::Kind kind, std::string text = {}, int value = 0);
     std::optional<int> ask(const char* key);
 
     CQuRecorder& m_recorder;

@@ -21,10 +21,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
+class CQuKExitPasswordWindow;
 class CQuKMainWindow;
+class CQuKNode;
+class CQuKOutlineView;
+class GroupOutlineModel;
 class KvtSystemLevel;
 class QMessageBox;
 
@@ -126,13 +132,8 @@ private:
 
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
-    void Update_Groups_LastExpanded() { }
-    void outlineViewSelectionDidChange() { }
     void tableViewSelectionDidChange() { }
     void tableViewSelectionDidChangeGroup() { }
-    void soloViewClick() { }
-    void muteViewClick() { }
-    void resetAll() { }
     void AddLoudspeakers() { }
     void AddGroups() { }
     void AddCables() { }
@@ -140,11 +141,97 @@ private:
     void cancelWoofer() { }
     void cancelMonitor() { }
     void cancelEditInput() { }
-    void endPanelIfThere() { }
-    void validateOpenRecent() { }
+    // ---- File menu ----
+    // The main controller's File menu: a panel or save-changes sheet of it cancelled; its Open
+    // Recent items enabled or not for the window now in front.
+    void endPanelIfThere();
+    void validateOpenRecent();
     bool isAcousticWindowUp() const { return false; }
     bool channelOrderWindowUp() const { return false; }
 
+    // ---- Outline ----------------------------------------------------------------------------
+    // The group and channel outline of the main window (GroupOutline.cpp). A rebuild reads the
+    // engine in one EngineWorker job and builds the tree on the GUI thread from what it read; the
+    // outline operations asked for meanwhile run, in order, once that tree is shown. A solo, mute
+    // or reset shows its states at once and sends its engine calls as one job.
+public:
+    // Who asks for a solo, mute or reset: the user's click on the selected row, the controller
+    // itself (the states kept by channel are applied again), or nobody (the rows' states are sent
+    // again as they stand).
+    enum class OutlineSender { Click, Controller, None };
+    // The tree rebuilt and its first group made the engine's active group.
+    void Update_Groups();
+    // The tree rebuilt with the group that was expanded selected again (made active while
+    // m_bChangeActive is set).
+    void Update_Groups_LastExpanded();
+    void outlineViewSelectionDidChange();
+    void soloViewClick(OutlineSender sender = OutlineSender::Controller);
+    void muteViewClick(OutlineSender sender = OutlineSender::Controller);
+    // Every solo and mute of the selected row's group cleared.
+    void resetAll(OutlineSender sender = OutlineSender::Controller);
+    void resetMuteSolo();
+    // A node under the selected row; with none selected, a beep and nothing added.
+    void addChilds(const QString& name, int type);
+    // The tree emptied below its top row.
+    void removeOutlineViewObjects();
+    // The knob's group change: +1 the group above the selected one, -1 the group below it.
+    void changeGroupUpDown(int direction);
+    CQuKOutlineView* outlineView() const { return m_pGroupOutlineView; }
+    GroupOutlineModel* outlineModel() const { return m_pOutlineModel; }
+    // No rebuild, outline job or outline operation waiting.
+    bool outlineSettled() const;
+
+signals:
+    // A rebuilt tree is on screen.
+    void outlineRebuilt();
+
+private:
+    struct OutlineSnapshot;
+    struct OutlineCall {
+        bool on;
+        int tag;
+    };
+    void setUpOutline();
+    // What the public operations do once no rebuild is in flight (a click runs them at once).
+    void outlineSelectionChanged();
+    void soloNow(OutlineSender sender);
+    void muteNow(OutlineSender sender);
+    void resetNow(OutlineSender sender);
+    // Runs `op` now, or once the rebuild in flight is on screen.
+    void outlineOp(std::function<void()> op);
+    void rebuildOutline(bool firstGroupActive, bool changeActive);
+    void showOutlineSnapshot(const OutlineSnapshot& snapshot, bool firstGroupActive, int keptGroup, bool changeActive);
+    void updateChannels(const OutlineSnapshot& snapshot, int groupIndex, CQuKNode* group);
+    // A setup on screen starts with its first group selected.
+    void selectFirstOutlineGroup();
+    bool outlineShouldSelect(const QModelIndex& index);
+    bool outlineShouldExpand(CQuKNode* item);
+    void expandOutlineItem(CQuKNode* item);
+    void selectOutlineNode(CQuKNode* item);
+    CQuKNode* selectedOutlineNode() const;
+    CQuKNode* outlineGroupOfSelection() const;
+    CQuKNode* expandedOutlineGroup() const;
+    int outlineGroupNumber(const CQuKNode* group) const;
+    void redisplayOutline(const CQuKNode* group);
+    // One EngineWorker job: `calls` (outside demo mode), the loudspeaker states, then the level
+    // sent again.
+    void sendOutlineCalls(std::vector<OutlineCall> calls, bool solo, bool any);
+    // EngineWorker job whose `then` runs on the GUI thread while this controller exists.
+    void outlineJob(std::function<void()> job, std::function<void()> then = {});
+    void showBypassPossible(bool possible);
+    bool restoreOutlineSoloMute(bool faderTwin);
+
+    static constexpr int kOutlinePositions = 24; // channel rows a group shows at most
+    CQuKOutlineView* m_pGroupOutlineView = nullptr; // in the main window's form
+    GroupOutlineModel* m_pOutlineModel = nullptr; // a child of this controller
+    CQuKNode* m_pPreviousItem = nullptr; // the group expanded last; reset with the tree
+    std::map<int, uint8_t> m_pTheStates; // the solo or mute state last applied, by channel number
+    int m_sTag = 0; // position in its group of the channel row selected last
+    bool m_outlineRebuilding = false;
+    std::deque<std::function<void()>> m_outlineWaiting;
+    int m_outlineJobs = 0;
+
+private:
     std::unique_ptr<CQuKMainWindow> m_pMainWindow;
     KvtSystemLevel* m_pLevel = nullptr; // a child of this controller
     // The windows later parts build (setup, acoustic, editing, replace/remove, report); none yet.
@@ -191,6 +278,68 @@ private:
              m_bSetNeedsDialog = false, m_bGroupCopyFlag = false, m_bEditedFieldsChanged = false,
              m_bEditGroupCancel = false, m_pChangeUI = false, m_bChangeVerticalAxis = false;
     } m_flags;
+
+    // ---- Saving and closing ----
+public:
+    // The one save of the open setup: the three presets and, once the start-up level was asked
+    // for, the main level go to the engine, which writes its copy; the copy is put in place over
+    // the open setup's file (the path the engine returns) on the EngineWorker. `done` gets the
+    // result on the GUI thread. On failure the old file stays as it was, save-needed stays set and
+    // an error sheet shows on the main window.
+    void saveFile(std::function<void(bool saved)> done = {});
+    // The same save with `before` run first in its EngineWorker job (Save As points the engine at
+    // the new file there) and `afterSaved` after a successful copy, in that job too.
+    void saveFileWith(std::function<void()> before, std::function<void()> afterSaved,
+                      std::function<void(bool saved)> done);
+    // A save of this controller is under way (its result has not reached the GUI thread).
+    bool saveInProgress() const { return m_savesInFlight > 0; }
+    bool isSaveNeeded() const;
+    void resetSave();
+    void setNeedsDialog();
+    void Profile_Set(); // a room-profile change: save-needed
+    // The question whether the current level becomes the setup's start-up level; OK stores it and
+    // saves, and later saves store it too.
+    void setStartUpLevel();
+    // The same without the question (the password was checked first).
+    void setStartUpLevelPassword();
+    bool startUpLevelSet() const { return m_flags.m_bStatupLevelSet; }
+    // A window of this controller asks to close (its close box, Close): true when it may close
+    // now. The main window never closes here: fader-only goes back to the whole window, changes
+    // are asked about, and quitting is the main controller's exitKVT.
+    bool windowShouldClose(QWidget* window);
+    // The open setup's path, and the main window's title "Vartelo Kovanti - <file name>".
+    void setWindowTitle(const QString& path);
+    // Whether the menu item with `tag` is enabled while one of this controller's windows is in
+    // front: not while a sheet is up on it, a save runs or the exit password is asked for; the
+    // acoustic-settings item (tag 5) only with the acoustic-settings button enabled.
+    bool validateMenuItem(int tag) const;
+    // For another window: `path` becomes the open setup's and it is saved there (no password).
+    void setFileOpenInMain(const QString& path);
+    // The open setup read again from its file (dim off first).
+    void callLoadFile();
+    CQuKExitPasswordWindow* exitPasswordWindow() const { return m_pSystemControllerOldPassWindow.get(); }
+
+signals:
+    // A save's result reached the GUI thread (after the error sheet, when it failed).
+    void saveFinished(bool saved);
+
+private:
+    void initSaving();
+    void writeSetup(bool presets, std::function<void()> before, std::function<void()> afterSaved,
+                    std::function<void(bool saved)> done);
+    void sheetDidEndSetStartUpLevel(int answer);
+    void sheetDidEndSaveExit(int answer);
+    void saveThenQuit();
+    void oldPasswordOk();
+    void oldPasswordCancel();
+    void sheetDidEndPassExit(int answer);
+    void backFromExitPassword();
+    void quitKVT();
+
+    std::unique_ptr<CQuKExitPasswordWindow> m_pSystemControllerOldPassWindow;
+    int m_savesInFlight = 0;
+    bool m_bExitQuestionUp = false; // the save question or the exit password window is up
+    bool m_bPasswordChecking = false;
 
     // ---- Knob ----------------------------------------------------------------------------------
     // The knob thread (KnobPollThread): one for the process, owned here. showMainWindow starts it

@@ -3,6 +3,7 @@
 #include "CQuKMainWindow.h"
 #include "CQuKMyTextField.h"
 #include "CQuKNumberFormatter.h"
+#include "CQuKOutlineView.h"
 #include "CQuKSelectedText.h"
 #include "LevelControl.h"
 #include "SystemLevel.h"
@@ -33,6 +34,7 @@ public:
         if (auto* formatter = m_window->findChild<CQuKNumberFormatter*>("m_pNumberFormatter"))
             formatter->setSystemContrtoller(nullptr);
         ui->m_pSelectedTextCont->setSlider(nullptr);
+        ui->m_pGroupOutlineView->setSlider(nullptr);
         m_window->setSlder(nullptr);
     }
 
@@ -67,6 +69,8 @@ KvtLevelControl* KvtWireLevelControls(KvtSystemLevel& level)
         formatter->attach(field);
     }
     ui->m_pSelectedTextCont->setSlider(control);
+    ui->m_pGroupOutlineView->setSlider(control);
+    ui->m_pGroupOutlineView->setSelectionText(ui->m_pSelectedTextCont);
     window->setSlder(control);
     return control;
 }
