@@ -79,7 +79,10 @@ void KvtCalibrationPoll::startLoopback(const KvtLoopbackSettings& settings, doub
     if (m_component) {
         m_component->disconnect(this);
         m_component->terminate();
-        m_component.release()->deleteLater();
+        // Not deleted here: this may run while the old one reports; it goes with the poll at the latest.
+        KvtComponentProcess* old = m_component.release();
+        old->setParent(this);
+        old->deleteLater();
     }
     m_component = std::make_unique<KvtComponentProcess>();
     connect(m_component.get(), &KvtComponentProcess::failedToStart, this, &KvtCalibrationPoll::fail);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <signal.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ KvtComponentProcess::~KvtComponentProcess()
     if (m_process) {
         // No signal of a process being torn down reaches a half-destroyed owner.
         m_process->disconnect(this);
-        terminate();
+        endNow();
     }
 }
 
@@ -91,20 +92,36 @@ bool KvtComponentProcess::hasEnded() const
     return m_process && (m_ended || m_process->state() == QProcess::NotRunning);
 }
 
-void KvtComponentProcess::terminate()
+void KvtComponentProcess::signalGroup(int sig)
 {
     if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
     const qint64 pid = m_process->processId();
-    auto signalGroup = [pid](int sig) {
-        if (pid > 0)
-            ::kill(-static_cast<pid_t>(pid), sig);
-    };
+    if (pid <= 0)
+        return; // never 0 or -1: those would reach this process's group or every process
+    ::kill(-static_cast<pid_t>(pid), sig); // its group: a script and the launcher it started
+    ::kill(static_cast<pid_t>(pid), sig);
+}
+
+void KvtComponentProcess::terminate()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
     signalGroup(SIGTERM);
-    m_process->terminate();
+    // Without waiting here: one that ignores SIGTERM gets SIGKILL a little later.
+    QTimer::singleShot(kComponentTerminateWaitMs, this, [this, process = m_process.get()] {
+        if (m_process.get() == process)
+            signalGroup(SIGKILL);
+    });
+}
+
+void KvtComponentProcess::endNow()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    signalGroup(SIGTERM);
     if (!m_process->waitForFinished(kComponentTerminateWaitMs)) {
         signalGroup(SIGKILL);
-        m_process->kill();
         if (!m_process->waitForFinished(kComponentTerminateWaitMs))
             std::fprintf(stderr, "KVT: component %s did not end after SIGKILL\n", qPrintable(m_process->program()));
     }

@@ -36,7 +36,8 @@ public:
     bool isRunning() const;
     // Started, and then ended or failed to start.
     bool hasEnded() const;
-    // Ends a running component: SIGTERM, then SIGKILL after a bounded wait.
+    // Ends a running component without waiting for it: SIGTERM to it and what it started, SIGKILL
+    // kComponentTerminateWaitMs later if it still runs. The destructor waits, bounded.
     void terminate();
 
 signals:
@@ -44,9 +45,12 @@ signals:
     void ended();
 
 private:
+    void signalGroup(int sig);
+    void endNow();
+
     std::unique_ptr<QProcess> m_process;
     bool m_ended = false;
 };
 
-// How long terminate() waits for a component after SIGTERM, and after SIGKILL.
+// How long a component has after SIGTERM, and the destructor waits after SIGKILL.
 constexpr int kComponentTerminateWaitMs = 1000;

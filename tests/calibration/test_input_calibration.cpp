@@ -44,6 +44,18 @@ std::string Slurp(const fs::path& file)
 
 void Put(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
+// Ended: no such process, or one that has ended and waits to be reaped (a zombie).
+bool Gone(pid_t pid)
+{
+    if (kill(pid, 0) != 0)
+        return errno == ESRCH;
+    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+pid_t PidIn(const fs::path& file) { return static_cast<pid_t>(std::stol(Slurp(file))); }
+
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
@@ -532,8 +544,8 @@ TEST_F(LoopbackStage, AnErrorFileFailsTheRunAndEndsTheComponent)
     EXPECT_EQ(details_.front(), "NoLoopbackSignal");
     EXPECT_FALSE(fs::exists(file("Loopback.txt")));
     // The component is ended, not left running.
-    const pid_t pid = static_cast<pid_t>(std::stol(Slurp(file("ringtest.pid"))));
-    EXPECT_TRUE(WaitUntil([pid] { return kill(pid, 0) != 0 && errno == ESRCH; }, 3000));
+    const pid_t pid = PidIn(file("ringtest.pid"));
+    EXPECT_TRUE(WaitUntil([pid] { return Gone(pid); }, 3000));
 }
 
 TEST_F(LoopbackStage, AComponentThatCannotStartOrEndsWithoutResultsFails)
@@ -584,15 +596,23 @@ TEST_F(LoopbackStage, AnUnwritableLoopbackFileIsAFailure)
     EXPECT_EQ(Slurp(file("Loopback.txt") / "keep"), "kept");
 }
 
-TEST_F(LoopbackStage, StopEndsARunningComponentWithoutASignal)
+TEST_F(LoopbackStage, StopEndsTheComponentAndWhatItStartedWithoutASignal)
 {
-    script("g_ringtest.sh", "#!/bin/sh\necho $$ > ringtest.pid\nexec sleep 60\n");
+    // A launch script that ignores SIGTERM and runs its launcher as a child.
+    script("g_ringtest.sh",
+           "#!/bin/sh\n"
+           "trap '' TERM\n"
+           "echo $$ > ringtest.pid\n"
+           "sleep 60 &\n"
+           "echo $! > launcher.pid\n"
+           "while :; do wait; done\n");
     poll_->startLoopback(Found(), 0.8, 3);
-    ASSERT_TRUE(WaitUntil([this] { return fs::exists(file("ringtest.pid")) && cycles_ >= 1; }));
-    const pid_t pid = static_cast<pid_t>(std::stol(Slurp(file("ringtest.pid"))));
+    ASSERT_TRUE(WaitUntil([this] { return fs::exists(file("launcher.pid")) && cycles_ >= 1; }));
+    const pid_t script = PidIn(file("ringtest.pid"));
+    const pid_t launcher = PidIn(file("launcher.pid"));
     poll_->stop();
     EXPECT_FALSE(poll_->isPolling());
-    EXPECT_TRUE(WaitUntil([pid] { return kill(pid, 0) != 0 && errno == ESRCH; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return Gone(script) && Gone(launcher); }, 5000));
     WaitUntil([] { return false; }, 100);
     EXPECT_FALSE(ended());
 }
