@@ -20,6 +20,7 @@
 #include "ui_CQuKTunevoWindow.h"
 
 #include <QButtonGroup>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScrollBar>
 
@@ -198,7 +199,6 @@ void CQuKTunevoController::checkSystemConfiguration(int twoWays, int threeWays, 
 void CQuKTunevoController::startController(bool useInterfaceCard)
 {
     mVarteloSoundcard = useInterfaceCard;
-    m_window->adjustSize();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -320,6 +320,7 @@ void CQuKTunevoController::buttonMultiPointClick()
     ui->mMultiPointCap2->setVisible(mPositionsDone[1]);
     ui->mMultiPointCap3->setVisible(mPositionsDone[2]);
     setPositionButtonsEnabled(mState[1] && !passRunning());
+    m_window->layout()->activate(); // the window grows at once to what the position rows need
 }
 
 void CQuKTunevoController::setPositionButtonsEnabled(bool enabled)
