@@ -227,14 +227,13 @@ void CQuKTunevoController::getMicSerial()
         field->setText("0");
         return;
     }
-    std::optional<std::string> last = ReadLastMicrophone(m_supportFolder);
+    const std::optional<std::string> last = ReadLastMicrophone(m_supportFolder);
     if (!last) {
         std::error_code ec;
         if (fs::exists(m_supportFolder / kLastMicFile, ec))
             appendLog(QStringLiteral("Last_Mic.txt holds no microphone serial number: the default microphone is used"));
-        last = "0";
     }
-    field->setText(QString::fromStdString(*last));
+    field->setText(last ? QString::fromStdString(*last) : QStringLiteral("0"));
     micSerialEdit(field->text());
     bool converts = false;
     const uint v = field->text().toUInt(&converts);

@@ -9,6 +9,7 @@
 // DescriptionLevelEdit: the level edit of one loudspeaker's line in a 123-line "marovi.txt",
 // read, edited and written back safely.
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoController.h"
@@ -27,7 +28,6 @@
 
 #include <QApplication>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -44,36 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
-// longest gap between its runs is the longest stall.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
-
 void WriteFile(const fs::path& p, const std::string& text)
 {
     fs::create_directories(p.parent_path());
@@ -84,7 +54,7 @@ void CalibrationPass(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     SetTimeScale(0.1);
-    StallWatch watch;
+    kvt_testing::StallWatch watch;
     double worstStall = 0, passSum = 0;
     int runs = 0, measured = 0;
     for (auto _ : state) {
@@ -96,15 +66,7 @@ void CalibrationPass(benchmark::State& state)
             state.SkipWithError(sim.error().c_str());
             return;
         }
-        for (int i = 0; i < count; ++i) {
-            const uint32_t uid = 30000 + static_cast<uint32_t>(i);
-            if (i % 6 == 5)
-                sim.addSubwoofer(uid);
-            else if (i % 6 == 4)
-                sim.addThreeWay(uid, "D612X");
-            else
-                sim.addTwoWay(uid);
-        }
+        kvt_testing::AddMixedNetwork(sim, count, 30000);
         const fs::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
         kvt_testing::StartEngineAsTheLaunchDoes();
         {

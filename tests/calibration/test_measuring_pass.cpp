@@ -36,6 +36,7 @@ struct Node {
     int rid;
     bool subwoofer;
     std::string serial, name, model;
+    std::string axis = "8 deg";
 };
 
 // The engine of these tests: a network walked as the engine walks it, and a log of the calls with
@@ -121,7 +122,10 @@ EngineTable FakeTable()
         std::strcpy(serial, n->serial.c_str());
         std::strcpy(hw, "1.0");
     };
-    t.GetAxis = [](char* text) { std::strcpy(text, "8 deg"); };
+    t.GetAxis = [](char* text) {
+        const Node* n = gNet->current();
+        std::strcpy(text, n != nullptr ? n->axis.c_str() : "0 deg");
+    };
     t.ChangeMonAxis = [](char*, int steps, bool&, bool&) {
         gNet->log(steps == 2 ? "ChangeMonAxis 2" : "ChangeMonAxis ?", true);
     };
@@ -220,6 +224,7 @@ protected:
         net.nodes = {{2, true, "1001", "Sub", "D400X"},
                      {3, false, "2002", "Left", "T101X"},
                      {4, false, "2003", "Right", "T101X"}};
+        net.nodes[2].axis = "8 degrees"; // not the engine's form: its axis is not sent
         gNet = &net;
         BindEngineTable(FakeTable());
         SetTimeScale(0.02);
@@ -291,7 +296,8 @@ TEST_F(MeasuringPassTest, OnePassMeasuresEveryLoudspeakerOnOneThreadMeasuringAga
         EXPECT_EQ(read(support / name), read(setup / name)) << name << " copied into the setup's folder";
     EXPECT_EQ(pass.level(), -20);
     EXPECT_EQ(net.callsOf("PlaySineSweep").size(), 5u);
-    EXPECT_EQ(net.callsOf("ChangeMonAxis 2").size(), 3u) << "8 deg sent back as two 4-degree steps, per sweep";
+    EXPECT_EQ(net.callsOf("ChangeMonAxis 2").size(), 2u) << "8 deg sent back as two 4-degree steps, per sweep";
+    EXPECT_TRUE(net.callsOf("ChangeMonAxis ?").empty());
     EXPECT_TRUE(net.unlockedBusCalls.empty()) << "bus calls without EngineMutex: " << *net.unlockedBusCalls.begin();
     EXPECT_EQ(pass.measuredLoudspeakers().size(), 3u);
 
