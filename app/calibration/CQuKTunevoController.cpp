@@ -67,10 +67,7 @@ CQuKTunevoController::CQuKTunevoController(QObject* parent)
     awakeFromNib();
     m_poll = std::make_unique<KvtCalibrationPoll>(QString::fromStdString(m_supportFolder.string()));
     connect(m_poll.get(), &KvtCalibrationPoll::cycle, this, [this] { m_window->ui()->mProgressBar->setRange(0, 0); });
-    connect(m_poll.get(), &KvtCalibrationPoll::loopbackStored, this, [this] {
-        mLoopBackPhase = false;
-        startMeasurement();
-    });
+    connect(m_poll.get(), &KvtCalibrationPoll::loopbackStored, this, &CQuKTunevoController::startMeasurement);
     connect(m_poll.get(), &KvtCalibrationPoll::loopbackFailed, this, &CQuKTunevoController::inputCalibrationFailed);
 }
 
@@ -374,8 +371,11 @@ void CQuKTunevoController::prepareToMakePrimaryMeasurement()
     mOptionalPosition = 0;
     mSecondary_Points = 0;
     mState = {!rowMulti(), rowMulti()};
-    mpInfoString.clear();
-    showLog();
+    if (!mLoopBackPhase) {
+        mpInfoString.clear(); // after the input calibration its lines stay
+        showLog();
+    }
+    mLoopBackPhase = false;
     setPositionButtonsEnabled(false);
     mPositionsDone = {false, false, false};
     mOrder = {0, 0, 0, 0};

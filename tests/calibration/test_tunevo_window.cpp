@@ -283,6 +283,40 @@ TEST_F(TunevoWindowTest, ClosingMidPassEndsTheWorkerAndEmptiesTheSlot)
     EXPECT_FALSE(fs::exists(support / kMaroviFile));
 }
 
+TEST_F(TunevoWindowTest, AFirstCalibrationSearchesTheInputRunsTheLoopBackThenMeasures)
+{
+    CQuKTunevoController* c = openOnStudio();
+    fs::remove(support / kLoopbackFile);
+    fs::remove(support / kSystemLoopbackFile);
+    // The loop-back component's stand-in: it notes where and how it ran and leaves its results.
+    const fs::path script = support / kRingtestScript;
+    Write(script,
+          "#!/bin/sh\npwd > ringtest.log\necho \"$#\" >> ringtest.log\n"
+          "echo lf > soundcardLF.txt\necho mat > _SystemLoopback.mat\n");
+    fs::permissions(script, fs::perms::owner_all);
+    // The first sync recording peaks at 0.8 at full input volume: the search is done at once.
+    device->queue(
+        {caltest::SweepFrames(0.8, 0.25, 1.2), Quiet(), Sweep(0.8, 0.25), Sweep(0.8, 0.25), Sweep(0.8, 0.25)});
+    const int framesBefore = sim->FrameCount();
+    QSignalSpy ended(c, &CQuKTunevoController::passEnded);
+    QTest::mouseClick(ui(c)->mPrimaryButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 60000)) << c->logText().toStdString();
+    EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(PassEnd::AllMeasured)) << c->logText().toStdString();
+
+    EXPECT_EQ(Read(support / "ringtest.log"), support.parent_path().string() + "\n0\n")
+        << "run in the support folder, without arguments";
+    EXPECT_EQ(Read(support / kLoopbackFile), "1\n0\ndefault\n1");
+    EXPECT_TRUE(fs::exists(support / kSyncRecording));
+    int syncPulses = 0;
+    for (const simnet::SimFrame& f : sim.frames(framesBefore)) {
+        const simnet::Bytes data = f.data();
+        syncPulses += f.cid() == kTestSignals && !data.empty() && data[0] == kSweep && f.dest() == sim->GetRid(left);
+    }
+    EXPECT_EQ(syncPulses, 2) << "the search's pulse on the first monitor, then its sweep";
+    const std::string marovi = Read(support / kMaroviFile);
+    EXPECT_EQ(std::count(marovi.begin(), marovi.end(), '\n'), 3) << marovi;
+}
+
 } // namespace
 
 int main(int argc, char** argv) { return kvt_testing::RunAppTests(argc, argv); }
