@@ -683,5 +683,25 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Press Calculate</source>
         <translation>Press Calculate to compute the room correction.</translation>
     </message>
+    <message id="Input Calibration">
+        <source>Input Calibration</source>
+        <translation>Input calibration: finding the recording level of the sound input...</translation>
+    </message>
+    <message id="Input Calibration failed">
+        <source>Input Calibration failed</source>
+        <translation>Input calibration failed.</translation>
+    </message>
+    <message id="Recording Level Not Set">
+        <source>Recording Level Not Set</source>
+        <translation>The recording level could not be set: the sound input stays too loud, even with the attenuator on. Lower the gain of the sound input.</translation>
+    </message>
+    <message id="Cable not connected">
+        <source>Cable not connected</source>
+        <translation>No sync pulse reaches the sound input. Check that the loop-back cable is connected.</translation>
+    </message>
+    <message id="DefaultSoundCardChange">
+        <source>DefaultSoundCardChange</source>
+        <translation>The sound input is not the one the input calibration was made with, so the input calibration is made again. Calibrated with:</translation>
+    </message>
 </context>
 </TS>
