@@ -465,7 +465,7 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     </message>
     <message id="Main_SystemSetup">
         <source>Main_SystemSetup</source>
-        <translation>System setup...</translation>
+        <translation>Setup...</translation>
     </message>
     <message id="Setup_Window_Title">
         <source>Setup_Window_Title</source>
