@@ -403,6 +403,7 @@ private:
     int m_setupJobs = 0;
     bool m_switchesReading = false;
     bool m_selectFirstLoudspeaker = false;
+    int m_loudRowsCapped = 0; // kinds whose rows the table could not all list (1 subwoofers, 2 monitors)
 
     // ---- Knob ----------------------------------------------------------------------------------
     // The knob thread (KnobPollThread): one for the process, owned here. showMainWindow starts it
