@@ -175,18 +175,17 @@ void CQuKSystemController::systemSetup()
     }
     if (windowKind(window()) != StatusWindow::Main)
         return; // an editor or another mode is in front
-    bool* protectedSetup = new bool(false);
+    auto protectedSetup = std::make_shared<bool>(false);
     setupJob([protectedSetup] { *protectedSetup = CEngineAPI::PasswordSet(); },
              [this, protectedSetup] {
-                 const bool gated = *protectedSetup;
-                 delete protectedSetup;
                  if (windowKind(window()) != StatusWindow::Main)
                      return;
-                 if (gated && !KvtPasswordGatePassed(GateAction::SystemSetup))
+                 if (*protectedSetup && !KvtPasswordGatePassed(GateAction::SystemSetup))
                      return;
                  startSystemSetup();
              });
 }
+
 
 void CQuKSystemController::startSystemSetup()
 {
