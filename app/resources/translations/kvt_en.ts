@@ -702,6 +702,7 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     <message id="DefaultSoundCardChange">
         <source>DefaultSoundCardChange</source>
         <translation>The sound input is not the one the input calibration was made with, so the input calibration is made again. Calibrated with:</translation>
+    </message>
     <message id="Main_SystemSetup">
         <source>Main_SystemSetup</source>
         <translation>Setup...</translation>
