@@ -186,7 +186,6 @@ void CQuKSystemController::systemSetup()
              });
 }
 
-
 void CQuKSystemController::startSystemSetup()
 {
     if (window() == m_setupWindow.get() && m_setupWindow->isVisible())
@@ -368,12 +367,17 @@ void CQuKSystemController::AddGroups(std::function<void()> then)
             Ui::CQuKSystemSetupWindow* ui = window->ui();
             const int kept = CQuKSystemSetupWindow::selectedRow(ui->m_pGroupTableView);
             Selected_Group_Item = groups->active - 1;
+            // The selected row stays; one past the new end becomes the last row.
+            const int rows = int(groups->names.size());
+            const int nearest = kept < 0 || rows == 0 ? -1 : std::min(kept, rows - 1);
             {
                 // The rows are the engine's already: the selection kept is no new choice.
                 QSignalBlocker block(ui->m_pGroupTableView->selectionModel());
                 window->groupModel()->setItems(groups->names);
-                CQuKSystemSetupWindow::selectRow(ui->m_pGroupTableView, kept);
+                CQuKSystemSetupWindow::selectRow(ui->m_pGroupTableView, nearest);
             }
+            if (nearest != kept && nearest >= 0)
+                tableViewSelectionDidChangeGroup();
             ui->m_pGroupTableView->viewport()->update();
             const bool more = groups->names.size() < kMostGroups;
             window->allowAction(ui->m_pAddGroupButton, more);

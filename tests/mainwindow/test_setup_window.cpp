@@ -418,6 +418,26 @@ TEST_F(SetupWindowTest, DraggingAGroupMovesItInTheFileAndTheOutline)
     EXPECT_EQ(model->mimeData({model->index(0, 0), model->index(1, 0)}), nullptr);
 }
 
+TEST_F(SetupWindowTest, AGroupGoneFromTheEndLeavesTheNearestRowSelectedAndActive)
+{
+    loadStudio();
+    openSetup();
+    QTableView* table = S<QTableView>("m_pGroupTableView");
+    c->selectSetupGroupNear(3);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(CQuKSystemSetupWindow::selectedRow(table), 3);
+    {
+        EngineLock lock;
+        CEngineAPI::DeleteGroup(3);
+    }
+    c->AddGroups();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(groupRows(), (QStringList{"Studio", "Stereo", "Centre"}));
+    EXPECT_EQ(CQuKSystemSetupWindow::selectedRow(table), 2);
+    EngineLock lock;
+    EXPECT_EQ(CEngineAPI::GetActiveGroup(), 3);
+}
+
 TEST_F(SetupWindowTest, VideoDelayTakesWholeMillisecondsFrom0To127Only)
 {
     loadStudio();
