@@ -359,6 +359,9 @@ public:
     void tableViewSelectionDidChange();
     void tableViewSelectionDidChangeGroup();
     void tableViewSelectionDidChangeCable();
+    // The group row nearest to `row` selected (after a delete: the row above, else the first),
+    // its selection handler run; nothing without groups.
+    void selectSetupGroupNear(int row);
     void selectActionForDoubleClick(const QModelIndex& index);
     // The video delay: the field's or the stepper's whole number of 0 to 127 ms written to the
     // engine (anything else writes nothing), then the engine's value shown.
@@ -400,6 +403,7 @@ private:
     int m_setupJobs = 0;
     bool m_switchesReading = false;
     bool m_selectFirstLoudspeaker = false;
+    int m_loudRowsCapped = 0; // kinds whose rows the table could not all list (1 subwoofers, 2 monitors)
 
     // ---- Knob ----------------------------------------------------------------------------------
     // The knob thread (KnobPollThread): one for the process, owned here. showMainWindow starts it

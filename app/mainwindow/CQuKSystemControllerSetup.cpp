@@ -11,6 +11,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKMainController.h"
 #include "CQuKMainWindow.h"
 #include "CQuKNode.h"
 #include "CQuKOutlineView.h"
@@ -23,6 +24,7 @@
 #include "InputAndRemoval.h"
 #include "KVTTypes.h"
 #include "PasswordGate.h"
+#include "Registry.h"
 #include "SetupProcedures.h"
 #include "SetupTables.h"
 #include "SystemLevel.h"
@@ -131,6 +133,10 @@ void CQuKSystemController::makeSetupWindow()
     connect(ui->m_pVideoStepper, qOverload<int>(&QSpinBox::valueChanged), this,
             [this] { videoDelay(m_setupWindow->ui()->m_pVideoStepper); });
 
+    // Laid out now, so that opening it costs the GUI thread its first paint only.
+    window->ensurePolished();
+    window->layout()->activate();
+
     // The editors connect their own buttons.
     KvtConnectCableGroupEditing(this, window);
     KvtConnectInputAndRemoval(this, window);
@@ -169,14 +175,12 @@ void CQuKSystemController::systemSetup()
     }
     if (windowKind(window()) != StatusWindow::Main)
         return; // an editor or another mode is in front
-    bool* protectedSetup = new bool(false);
+    auto protectedSetup = std::make_shared<bool>(false);
     setupJob([protectedSetup] { *protectedSetup = CEngineAPI::PasswordSet(); },
              [this, protectedSetup] {
-                 const bool gated = *protectedSetup;
-                 delete protectedSetup;
                  if (windowKind(window()) != StatusWindow::Main)
                      return;
-                 if (gated && !KvtPasswordGatePassed(GateAction::SystemSetup))
+                 if (*protectedSetup && !KvtPasswordGatePassed(GateAction::SystemSetup))
                      return;
                  startSystemSetup();
              });
@@ -207,7 +211,10 @@ void CQuKSystemController::startSystemSetup()
     AddGroups([this] { selectSetupGroupFromOutline(); });
     AddCables();
     AddLoudspeakers();
+    videoDelay(nullptr); // the engine's delay shown in the field and the stepper
     // 7. The setup window in front with the level controls in its panel; the main window closed.
+    if (auto* mainController = qobject_cast<CQuKMainController*>(GetSharedMainController()))
+        mainController->attachMenuBar(m_setupWindow.get());
     m_setupWindow->putInPanel(main->m_pFaderColumn);
     m_setupWindow->resize(m_setupWindow->sizeHint().expandedTo(m_setupWindow->size()));
     setWindow(m_setupWindow.get());
@@ -230,6 +237,19 @@ void CQuKSystemController::selectSetupGroupFromOutline()
     else if (const CQuKNode* group = outlineGroupOfSelection())
         row = group->row();
     CQuKSystemSetupWindow::selectRow(m_setupWindow->ui()->m_pGroupTableView, row);
+}
+
+void CQuKSystemController::selectSetupGroupNear(int row)
+{
+    QTableView* table = m_setupWindow->ui()->m_pGroupTableView;
+    const int rows = m_setupWindow->groupModel()->rowCount();
+    if (rows == 0)
+        return;
+    const int nearest = std::clamp(row, 0, rows - 1);
+    if (CQuKSystemSetupWindow::selectedRow(table) == nearest)
+        tableViewSelectionDidChangeGroup();
+    else
+        CQuKSystemSetupWindow::selectRow(table, nearest);
 }
 
 void CQuKSystemController::selectOutlineFromSetupGroup()
@@ -347,12 +367,17 @@ void CQuKSystemController::AddGroups(std::function<void()> then)
             Ui::CQuKSystemSetupWindow* ui = window->ui();
             const int kept = CQuKSystemSetupWindow::selectedRow(ui->m_pGroupTableView);
             Selected_Group_Item = groups->active - 1;
+            // The selected row stays; one past the new end becomes the last row.
+            const int rows = int(groups->names.size());
+            const int nearest = kept < 0 || rows == 0 ? -1 : std::min(kept, rows - 1);
             {
                 // The rows are the engine's already: the selection kept is no new choice.
                 QSignalBlocker block(ui->m_pGroupTableView->selectionModel());
                 window->groupModel()->setItems(groups->names);
-                CQuKSystemSetupWindow::selectRow(ui->m_pGroupTableView, kept);
+                CQuKSystemSetupWindow::selectRow(ui->m_pGroupTableView, nearest);
             }
+            if (nearest != kept && nearest >= 0)
+                tableViewSelectionDidChangeGroup();
             ui->m_pGroupTableView->viewport()->update();
             const bool more = groups->names.size() < kMostGroups;
             window->allowAction(ui->m_pAddGroupButton, more);
@@ -371,8 +396,9 @@ void CQuKSystemController::AddLoudspeakers(std::function<void()> then)
     m_loudFillShared->store(fill);
     m_setupWindow->allowAction(m_setupWindow->ui()->m_pRemovereplaceButton, false);
     auto rows = std::make_shared<std::vector<SetupLoudspeakerRow>>();
+    auto capped = std::make_shared<int>(0);
     setupJob(
-        [rows] {
+        [rows, capped] {
             CEngineAPI::SetCurrentID(0);
             char label[KVT_TABLE_TEXT_SIZE] = {};
             char channel[KVT_TABLE_TEXT_SIZE] = {};
@@ -389,8 +415,8 @@ void CQuKSystemController::AddLoudspeakers(std::function<void()> then)
             // Online subwoofers.
             int subwoofers = 0;
             std::strcpy(channel, kNoChannel);
-            for (int rid = 2; subwoofers < kMostRowsOfAKind && CEngineAPI::SearchSubwoofers(rid, label, channel);
-                 ++rid) {
+            int subRid = 2;
+            for (; subwoofers < kMostRowsOfAKind && CEngineAPI::SearchSubwoofers(subRid, label, channel); ++subRid) {
                 row(SetupIcon::kOnlineSubwoofer, kSubwooferRowType, "-");
                 ++subwoofers;
                 std::strcpy(channel, kNoChannel);
@@ -427,13 +453,22 @@ void CQuKSystemController::AddLoudspeakers(std::function<void()> then)
                 row(typeBit == kSubwooferRowType ? SetupIcon::kOfflineSubwoofer : SetupIcon::kOfflineMonitor, typeBit,
                     "-");
             }
-            if (subwoofers >= kMostRowsOfAKind || monitors >= kMostRowsOfAKind)
-                std::fprintf(stderr, "KVT: the setup window lists the first %d subwoofers and %d monitors only\n",
-                             kMostRowsOfAKind, kMostRowsOfAKind);
+            // One more online loudspeaker of a kind whose rows are full: it is not listed.
+            int more = 0;
+            if (subwoofers >= kMostRowsOfAKind && CEngineAPI::SearchSubwoofers(subRid, label, channel))
+                more |= 1;
+            if (monitors >= kMostRowsOfAKind && CEngineAPI::SearchMains(rid, position, label, channel))
+                more |= 2;
+            *capped = more;
         },
-        [this, fill, rows, then = std::move(then)] {
+        [this, fill, rows, capped, then = std::move(then)] {
             if (fill != m_loudFill)
                 return;
+            // Said once, when it begins, not on every refresh.
+            if (*capped != 0 && *capped != m_loudRowsCapped)
+                std::fprintf(stderr, "KVT: the setup window lists the first %d %s only\n", kMostRowsOfAKind,
+                             *capped == 3 ? "subwoofers and monitors" : (*capped == 1 ? "subwoofers" : "monitors"));
+            m_loudRowsCapped = *capped;
             showLoudspeakerRows(fill, std::move(*rows));
             if (then)
                 then();
@@ -502,7 +537,8 @@ void CQuKSystemController::readLoudspeakerSwitches(uint64_t fill)
     for (const SetupLoudspeakerRow& row : m_setupWindow->loudspeakerModel()->rows())
         if (!row.header() && !row.offline() && row.serial != 0)
             online.push_back({row.serial, row.loud.toUtf8(), row.type == kSubwooferRowType});
-    if (online.empty())
+    // The main window shows no switches: they are read while the setup window's mode is up.
+    if (online.empty() || windowKind(window()) == StatusWindow::Main || window() == nullptr)
         return;
     m_switchesReading = true;
     QPointer<CQuKSystemController> self(this);
@@ -605,13 +641,25 @@ void CQuKSystemController::tableViewSelectionDidChange()
 void CQuKSystemController::tableViewSelectionDidChangeGroup()
 {
     const int row = CQuKSystemSetupWindow::selectedRow(m_setupWindow->ui()->m_pGroupTableView);
+    if (row < 0)
+        return; // no group chosen: the active group stays
     const bool changeActive = m_bChangeActive;
+    // The outline follows (it is the main window's when the setup window closes), so that its
+    // rebuilds meanwhile keep this group.
+    if (changeActive)
+        outlineOp([this, row] {
+            CQuKNode* root = m_pOutlineModel->rootNode();
+            if (row < root->childrenCount() && expandedOutlineGroup() != root->childAtIndexw(row)) {
+                selectOutlineNode(root->childAtIndexw(row));
+                expandOutlineItem(root->childAtIndexw(row));
+            }
+        });
     const bool dim = m_pMainWindow->ui()->m_pDimButton->isChecked();
     const int position = mainLevelPosition();
     auto bypass = std::make_shared<std::optional<bool>>();
     setupJob(
         [row, changeActive, dim, position, bypass] {
-            if (row >= 0 && changeActive && CEngineAPI::GetActiveGroup() != row + 1)
+            if (changeActive && CEngineAPI::GetActiveGroup() != row + 1)
                 CEngineAPI::SetActiveGroup(row + 1);
             if (CEngineAPI::CheckDemo())
                 return;
@@ -676,16 +724,17 @@ void CQuKSystemController::groupDropped(int from, int to)
         m_setupWindow->groupModel()->setItems(names);
     }
     setupJob([to, from] { CEngineAPI::SwapGroup(to, from); });
-    // The outline shows the new order with its first group; then the moved group is selected.
+    // The outline shows the new order with its first group, without making it active; once it is
+    // on screen the moved group is selected here and made the active one.
+    m_bChangeActive = false;
     CQuKNode* root = m_pOutlineModel->rootNode();
     if (root->childrenCount() > 0) {
         selectOutlineNode(root->childAtIndexw(0));
         expandOutlineItem(root->childAtIndexw(0));
     }
-    m_bChangeActive = false;
     Update_Groups_LastExpanded();
     m_bChangeActive = true;
-    CQuKSystemSetupWindow::selectRow(ui->m_pGroupTableView, to);
+    outlineOp([this, to] { selectSetupGroupNear(to); });
     // The move is an edit like any other: stored at once.
     KvtStoreSetup(this);
     AddGroups();
