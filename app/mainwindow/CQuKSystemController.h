@@ -402,7 +402,9 @@ private:
     uint64_t m_cableFill = 0, m_groupFill = 0, m_loudSelection = 0, m_cableSelection = 0;
     int m_setupJobs = 0;
     bool m_switchesReading = false;
+    uint64_t m_switchesFill = 0; // the fill whose switch read-out runs
     bool m_selectFirstLoudspeaker = false;
+    bool m_inSetupMode = false; // from startSystemSetup to backToMainFromSetup
     int m_loudRowsCapped = 0; // kinds whose rows the table could not all list (1 subwoofers, 2 monitors)
 
     // ---- Knob ----------------------------------------------------------------------------------
