@@ -198,8 +198,6 @@ void CQuKSystemController::startSystemSetup()
          {static_cast<QLineEdit*>(main->m_pMainSliderValue), static_cast<QLineEdit*>(main->m_pSlider1Value),
           static_cast<QLineEdit*>(main->m_pSlider2Value), static_cast<QLineEdit*>(main->m_pSlider3Value)})
         field->clearFocus();
-    // 2. Solo and mute of the selected group cleared.
-    resetAll(OutlineSender::Controller);
     // 3. The main window's fader column with the fader twins of mute-all and bypass.
     const QPoint origin = m_pMainWindow->pos();
     m_pMainWindow->showFaderColumnOnly(true);
@@ -212,6 +210,9 @@ void CQuKSystemController::startSystemSetup()
     AddGroups([this] { selectSetupGroupFromOutline(); });
     AddCables();
     AddLoudspeakers();
+    // 2. Solo and mute of the selected group cleared: queued behind the tables' reads, which it
+    // does not change, so that its frames to every loudspeaker do not hold the rows back.
+    resetAll(OutlineSender::Controller);
     videoDelay(nullptr); // the engine's delay shown in the field and the stepper
     // 7. The setup window in front with the level controls in its panel; the main window closed.
     if (auto* mainController = qobject_cast<CQuKMainController*>(GetSharedMainController()))
