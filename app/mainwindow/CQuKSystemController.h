@@ -30,9 +30,12 @@ class CQuKExitPasswordWindow;
 class CQuKMainWindow;
 class CQuKNode;
 class CQuKOutlineView;
+class CQuKSystemSetupWindow;
 class GroupOutlineModel;
 class KvtSystemLevel;
 class QMessageBox;
+class QModelIndex;
+struct SetupLoudspeakerRow;
 
 class CQuKSystemController : public KvtWindowController {
     Q_OBJECT
@@ -132,11 +135,6 @@ private:
 
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
-    void tableViewSelectionDidChange() { }
-    void tableViewSelectionDidChangeGroup() { }
-    void AddLoudspeakers() { }
-    void AddGroups() { }
-    void AddCables() { }
     void cancelReplaceRemove() { }
     void cancelWoofer() { }
     void cancelMonitor() { }
@@ -340,6 +338,74 @@ private:
     int m_savesInFlight = 0;
     bool m_bExitQuestionUp = false; // the save question or the exit password window is up
     bool m_bPasswordChecking = false;
+
+    // ---- System setup window ----
+    // The setup window is a mode of this controller (CQuKSystemControllerSetup.cpp): while it is
+    // open the main window is closed and its level controls live in the panel at the setup
+    // window's left edge. The tables are filled from the engine in EngineWorker jobs and shown on
+    // the GUI thread; `then` of a refresher runs once its table shows what was read.
+public:
+    CQuKSystemSetupWindow* setupWindow() const { return m_setupWindow.get(); }
+    // The setup window's menu item: a setup with a password opens it only past the password gate.
+    void systemSetup();
+    void startSystemSetup();
+    void backToMainFromSetup();
+    void AddGroups(std::function<void()> then = {});
+    void AddCables(std::function<void()> then = {});
+    // The loudspeaker rows at once (switches "-"); the store switches read after them in one job,
+    // each shown as it answers. A newer fill drops the answers of an older one.
+    void AddLoudspeakers(std::function<void()> then = {});
+    // The tables' selection handlers (loudspeakers, groups, cables).
+    void tableViewSelectionDidChange();
+    void tableViewSelectionDidChangeGroup();
+    void tableViewSelectionDidChangeCable();
+    // The group row nearest to `row` selected (after a delete: the row above, else the first),
+    // its selection handler run; nothing without groups.
+    void selectSetupGroupNear(int row);
+    void selectActionForDoubleClick(const QModelIndex& index);
+    // The video delay: the field's or the stepper's whole number of 0 to 127 ms written to the
+    // engine (anything else writes nothing), then the engine's value shown.
+    void videoDelay(QObject* sender);
+    void UpdateVideoDelay(int ms);
+    // The bypass-EQ button's action.
+    void clickByPassEq();
+    // The setup window's help page.
+    static constexpr int kSetupWindowPage = 43;
+    // No table fill, switch read-out or selection job of the setup window under way.
+    bool setupSettled() const;
+
+signals:
+    // A table fill or a switch answer is on screen.
+    void setupTablesChanged();
+    // The setup window's selection, store or video-delay results are on screen.
+    void setupStepShown();
+
+private:
+    void makeSetupWindow();
+    void showLoudspeakerRows(uint64_t fill, std::vector<SetupLoudspeakerRow> rows);
+    void readLoudspeakerSwitches(uint64_t fill);
+    void showStoredSwitch(uint64_t fill, unsigned serial, const QString& value);
+    void groupDropped(int from, int to);
+    void showVideoDelay(int ms, bool status);
+    void setupJob(std::function<void()> job, std::function<void()> then = {});
+    void selectSetupGroupFromOutline();
+    void selectOutlineFromSetupGroup();
+    void placeSetupWindow();
+    int mainLevelPosition() const;
+
+    std::unique_ptr<CQuKSystemSetupWindow> m_setupWindow;
+    int Selected_Group_Item = 0;
+    std::vector<int> LS_Types; // per loudspeaker row, its type bit (kept with the row as well)
+    int m_sDraggedRow = -1;
+    uint64_t m_loudFill = 0; // the newest loudspeaker fill; older ones' results are dropped
+    std::shared_ptr<std::atomic<uint64_t>> m_loudFillShared = std::make_shared<std::atomic<uint64_t>>(0);
+    uint64_t m_cableFill = 0, m_groupFill = 0, m_loudSelection = 0, m_cableSelection = 0;
+    int m_setupJobs = 0;
+    bool m_switchesReading = false;
+    uint64_t m_switchesFill = 0; // the fill whose switch read-out runs
+    bool m_selectFirstLoudspeaker = false;
+    bool m_inSetupMode = false; // from startSystemSetup to backToMainFromSetup
+    int m_loudRowsCapped = 0; // kinds whose rows the table could not all list (1 subwoofers, 2 monitors)
 
     // ---- Knob ----------------------------------------------------------------------------------
     // The knob thread (KnobPollThread): one for the process, owned here. showMainWindow starts it
