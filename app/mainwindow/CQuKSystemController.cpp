@@ -2,6 +2,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKExitPasswordWindow.h"
 #include "CQuKMainWindow.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
@@ -30,6 +31,7 @@ constexpr int kWakeWaitMs = 1000;
 constexpr auto kSleepCycleBound = std::chrono::milliseconds(1000);
 constexpr int kSleepLookMs = 5; // how often a sleep looks whether the status cycle has ended
 constexpr int kMainWindowPage = 39;
+constexpr int kFaderOnlyPage = 65;
 constexpr int kRestartPollMs = 5;
 constexpr int kRestartWarnMs = 2000;
 
@@ -131,6 +133,7 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     SetSharedTunevoController(nullptr);
     SetSharedAcousticController(nullptr);
     m_pFileToBeLoaded.clear();
+    initSaving();
     SetSharedSystemController(this);
     gController = this;
     // The main controller pushes the knob settings to the system controller.
@@ -164,6 +167,7 @@ void CQuKSystemController::resetFlags()
     m_bChangeActive = true;
     m_pbRunThread.store(true);
     m_flags = EditFlags{};
+    m_pLevel->resetSave(); // a setup just loaded has nothing to save
     m_bReadPresetsFromFile = false;
     m_pLevel->clearPresetsFromFile();
     // Whether a status thread runs is the worker's own state, never reset by a flag.
@@ -269,8 +273,21 @@ StatusWindow CQuKSystemController::windowKind(const QWidget* window) const
 
 int CQuKSystemController::getHelpPageForWindow(const QWidget* window) const
 {
-    if (window != nullptr && window == m_pMainWindow.get())
-        return kMainWindowPage;
+    if (window == nullptr)
+        return 0;
+    if (window == m_pMainWindow.get())
+        return m_pMainWindow->isFaderOnly() ? kFaderOnlyPage : kMainWindowPage;
+    const std::pair<const QPointer<QWidget>*, int> pages[] = {
+        {&m_pCableSingleEditWindow, 31},  {&m_pCableDualEditWindow, 31}, {&m_pGroupEditWindow, 32},
+        {&m_pDisplayContentWindow, -1},   {&m_pEditInputWindow, 31},     {&m_pLoudSpeakerMonitorWindow, 46},
+        {&m_pSubWooferMonitorWindow, 49}, {&m_pSystemSetupWindow, 43},   {&m_pReplaceRemoveWindow, 44},
+    };
+    for (const auto& [pointer, page] : pages)
+        if (*pointer && pointer->data() == window)
+            return page;
+    // The room-response window answers for itself.
+    if (const KvtWindowController* calibration = GetSharedTunevoController())
+        return calibration->getHelpPageForWindow(window);
     return 0;
 }
 

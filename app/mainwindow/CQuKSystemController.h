@@ -29,6 +29,7 @@
 #include <vector>
 
 class CQuKEditSubWooferController;
+class CQuKExitPasswordWindow;
 class CQuKMainWindow;
 class CQuKNode;
 class CQuKOutlineView;
@@ -141,8 +142,11 @@ private:
     void AddCables() { }
     void cancelWoofer() { }
     void cancelMonitor() { }
-    void endPanelIfThere() { }
-    void validateOpenRecent() { }
+    // ---- File menu ----
+    // The main controller's File menu: a panel or save-changes sheet of it cancelled; its Open
+    // Recent items enabled or not for the window now in front.
+    void endPanelIfThere();
+    void validateOpenRecent();
     bool isAcousticWindowUp() const { return false; }
     bool channelOrderWindowUp() const { return false; }
 
@@ -275,6 +279,68 @@ private:
              m_bSetNeedsDialog = false, m_bGroupCopyFlag = false, m_bEditedFieldsChanged = false,
              m_bEditGroupCancel = false, m_pChangeUI = false, m_bChangeVerticalAxis = false;
     } m_flags;
+
+    // ---- Saving and closing ----
+public:
+    // The one save of the open setup: the three presets and, once the start-up level was asked
+    // for, the main level go to the engine, which writes its copy; the copy is put in place over
+    // the open setup's file (the path the engine returns) on the EngineWorker. `done` gets the
+    // result on the GUI thread. On failure the old file stays as it was, save-needed stays set and
+    // an error sheet shows on the main window.
+    void saveFile(std::function<void(bool saved)> done = {});
+    // The same save with `before` run first in its EngineWorker job (Save As points the engine at
+    // the new file there) and `afterSaved` after a successful copy, in that job too.
+    void saveFileWith(std::function<void()> before, std::function<void()> afterSaved,
+                      std::function<void(bool saved)> done);
+    // A save of this controller is under way (its result has not reached the GUI thread).
+    bool saveInProgress() const { return m_savesInFlight > 0; }
+    bool isSaveNeeded() const;
+    void resetSave();
+    void setNeedsDialog();
+    void Profile_Set(); // a room-profile change: save-needed
+    // The question whether the current level becomes the setup's start-up level; OK stores it and
+    // saves, and later saves store it too.
+    void setStartUpLevel();
+    // The same without the question (the password was checked first).
+    void setStartUpLevelPassword();
+    bool startUpLevelSet() const { return m_flags.m_bStatupLevelSet; }
+    // A window of this controller asks to close (its close box, Close): true when it may close
+    // now. The main window never closes here: fader-only goes back to the whole window, changes
+    // are asked about, and quitting is the main controller's exitKVT.
+    bool windowShouldClose(QWidget* window);
+    // The open setup's path, and the main window's title "Vartelo Kovanti - <file name>".
+    void setWindowTitle(const QString& path);
+    // Whether the menu item with `tag` is enabled while one of this controller's windows is in
+    // front: not while a sheet is up on it, a save runs or the exit password is asked for; the
+    // acoustic-settings item (tag 5) only with the acoustic-settings button enabled.
+    bool validateMenuItem(int tag) const;
+    // For another window: `path` becomes the open setup's and it is saved there (no password).
+    void setFileOpenInMain(const QString& path);
+    // The open setup read again from its file (dim off first).
+    void callLoadFile();
+    CQuKExitPasswordWindow* exitPasswordWindow() const { return m_pSystemControllerOldPassWindow.get(); }
+
+signals:
+    // A save's result reached the GUI thread (after the error sheet, when it failed).
+    void saveFinished(bool saved);
+
+private:
+    void initSaving();
+    void writeSetup(bool presets, std::function<void()> before, std::function<void()> afterSaved,
+                    std::function<void(bool saved)> done);
+    void sheetDidEndSetStartUpLevel(int answer);
+    void sheetDidEndSaveExit(int answer);
+    void saveThenQuit();
+    void oldPasswordOk();
+    void oldPasswordCancel();
+    void sheetDidEndPassExit(int answer);
+    void backFromExitPassword();
+    void quitKVT();
+
+    std::unique_ptr<CQuKExitPasswordWindow> m_pSystemControllerOldPassWindow;
+    int m_savesInFlight = 0;
+    bool m_bExitQuestionUp = false; // the save question or the exit password window is up
+    bool m_bPasswordChecking = false;
 
     // ---- Input settings, removal and replacement ------------------------------------------
     // The input editor (at level -140 while it is open) and the remove/replace window of an

@@ -717,6 +717,15 @@ bool KvtSystemLevel::SaveOptionaldBDisplay()
     return WriteDbDisplaySettings(*dir, m_memorySettings);
 }
 
+void KvtSystemLevel::SaveOptionaldBDisplayLater()
+{
+    m_memorySettings = dBDisplaySettings();
+    const std::optional<std::filesystem::path> dir = dBDisplayFolder();
+    if (!dir)
+        return;
+    EngineWorker::instance().post([dir = *dir, settings = m_memorySettings] { WriteDbDisplaySettings(dir, settings); });
+}
+
 int KvtSystemLevel::valueOfOptionaldBCheckbox() const
 {
     return m_window->ui()->m_pOptionaldBValueCheckBox->isChecked() ? 1 : 0;

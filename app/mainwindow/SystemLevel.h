@@ -138,6 +138,9 @@ public:
     // Writes the panel's place, visibility and opacity; false when the file could not be written
     // (the old one stays) or the setup name makes no folder name (kept in memory only).
     bool SaveOptionaldBDisplay();
+    // The same with the file written on the EngineWorker (in order with the jobs after it), so the
+    // GUI thread never waits on the disk; a failure is said on standard error.
+    void SaveOptionaldBDisplayLater();
     DbDisplaySettings dBDisplaySettings() const;
     // The settings file of the setup on screen; none for a setup name that makes no folder name.
     std::optional<std::filesystem::path> dBDisplayFolder() const;

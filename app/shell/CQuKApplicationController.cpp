@@ -35,11 +35,7 @@ void CQuKApplicationController::openFiles(const QStringList& files)
     const QString path = document.absoluteFilePath();
     QPointer<CQuKMainController> main(m_pMainController);
     m_pMainController->loadBasics([main, path] {
-        // Setups are loaded by the File menu, which this build does not have yet: the start goes on
-        // to the window of an ordinary launch.
-        std::fprintf(stderr, "KVT: opening the setup %s needs the File menu, which is not part of this build\n",
-                     path.toLocal8Bit().constData());
         if (main)
-            main->showStartWindow();
+            main->loadSetupForfile(path);
     });
 }

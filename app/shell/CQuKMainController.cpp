@@ -5,14 +5,17 @@
 #include "CQuKFirstLaunchWindow.h"
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
+#include "CQuKMainWindow.h"
 #include "CQuKSplashWindow.h"
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
 #include "LoadEngine.h"
+#include "MainMenu.h"
 #include "PdfViewer.h"
 #include "Registry.h"
+#include "RemoteControl.h"
 #include "SleepNotifier.h"
 #include "SupportFolderRefresh.h"
 #include "TimeScale.h"
@@ -22,7 +25,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -151,11 +153,11 @@ CQuKMainController::CQuKMainController(QObject* parent)
     m_pTimer.setInterval(ScaledMs(500));
     connect(&m_pTimer, &QTimer::timeout, this, &CQuKMainController::handleTimer);
 
+    setupFileMenu();
     SetSharedMainController(this);
 
-    // The remote-control application's "activateKVT", from any sender and path.
-    QDBusConnection::sessionBus().connect(QString(), QString(), "org.vartelo.KVT.Remote", "activateKVT", this,
-                                          SLOT(activateKVTWindow()));
+    // The remote-control application's signals on the session bus, "activateKVT" among them.
+    KvtRemoteControl::install();
 }
 
 CQuKMainController::~CQuKMainController()
@@ -481,38 +483,6 @@ void CQuKMainController::setCurrentWindow(QWidget* window, bool show)
     }
 }
 
-void CQuKMainController::updatedListBox()
-{
-    auto items = std::make_shared<QStringList>();
-    engine(
-        [items] {
-            if (!CEngineAPI::RW_History_List(true))
-                return;
-            for (int i = 0; i < kRecentCount;) {
-                std::array<char, kPathSlotSize> entry{};
-                CEngineAPI::GetHistoryListItem(entry.data(), i);
-                const QString path = QString::fromUtf8(entry.data());
-                // A setup that no longer exists leaves the list; the later entries move up.
-                if (!path.isEmpty() && !QFileInfo::exists(path)) {
-                    CEngineAPI::RemoveHistoryListItem(i);
-                    CEngineAPI::RW_History_List(false);
-                    continue;
-                }
-                if (!path.isEmpty())
-                    items->push_back(path);
-                ++i;
-            }
-        },
-        [this, items] {
-            QListWidget* table = m_pLoadListWindow->ui().m_pLoadListTable;
-            table->clear();
-            for (const QString& path : *items) {
-                auto* row = new QListWidgetItem(path, table);
-                row->setFlags(row->flags() & ~Qt::ItemIsEditable);
-            }
-        });
-}
-
 // ---- The rest of the start-up windows -----------------------------------------------------------
 
 void CQuKMainController::loudSpeakerOnlineNext()
@@ -569,12 +539,33 @@ void CQuKMainController::windowShouldClose(QWidget* window)
     cancel(window);
 }
 
-void CQuKMainController::menuClose() { windowShouldClose(nullptr); }
+void CQuKMainController::menuClose()
+{
+    // With the main level window in front, Close is its close box: the setup's changes are asked
+    // about there, never dropped by the quit question.
+    if (closeMainLevelWindow())
+        return;
+    windowShouldClose(nullptr);
+}
+
+bool CQuKMainController::closeMainLevelWindow()
+{
+    auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    if (system == nullptr)
+        return false;
+    QWidget* level = system->getMainWindow();
+    if (!level->isVisible() || (mainWindow() != level && system->window() != level))
+        return false;
+    system->windowShouldClose(level);
+    return true;
+}
 
 void CQuKMainController::terminateKVT()
 {
     // The main level window's save question takes over once a setup is loaded; before that the
     // engine is closed and KVT exits at once. A start stopped for want of the engine ends as it would.
+    if (!m_startFailed && closeMainLevelWindow())
+        return;
     if (m_startFailed)
         exitKVT(false, 1);
     else
@@ -625,7 +616,19 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
 
 // ---- Menus and help -----------------------------------------------------------------------------
 
-QWidget* CQuKMainController::mainWindow() const { return m_currentWindow.data(); }
+QWidget* CQuKMainController::mainWindow() const
+{
+    // Once a setup is on screen, the system controller's window is the application's main window,
+    // unless one of the main controller's own windows (the load list ...) has come back in front.
+    QWidget* own = m_currentWindow.data();
+    const bool ownInFront = own != nullptr && own->isVisible() &&
+        (own == m_pLoadListWindow.get() || own == m_pLoudSpeakerOnline.get() || own == m_pFirstLaunchWindow.get());
+    if (m_setupShown && !ownInFront) {
+        if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController()); system && system->window())
+            return system->window();
+    }
+    return m_currentWindow.data();
+}
 
 bool CQuKMainController::validateMenuItem(int tag, const QString& title) const
 {
@@ -644,6 +647,23 @@ bool CQuKMainController::validateMenuItem(int tag, const QString& title) const
         return true;
     // Every other item needs the system controller's main level window, which exists only once a
     // setup is loaded.
+    auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    if (system == nullptr || !m_setupShown)
+        return false;
+    const QWidget* levelWindow = system->getMainWindow();
+    const bool levelInFront = mainWindow() == levelWindow;
+    // A window titled "KVT" is the fader-only window of a remote-control open.
+    const bool titledKVT = levelWindow->windowTitle() == qtTrId("KVT");
+    if (tag == 10)
+        return levelInFront && !titledKVT;
+    // The acoustic windows, which take tags 2 and 5, are not part of this build.
+    if (!levelInFront)
+        return false;
+    if (titledKVT)
+        return false;
+    if (tag == 1 || tag == 5)
+        return true;
+    // Tag 76 (the standby and extra-gain items) belongs to the system menu, not part of this build.
     return false;
 }
 

@@ -12,19 +12,27 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CQuKSplashWindow;
+class CQuKSystemController;
 class CQuKLoudSpeakerOnlineWindow;
+class KvtMainMenu;
+enum class GateAction;
 class CQuKFirstLaunchWindow;
 class CQuKLoadListWindow;
+class QFileDialog;
 struct AlertTexts;
 
 // The connection poll's busy guard: non-zero while a poll is in flight.
@@ -84,11 +92,118 @@ public:
     // How the process ends (default: the event loop returns `status` to main). Tests record it.
     static void SetExitHandler(std::function<void(int status)> handler);
 
+    // ---- File menu: New, Open, Open Recent, the load list and loading ----
+    // The ways a setup is loaded; one routine runs them all, told apart by a table.
+    enum class LoadKind {
+        List, // the load list's Load button or a double click
+        Reload, // the open setup (or the selection field's) again, from the system window
+        AfterWarning, // the load list's, after the warning that no loudspeaker answers
+        Open, // File > Open, the remote control's file name
+        Recent, // File > Open Recent
+        Document, // a setup file given on the command line
+    };
+    KvtMainMenu* mainMenu() const { return m_menu.get(); }
+    // The menu bar on `window` (the load list has one from the start; the main level window gets
+    // its own when the system controller is made).
+    void attachMenuBar(QWidget* window);
+    // The one system controller, made when none exists yet, with its main window's menu bar.
+    CQuKSystemController* ensureSystemController();
+
+    void newFile();
+    void openFile();
+    // An Open Recent item; a quick compare leaves the recent list and its menu as they are.
+    void openRecentFile(const QString& path, bool quickCompare);
+    // The load list's Load (the selection field's setup).
+    void loadSetupFromList();
+    // Loads the setup at `path` (empty: the one in the selection field) as the system window's
+    // reload does: the status worker stopped, the level muted, then the check passes.
+    void loadSetup(const QString& path = {});
+    // A setup file given to the application (the command line), after the start sequence.
+    void loadSetupForfile(const QString& path);
+    // The local notification "NotificationForMainController" {fileName, faderButtonClicked}:
+    // taken only while the main level window is in front and nothing modal is up.
+    void openKVTFile(const QString& fileName, bool faderButtonClicked);
+    // Reloads the setup open before File > New (the setup wizard's cancel).
+    void loadSetUpForNewCancel();
+    // The setup wizard's start: what runWizard uses. Until one is set, New is disabled.
+    void setWizardStarter(std::function<void()> start);
+    void runWizard();
+
+    void browse();
+    void deleteHistoryItem();
+    // The load list's Display: the content report of the selected setup. Until a report window
+    // is set here, Display stays disabled.
+    void setDisplayContentHook(std::function<void(const QString& path)> display);
+    void displayContent();
+    void showLoadWindow();
+    // Rebuilds the load list and the Open Recent submenu from the engine's recent list (missing
+    // files pruned, at most five removals per rebuild). Returns at once; listRebuilt follows.
+    void updatedListBox();
+
+    // The open setup's file name without folder and extension.
+    QString GetSetupName() const;
+    void SetSetupName(const QString& path);
+    QString setupPath() const { return m_pFilePath; }
+    QString selectionPath() const;
+    bool WasFromNewMenu() const { return m_bWasNewMenuItemClicked; }
+    void setQuickCompare(bool quickCompare) { m_bQuickCompare = quickCompare; }
+    bool isQuickCompareFlag() const { return m_bQuickCompare; }
+    bool isLoading() const { return m_loading; }
+    // Cancels a panel or save-changes sheet of the File menu that is up.
+    void endPanelIfThere();
+    void validateOpenRecent();
+
+    // ---- Saving (Save, Save As, EQ files) ----
+    // File > Save: the open setup saved into its file (a protected setup only past its password).
+    void saveDocument();
+    // File > Save As: the save panel on the main level window; savePanelDidEnd saves.
+    void saveDocumentAs();
+    // The chosen path of Save As: the setup written there (nothing is removed first), the
+    // calibration folder carried to the new name, the title and the recent list in step.
+    void savePanelDidEnd(const QString& path);
+    // The EQ file of the edited loudspeaker's kind (1 "eq1", 2 "eq2", 3 "eq3"): save or open panel.
+    void saveEqFile(int kind);
+    void loadSettings(int kind);
+    void saveEQPanelDidEnd(int kind, const QString& path);
+    // The file is checked (a regular file of the kind's size) before the engine reads it.
+    void openEQPanelDidEnd(int kind, const QString& path);
+    // For another window (through the system controller): `path` saved as the open setup.
+    void setFileOpenForMain(const QString& path);
+    // A question of another controller is up: menu items are off meanwhile.
+    void setDialogDisplayed() { m_bIsDialogDisplayed = true; }
+    void setDialogFalse() { m_bIsDialogDisplayed = false; }
+    // The save or open panel up now, if any.
+    QFileDialog* panel() const;
+
+signals:
+    void saveAsFinished(bool saved);
+    // An EQ file was written or read (true), or refused with an alert (false).
+    void eqFileFinished(bool ok);
+    // The engine has read an EQ file of `kind` into the edited loudspeaker's record.
+    void eqFileRead(int kind);
+
+private:
+    // Close and Quit with the main level window up: its close handling (the save question) acts.
+    // False when that window is not up.
+    bool closeMainLevelWindow();
+    // The menu's Save, Save As and EQ items (made by setupFileMenu).
+    void setupSaveMenu();
+    QFileDialog* openEqPanel(int kind, bool save);
+    void eqFileAlert(const char* message, const QString& path, const QString& detail);
+    void saveAsTo(const QString& path, const std::array<char, 304>& slot, const QString& carryFrom,
+                  const std::filesystem::path& setupFolder);
+
 signals:
     // The start sequence has shown its window or its question.
     void startSequenceEnded();
     // A connection poll's result has reached the GUI thread.
     void pollFinished();
+    // A load has put `path` on screen.
+    void setupLoaded(const QString& path);
+    // A load ended without loading `path` (missing, refused, unreadable).
+    void loadRefused(const QString& path);
+    // The load list and the Open Recent submenu show the engine's recent list.
+    void listRebuilt();
 
 private:
     void startSequence(bool byDocument, std::function<void()> done);
@@ -105,7 +220,6 @@ private:
     void pollThen(std::function<void()> next);
     void showCounts(int mains, int subs);
     void setCurrentWindow(QWidget* window, bool show);
-    void updatedListBox();
     void cancelButtonSheetDidEnd(int answer);
     // Runs `job` on the EngineWorker; `then` gets its result on the GUI thread, unless the
     // controller is gone or quitting.
@@ -135,4 +249,31 @@ private:
     bool m_demo = false;
     bool m_startFailed = false;
     std::vector<QPointer<QMessageBox>> m_alerts;
+
+    // ---- File menu ----
+    struct LoadRun;
+    void setupFileMenu();
+    void startLoad(LoadKind kind, const QString& path, bool quickCompare);
+    void loadStopStatus(std::shared_ptr<LoadRun> run);
+    void loadRead(std::shared_ptr<LoadRun> run);
+    void loadShow(std::shared_ptr<LoadRun> run);
+    void loadFinish(std::shared_ptr<LoadRun> run);
+    void loadRefuse(std::shared_ptr<LoadRun> run, const char* messageKey, const QString& detail = {});
+    void selectionChanged();
+    void promptOpenPanel();
+    void askSaveChanges(std::function<void()> next, GateAction gate);
+    void newRunWizard();
+    // Saves the open setup before another is loaded over it; `next` runs only once it is saved.
+    void saveOpenSetupBeforeLoad(std::function<void()> next);
+    std::unique_ptr<KvtMainMenu> m_menu;
+    std::shared_ptr<LoadRun> m_run; // the load under way
+    QString m_pFilePath; // the open setup
+    QStringList m_pListItems; // the load list's rows
+    bool m_bQuickCompare = false;
+    bool mainWindowShouldDispaly = true;
+    bool m_loading = false;
+    bool m_setupShown = false; // a setup has been on screen
+    std::function<void()> m_wizardStarter;
+    std::function<void(const QString&)> m_displayContent;
+    QPointer<QWidget> m_pPanel;
 };

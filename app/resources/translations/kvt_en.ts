@@ -259,6 +259,186 @@ OK quits KVT. Cancel goes back to KVT.</translation>
         <source>dBDisplay_Title</source>
         <translation>Level</translation>
     </message>
+    <message id="Menu_File">
+        <source>Menu_File</source>
+        <translation>File</translation>
+    </message>
+    <message id="Menu_New">
+        <source>Menu_New</source>
+        <translation>New…</translation>
+    </message>
+    <message id="Menu_Open">
+        <source>Menu_Open</source>
+        <translation>Open…</translation>
+    </message>
+    <message id="Menu_OpenRecent">
+        <source>Menu_OpenRecent</source>
+        <translation>Open Recent</translation>
+    </message>
+    <message id="Menu_Close">
+        <source>Menu_Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="Menu_Save">
+        <source>Menu_Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="Menu_SaveAs">
+        <source>Menu_SaveAs</source>
+        <translation>Save As…</translation>
+    </message>
+    <message id="Menu_SaveEq1">
+        <source>Menu_SaveEq1</source>
+        <translation>Save Three-Way EQ File…</translation>
+    </message>
+    <message id="Menu_SaveEq2">
+        <source>Menu_SaveEq2</source>
+        <translation>Save Two-Way EQ File…</translation>
+    </message>
+    <message id="Menu_SaveEq3">
+        <source>Menu_SaveEq3</source>
+        <translation>Save Subwoofer EQ File…</translation>
+    </message>
+    <message id="Menu_OpenEq1">
+        <source>Menu_OpenEq1</source>
+        <translation>Open Three-Way EQ File…</translation>
+    </message>
+    <message id="Menu_OpenEq2">
+        <source>Menu_OpenEq2</source>
+        <translation>Open Two-Way EQ File…</translation>
+    </message>
+    <message id="Menu_OpenEq3">
+        <source>Menu_OpenEq3</source>
+        <translation>Open Subwoofer EQ File…</translation>
+    </message>
+    <message id="Menu_Quit">
+        <source>Menu_Quit</source>
+        <translation>Quit KVT</translation>
+    </message>
+    <message id="Menu_HelpMenu">
+        <source>Menu_HelpMenu</source>
+        <translation>Help</translation>
+    </message>
+    <message id="Menu_Help">
+        <source>Menu_Help</source>
+        <translation>KVT Help</translation>
+    </message>
+    <message id="LoadList_Selection">
+        <source>LoadList_Selection</source>
+        <translation>Setup to load</translation>
+    </message>
+    <message id="LoadList_Browse">
+        <source>LoadList_Browse</source>
+        <translation>Browse…</translation>
+    </message>
+    <message id="LoadList_Delete">
+        <source>LoadList_Delete</source>
+        <translation>Remove from list</translation>
+    </message>
+    <message id="OpenPanel_Title">
+        <source>OpenPanel_Title</source>
+        <translation>Open a setup</translation>
+    </message>
+    <message id="OpenPanel_Filter">
+        <source>OpenPanel_Filter</source>
+        <translation>KVT setups</translation>
+    </message>
+    <message id="Warning_String">
+        <source>Warning_String</source>
+        <translation>Warning</translation>
+    </message>
+    <message id="File_Not_Found">
+        <source>File_Not_Found</source>
+        <translation>The setup file cannot be found. It may have been moved, renamed or deleted. Nothing was loaded.</translation>
+    </message>
+    <message id="CouldNotFindAllLoudspeakers">
+        <source>CouldNotFindAllLoudspeakers</source>
+        <translation>No loudspeaker answers on the network. The setup is loaded, but its settings reach no loudspeaker until they are switched on and connected.</translation>
+    </message>
+    <message id="Setup_Path_Too_Long">
+        <source>Setup_Path_Too_Long</source>
+        <translation>The setup&apos;s folder and file name together are longer than KVT can keep (254 bytes). Nothing was loaded: move the setup to a folder with a shorter path, or give it a shorter name.</translation>
+    </message>
+    <message id="Setup_Not_Read">
+        <source>Setup_Not_Read</source>
+        <translation>The setup file cannot be read: it is damaged or is no KVT setup. Nothing was loaded; the open setup stays as it was.</translation>
+    </message>
+    <message id="Setup_Load_Busy">
+        <source>Setup_Load_Busy</source>
+        <translation>The loudspeaker watch did not stop in time, so the setup was not loaded. Please try again.</translation>
+    </message>
+    <message id="SaveChangesConfirm">
+        <source>SaveChangesConfirm</source>
+        <translation>The open setup has changes that are not saved. OK saves them first, Don&apos;t Save discards them, Cancel keeps the open setup.</translation>
+    </message>
+    <message id="Don't_Save_String">
+        <source>Don't_Save_String</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message id="PasswordSaveWithDiffrentName">
+        <source>PasswordSaveWithDiffrentName</source>
+        <translation>That is not this setup's password, so nothing was saved. KVT stays open with your changes; to keep them under another name, use File &gt; Save As.</translation>
+    </message>
+    <message id="SetStartUpLevel">
+        <source>SetStartUpLevel</source>
+        <translation>Make the current main level the level this setup starts with?
+
+OK stores it and saves the setup. Cancel changes nothing.</translation>
+    </message>
+    <message id="SaveFailed">
+        <source>SaveFailed</source>
+        <translation>The setup could not be saved. Its file is as it was before, and your changes are still open in KVT.</translation>
+    </message>
+    <message id="SetupPathRefused">
+        <source>SetupPathRefused</source>
+        <translation>This path cannot be used for a setup: it must name a file and take at most 254 bytes.</translation>
+    </message>
+    <message id="TunevoFolderReplace">
+        <source>TunevoFolderReplace</source>
+        <translation>A calibration folder of that name already exists. It belongs to another setup of the same name.
+
+OK saves the setup and replaces that folder with this setup's calibration. Cancel saves nothing and leaves the folder as it is.</translation>
+    </message>
+    <message id="TunevoCopyFailed">
+        <source>TunevoCopyFailed</source>
+        <translation>The setup was saved, but its calibration folder could not be copied to the new name. The folder of the new name is as it was before.</translation>
+    </message>
+    <message id="EqFileNotWritten">
+        <source>EqFileNotWritten</source>
+        <translation>The EQ file could not be written.</translation>
+    </message>
+    <message id="EqFileNotRead">
+        <source>EqFileNotRead</source>
+        <translation>The EQ file was not read: nothing was changed and nothing sent to the loudspeaker.</translation>
+    </message>
+    <message id="SaveSetupFileFilter">
+        <source>SaveSetupFileFilter</source>
+        <translation>KVT setups</translation>
+    </message>
+    <message id="EqFileFilter">
+        <source>EqFileFilter</source>
+        <translation>EQ files</translation>
+    </message>
+    <message id="ExitPassword_Title">
+        <source>ExitPassword_Title</source>
+        <translation>Setup password</translation>
+    </message>
+    <message id="ExitPassword_Prompt">
+        <source>ExitPassword_Prompt</source>
+        <translation>This setup is protected by a password. Enter it to save the changes before KVT quits.</translation>
+    </message>
+    <message id="ExitPassword_Field_Name">
+        <source>ExitPassword_Field_Name</source>
+        <translation>Setup password</translation>
+    </message>
+    <message id="ExitPassword_Cancel">
+        <source>ExitPassword_Cancel</source>
+        <translation>Cancel and return</translation>
+    </message>
+    <message id="ExitPassword_OK">
+        <source>ExitPassword_OK</source>
+        <translation>Save and quit</translation>
+    </message>
     <message id="Main_SelectedGroup_Name">
         <source>Main_SelectedGroup_Name</source>
         <translation>Selected group</translation>
