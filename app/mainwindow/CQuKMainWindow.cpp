@@ -39,6 +39,14 @@ void CQuKMainWindow::showFaderColumnOnly(bool faderOnly)
     m_ui->m_pBackToMainButton->setVisible(faderOnly);
 }
 
+void CQuKMainWindow::restoreFaderColumn(QWidget* column)
+{
+    if (column == nullptr || column->parentWidget() == this)
+        return;
+    m_ui->m_pLayout->insertWidget(0, column);
+    column->show();
+}
+
 bool CQuKMainWindow::isFaderOnly() const { return !m_ui->m_pBackToMainButton->isHidden(); }
 
 void CQuKMainWindow::wheelEvent(QWheelEvent* event)

@@ -38,6 +38,11 @@ public:
 
     // The main slider and the controller that moves it for the scroll wheel: the system level.
     void setSlder(KvtLevelControl* controller) { m_pController = controller; }
+    KvtLevelControl* levelControl() const { return m_pController; }
+
+    // The fader column back in its place at the window's left edge, after the system setup
+    // window's panel held it.
+    void restoreFaderColumn(QWidget* column);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

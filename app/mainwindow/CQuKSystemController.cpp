@@ -4,6 +4,7 @@
 #include "CEngineAPI.h"
 #include "CQuKExitPasswordWindow.h"
 #include "CQuKMainWindow.h"
+#include "CQuKSystemSetupWindow.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
@@ -134,6 +135,7 @@ CQuKSystemController::CQuKSystemController(QObject* parent)
     SetSharedAcousticController(nullptr);
     m_pFileToBeLoaded.clear();
     initSaving();
+    makeSetupWindow();
     SetSharedSystemController(this);
     gController = this;
     // The main controller pushes the knob settings to the system controller.

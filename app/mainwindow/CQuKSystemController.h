@@ -33,9 +33,12 @@ class CQuKExitPasswordWindow;
 class CQuKMainWindow;
 class CQuKNode;
 class CQuKOutlineView;
+class CQuKSystemSetupWindow;
 class GroupOutlineModel;
 class KvtSystemLevel;
 class QMessageBox;
+class QModelIndex;
+struct SetupLoudspeakerRow;
 
 class CQuKSystemController : public KvtWindowController {
     Q_OBJECT
@@ -135,11 +138,6 @@ private:
 
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
-    void tableViewSelectionDidChange() { }
-    void tableViewSelectionDidChangeGroup() { }
-    void AddLoudspeakers() { }
-    void AddGroups() { }
-    void AddCables() { }
     void cancelWoofer() { }
     void cancelMonitor() { }
     // ---- File menu ----
@@ -342,6 +340,68 @@ private:
     bool m_bExitQuestionUp = false; // the save question or the exit password window is up
     bool m_bPasswordChecking = false;
 
+    // ---- System setup window ----
+    // The setup window is a mode of this controller (CQuKSystemControllerSetup.cpp): while it is
+    // open the main window is closed and its level controls live in the panel at the setup
+    // window's left edge. The tables are filled from the engine in EngineWorker jobs and shown on
+    // the GUI thread; `then` of a refresher runs once its table shows what was read.
+public:
+    CQuKSystemSetupWindow* setupWindow() const { return m_setupWindow.get(); }
+    // The setup window's menu item: a setup with a password opens it only past the password gate.
+    void systemSetup();
+    void startSystemSetup();
+    void backToMainFromSetup();
+    void AddGroups(std::function<void()> then = {});
+    void AddCables(std::function<void()> then = {});
+    // The loudspeaker rows at once (switches "-"); the store switches read after them in one job,
+    // each shown as it answers. A newer fill drops the answers of an older one.
+    void AddLoudspeakers(std::function<void()> then = {});
+    // The tables' selection handlers (loudspeakers, groups, cables).
+    void tableViewSelectionDidChange();
+    void tableViewSelectionDidChangeGroup();
+    void tableViewSelectionDidChangeCable();
+    void selectActionForDoubleClick(const QModelIndex& index);
+    // The video delay: the field's or the stepper's whole number of 0 to 127 ms written to the
+    // engine (anything else writes nothing), then the engine's value shown.
+    void videoDelay(QObject* sender);
+    void UpdateVideoDelay(int ms);
+    // The bypass-EQ button's action.
+    void clickByPassEq();
+    // The setup window's help page.
+    static constexpr int kSetupWindowPage = 43;
+    // No table fill, switch read-out or selection job of the setup window under way.
+    bool setupSettled() const;
+
+signals:
+    // A table fill or a switch answer is on screen.
+    void setupTablesChanged();
+    // The setup window's selection, store or video-delay results are on screen.
+    void setupStepShown();
+
+private:
+    void makeSetupWindow();
+    void showLoudspeakerRows(uint64_t fill, std::vector<SetupLoudspeakerRow> rows);
+    void readLoudspeakerSwitches(uint64_t fill);
+    void showStoredSwitch(uint64_t fill, unsigned serial, const QString& value);
+    void groupDropped(int from, int to);
+    void showVideoDelay(int ms, bool status);
+    void setupJob(std::function<void()> job, std::function<void()> then = {});
+    void selectSetupGroupFromOutline();
+    void selectOutlineFromSetupGroup();
+    void placeSetupWindow();
+    int mainLevelPosition() const;
+
+    std::unique_ptr<CQuKSystemSetupWindow> m_setupWindow;
+    int Selected_Group_Item = 0;
+    std::vector<int> LS_Types; // per loudspeaker row, its type bit (kept with the row as well)
+    int m_sDraggedRow = -1;
+    uint64_t m_loudFill = 0; // the newest loudspeaker fill; older ones' results are dropped
+    std::shared_ptr<std::atomic<uint64_t>> m_loudFillShared = std::make_shared<std::atomic<uint64_t>>(0);
+    uint64_t m_cableFill = 0, m_groupFill = 0, m_loudSelection = 0, m_cableSelection = 0;
+    int m_setupJobs = 0;
+    bool m_switchesReading = false;
+    bool m_selectFirstLoudspeaker = false;
+
     // ---- Input settings, removal and replacement ------------------------------------------
     // The input editor (at level -140 while it is open) and the remove/replace window of an
     // offline loudspeaker, both opened from the setup window (InputAndRemoval.cpp).
@@ -359,8 +419,6 @@ public:
     void removeOrReplace();
     void clickOkReplace();
     void cancelReplaceRemove();
-    // A double click in the loudspeaker table: in a column past the first two, input settings.
-    void selectActionForDoubleClick(int column);
     CQuKEditSubWooferController* inputEditor() const { return m_pEditSpeakerController; }
     CQuKReplaceRemoveWindow* replaceRemoveWindow() const { return m_pReplaceRemove; }
 

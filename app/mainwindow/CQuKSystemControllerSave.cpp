@@ -147,7 +147,10 @@ void CQuKSystemController::writeSetup(bool presets, std::function<void()> before
             std::fprintf(stderr, "KVT: the setup was not saved to \"%s\": %s\n", result->path.toLocal8Bit().constData(),
                          result->why.toLocal8Bit().constData());
             self->setNeedsDialog();
-            QMessageBox* box = ShowAlertSheet(self->m_pMainWindow.get(), {"Error_String", "SaveFailed", "OK_String"});
+            // On the window the user works in (the setup window or an editor of it, too).
+            QWidget* front = self->window() != nullptr && self->window()->isVisible() ? self->window()
+                                                                                      : self->m_pMainWindow.get();
+            QMessageBox* box = ShowAlertSheet(front, {"Error_String", "SaveFailed", "OK_String"});
             box->setIcon(QMessageBox::Critical);
             box->setInformativeText(qtTrId("SaveFailed") + QStringLiteral("\n\n") +
                                     (result->path.isEmpty() ? QString() : result->path + QStringLiteral("\n")) +

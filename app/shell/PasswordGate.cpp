@@ -12,6 +12,7 @@ const char* ActionName(GateAction action)
     case GateAction::SaveBeforeNew: return "the save before New";
     case GateAction::SaveBeforeOpen: return "the save before Open";
     case GateAction::SaveBeforeOpenRecent: return "the save before Open Recent";
+    case GateAction::SystemSetup: return "Opening the system setup window";
     }
     return "a protected action";
 }

@@ -463,5 +463,129 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Outline_Mute_Cell</source>
         <translation>Mute %1</translation>
     </message>
+    <message id="Main_SystemSetup">
+        <source>Main_SystemSetup</source>
+        <translation>System setup...</translation>
+    </message>
+    <message id="Setup_Window_Title">
+        <source>Setup_Window_Title</source>
+        <translation>System Setup</translation>
+    </message>
+    <message id="Setup_Drawer_Name">
+        <source>Setup_Drawer_Name</source>
+        <translation>Level controls</translation>
+    </message>
+    <message id="Setup_Cables_Title">
+        <source>Setup_Cables_Title</source>
+        <translation>Audio cables</translation>
+    </message>
+    <message id="Setup_Cable_Table_Name">
+        <source>Setup_Cable_Table_Name</source>
+        <translation>Audio cables</translation>
+    </message>
+    <message id="Setup_Cable_Column">
+        <source>Setup_Cable_Column</source>
+        <translation>Cable</translation>
+    </message>
+    <message id="Setup_Add_Cable">
+        <source>Setup_Add_Cable</source>
+        <translation>Add Cable</translation>
+    </message>
+    <message id="Setup_Edit_Cable">
+        <source>Setup_Edit_Cable</source>
+        <translation>Edit Cable</translation>
+    </message>
+    <message id="Setup_Delete_Cable">
+        <source>Setup_Delete_Cable</source>
+        <translation>Delete Cable</translation>
+    </message>
+    <message id="Setup_Groups_Title">
+        <source>Setup_Groups_Title</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="Setup_Group_Table_Name">
+        <source>Setup_Group_Table_Name</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="Setup_Group_Column">
+        <source>Setup_Group_Column</source>
+        <translation>Group</translation>
+    </message>
+    <message id="Setup_Add_Group">
+        <source>Setup_Add_Group</source>
+        <translation>Add Group</translation>
+    </message>
+    <message id="Setup_Copy_Group">
+        <source>Setup_Copy_Group</source>
+        <translation>Copy Group</translation>
+    </message>
+    <message id="Setup_Edit_Group">
+        <source>Setup_Edit_Group</source>
+        <translation>Edit Group</translation>
+    </message>
+    <message id="Setup_Delete_Group">
+        <source>Setup_Delete_Group</source>
+        <translation>Delete Group</translation>
+    </message>
+    <message id="Setup_Loudspeakers_Title">
+        <source>Setup_Loudspeakers_Title</source>
+        <translation>Loudspeakers</translation>
+    </message>
+    <message id="Setup_Loudspeaker_Table_Name">
+        <source>Setup_Loudspeaker_Table_Name</source>
+        <translation>Loudspeakers</translation>
+    </message>
+    <message id="Setup_Loudspeaker_Column">
+        <source>Setup_Loudspeaker_Column</source>
+        <translation>Loudspeaker</translation>
+    </message>
+    <message id="Setup_Channel_Column">
+        <source>Setup_Channel_Column</source>
+        <translation>Channel</translation>
+    </message>
+    <message id="Setup_Switch_Column">
+        <source>Setup_Switch_Column</source>
+        <translation>Store switch</translation>
+    </message>
+    <message id="Setup_Input_Settings">
+        <source>Setup_Input_Settings</source>
+        <translation>Input Settings...</translation>
+    </message>
+    <message id="Setup_Acoustic_Settings">
+        <source>Setup_Acoustic_Settings</source>
+        <translation>Acoustic Settings...</translation>
+    </message>
+    <message id="Setup_Remove_Replace">
+        <source>Setup_Remove_Replace</source>
+        <translation>Remove or Replace...</translation>
+    </message>
+    <message id="Setup_Display_Content">
+        <source>Setup_Display_Content</source>
+        <translation>Report...</translation>
+    </message>
+    <message id="Setup_Bypass_EQ">
+        <source>Setup_Bypass_EQ</source>
+        <translation>Bypass EQ</translation>
+    </message>
+    <message id="Setup_Bypass_EQ_Tip">
+        <source>Setup_Bypass_EQ_Tip</source>
+        <translation>While down, the loudspeakers play without their room equalization</translation>
+    </message>
+    <message id="Setup_Video_Delay_Label">
+        <source>Setup_Video_Delay_Label</source>
+        <translation>Video delay compensation (ms):</translation>
+    </message>
+    <message id="Setup_Video_Delay_Name">
+        <source>Setup_Video_Delay_Name</source>
+        <translation>Video delay in milliseconds</translation>
+    </message>
+    <message id="Setup_Video_Stepper_Name">
+        <source>Setup_Video_Stepper_Name</source>
+        <translation>Video delay stepper</translation>
+    </message>
+    <message id="Setup_Back_To_Main">
+        <source>Setup_Back_To_Main</source>
+        <translation>Back to Main Window</translation>
+    </message>
 </context>
 </TS>

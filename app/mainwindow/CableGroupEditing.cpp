@@ -1,0 +1,3 @@
+#include "CableGroupEditing.h"
+
+void KvtConnectCableGroupEditing(CQuKSystemController*, CQuKSystemSetupWindow*) { }

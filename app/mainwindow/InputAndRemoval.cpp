@@ -1,0 +1,3 @@
+#include "InputAndRemoval.h"
+
+void KvtConnectInputAndRemoval(CQuKSystemController*, CQuKSystemSetupWindow*) { }
