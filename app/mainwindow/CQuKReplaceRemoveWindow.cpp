@@ -3,12 +3,11 @@
 #include "ui_CQuKReplaceRemoveWindow.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QStandardItemModel>
 
 CQuKReplaceRemoveWindow::CQuKReplaceRemoveWindow(QWidget* parent)
-    : QWidget(parent)
+    : KvtControllerWindow(parent)
     , m_ui(std::make_unique<Ui::CQuKReplaceRemoveWindow>())
 {
     m_ui->setupUi(this);
@@ -18,7 +17,8 @@ CQuKReplaceRemoveWindow::CQuKReplaceRemoveWindow(QWidget* parent)
     m_pMatrix->addButton(m_ui->m_pRemoveRadio, 0);
     m_pMatrix->addButton(m_ui->m_pReplaceRadio, 1);
     m_pModel = new QStandardItemModel(0, 2, this);
-    m_pModel->setHorizontalHeaderLabels({qtTrId("ReplaceRemove_Column_Loudspeaker"), qtTrId("ReplaceRemove_Column_Channel")});
+    m_pModel->setHorizontalHeaderLabels(
+        {qtTrId("ReplaceRemove_Column_Loudspeaker"), qtTrId("ReplaceRemove_Column_Channel")});
     m_ui->m_pReplaceTableView->setModel(m_pModel);
     m_ui->m_pReplaceTableView->verticalHeader()->hide();
     m_ui->m_pReplaceTableView->horizontalHeader()->setStretchLastSection(true);
@@ -55,12 +55,3 @@ int CQuKReplaceRemoveWindow::selectedCandidate() const
 }
 
 int CQuKReplaceRemoveWindow::chosenTag() const { return m_pMatrix->checkedId() == 1 ? 1 : 0; }
-
-void CQuKReplaceRemoveWindow::closeEvent(QCloseEvent* event)
-{
-    if (m_closeGuard && !m_closeGuard()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}

@@ -4,6 +4,8 @@
 // The system controller fills it and answers its buttons (InputAndRemoval.cpp).
 #pragma once
 
+#include "ControllerWindow.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ namespace Ui {
 class CQuKReplaceRemoveWindow;
 }
 
-class CQuKReplaceRemoveWindow : public QWidget {
+class CQuKReplaceRemoveWindow : public KvtControllerWindow {
     Q_OBJECT
 public:
     struct Candidate {
@@ -42,19 +44,12 @@ public:
     // Tag of the chosen radio: 0 remove, 1 replace.
     int chosenTag() const;
 
-    // Asked before the window closes from its close box; false keeps it open.
-    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
-
 signals:
     void candidateSelected(int row);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::unique_ptr<Ui::CQuKReplaceRemoveWindow> m_ui;
     QButtonGroup* m_pMatrix = nullptr;
     QStandardItemModel* m_pModel = nullptr;
     std::vector<Candidate> m_candidates;
-    std::function<bool()> m_closeGuard;
 };

@@ -8,10 +8,10 @@
 #include "KVTTypes.h"
 #include "ui_CQuKEditSubWooferController.h"
 
-#include <QCloseEvent>
 #include <QMessageBox>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,7 +27,7 @@ QString FromEngine(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 CQuKEditSubWooferController::CQuKEditSubWooferController(Mode mode, QWidget* parent)
-    : QWidget(parent)
+    : KvtControllerWindow(parent)
     , m_mode(mode)
     , m_ui(std::make_unique<Ui::CQuKEditSubWooferController>())
 {
@@ -56,6 +56,10 @@ void CQuKEditSubWooferController::setSysController(CQuKSystemController* control
     m_pSystemController = controller;
 }
 
+QPushButton* CQuKEditSubWooferController::saveButton() const { return m_ui->m_pSaveInputButton; }
+
+QPushButton* CQuKEditSubWooferController::cancelButton() const { return m_ui->m_pCancelInputButton; }
+
 QComboBox* CQuKEditSubWooferController::subCombo(int input) const
 {
     QComboBox* combos[kInputs] = {m_ui->m_InputCom1, m_ui->m_InputCom2, m_ui->m_InputCom3, m_ui->m_InputCom4};
@@ -72,15 +76,6 @@ QCheckBox* CQuKEditSubWooferController::boxB(int input) const
 {
     QCheckBox* boxes[kInputs] = {m_ui->m_pBass1B, m_ui->m_pBass2B, m_ui->m_pBass3B, m_ui->m_pBass4B};
     return boxes[input];
-}
-
-void CQuKEditSubWooferController::closeEvent(QCloseEvent* event)
-{
-    if (m_closeGuard && !m_closeGuard()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
 }
 
 // ---- Filling ------------------------------------------------------------------------------------
@@ -136,8 +131,8 @@ void CQuKEditSubWooferController::clear()
         the_pArray << FromEngine(text);
     }
     m_filling = true;
-    for (QComboBox* combo : {m_ui->m_InputCom1, m_ui->m_InputCom2, m_ui->m_InputCom3, m_ui->m_InputCom4,
-                             m_ui->m_pInputCom11}) {
+    for (QComboBox* combo :
+         {m_ui->m_InputCom1, m_ui->m_InputCom2, m_ui->m_InputCom3, m_ui->m_InputCom4, m_ui->m_pInputCom11}) {
         QSignalBlocker block(combo);
         combo->clear();
         combo->addItems(the_pArray);

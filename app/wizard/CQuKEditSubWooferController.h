@@ -12,6 +12,8 @@
 // class. Today's one mode is the system setup window's input-settings window.
 #pragma once
 
+#include "ControllerWindow.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -25,12 +27,13 @@
 class CQuKSystemController;
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 
 namespace Ui {
 class CQuKEditSubWooferController;
 }
 
-class CQuKEditSubWooferController : public QWidget {
+class CQuKEditSubWooferController : public KvtControllerWindow {
     Q_OBJECT
 public:
     enum class Mode {
@@ -42,6 +45,9 @@ public:
 
     Mode mode() const { return m_mode; }
     Ui::CQuKEditSubWooferController* ui() const { return m_ui.get(); }
+    // The window's Save Inputs and Cancel buttons, which the system controller answers.
+    QPushButton* saveButton() const;
+    QPushButton* cancelButton() const;
 
     // The system controller the editor reports back to (ifLost, loudspeakerSameNameSheetDidEnd).
     void setSysController(CQuKSystemController* controller);
@@ -56,14 +62,8 @@ public:
     // The serial text of the loudspeaker shown; any thread.
     std::string getSerialString() const;
 
-    // Asked before the window closes from its close box; false keeps it open.
-    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
-
     // The combo boxes' items: "-no cable-", then each cable as the engine writes it.
     const QStringList& comboItems() const { return the_pArray; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The actions of the controls; `sender` false means: show the stored state.
@@ -101,7 +101,6 @@ private:
     QString m_pOldName;
     bool m_subwoofer = false;
     bool m_filling = false; // the combo boxes are being filled: their signals are not actions
-    std::function<bool()> m_closeGuard;
     mutable std::mutex m_serialLock;
     std::string m_serial;
 };
