@@ -115,6 +115,7 @@ void CQuKEditSubWooferController::addData()
         AddSubwooferData();
     else if (monitor)
         AddMonitorData();
+    adjustSize(); // the window fits the part it shows
     EngineLock lock;
     CEngineAPI::MakeSound();
 }

@@ -200,6 +200,33 @@ TEST_F(InputAndRemovalTest, InputEditingIsSilentAndSavedInputsReachTheFileAndThe
         CEngineAPI::SetCurrentID(sim->GetRid(studio[kSub]));
         EXPECT_EQ(CEngineAPI::GetSubCable(1), 2);
     }
+
+    // The left monitor plays channel B of its cable too: its input selection reaches it at once.
+    ASSERT_NO_FATAL_FAILURE(selectRow(rowOf(kLeft)));
+    editor = openEditor(kLeft);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(child<QCheckBox>(editor, "m_pSel1B"), Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    uint8_t input[2] = {};
+    ASSERT_EQ(sim->GetInput(studio[kLeft], 0, input), 1);
+    EXPECT_EQ(input[1], 3) << "channels A and B on";
+    EXPECT_TRUE(allSilent());
+    answers.answerNext(1);
+    QTest::mouseClick(child<QPushButton>(editor, "m_pSaveInputButton"), Qt::LeftButton);
+    ASSERT_TRUE(answers.waitForAnswered(++answered));
+    ASSERT_TRUE(WaitUntil([&] { return saved.count() > 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(WaitUntil([&] { return levelIsBack(); }));
+    {
+        EngineLock lock;
+        std::string path = file.string();
+        CEngineAPI::SetFileOpen(path.data(), path.data());
+        ASSERT_TRUE(CEngineAPI::ReadBinaryFile(true));
+        CEngineAPI::DefineNodes();
+        CEngineAPI::SetCurrentID(sim->GetRid(studio[kLeft]));
+        EXPECT_TRUE(CEngineAPI::GetInputA());
+        EXPECT_TRUE(CEngineAPI::GetInputB());
+    }
 }
 
 TEST_F(InputAndRemovalTest, CancelCloseAndLossPutTheLevelBackAndTheConnectionsWithCancel)
