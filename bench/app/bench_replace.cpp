@@ -4,9 +4,11 @@
 // return: the candidates read (one EngineWorker job), the candidate selected (its tone), the
 // confirmation, ReplaceNode, the store of the setup, the 1 s wait and the table filled again.
 //
-// Reported: the GUI thread's longest stall over that session (stall_ms; target at most 16 ms),
-// the time to the remove/replace window (window_ms) and from the confirmation to the setup
-// window's return (replace_ms, the 1 s wait in it).
+// Reported: the GUI thread's longest stall over that session (stall_ms; target at most 16 ms) and
+// in its three steps: opening the window (stall_open_ms), selecting the candidate with its tone
+// (stall_select_ms) and from the confirmation until the table has been filled again
+// (stall_replace_ms); the time to the remove/replace window (window_ms) and from the
+// confirmation to the setup window's return (replace_ms, the 1 s wait in it).
 #include "AppFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKReplaceRemoveWindow.h"
@@ -78,13 +80,16 @@ private:
     steady_clock::duration longest_{};
 };
 
-bool Idle(CQuKSystemController* c) { return c->level()->settled() && EngineWorker::instance().idle(); }
+bool Idle(CQuKSystemController* c)
+{
+    return c->level()->settled() && c->setupSettled() && EngineWorker::instance().idle();
+}
 
 void ReplaceSession(benchmark::State& state)
 {
     SetTimeScale(1.0);
     StallWatch watch;
-    double stall = 0, windowSum = 0, replaceSum = 0;
+    double stallOpen = 0, stallSelect = 0, stallReplace = 0, windowSum = 0, replaceSum = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -181,7 +186,13 @@ void ReplaceSession(benchmark::State& state)
         kvt_testing::WaitUntil([&] { return c->replaceRemoveWindow() && c->replaceRemoveWindow()->isVisible(); },
                                120000);
         windowSum += duration<double, std::milli>(steady_clock::now() - asked).count();
+        stallOpen = std::max(stallOpen, watch.stopMs());
+        watch.start();
         CQuKReplaceRemoveWindow* rr = c->replaceRemoveWindow();
+        if (rr == nullptr || !rr->isVisible()) {
+            state.SkipWithError("the remove/replace window did not open");
+            return;
+        }
         if (rr->candidates().empty()) {
             state.SkipWithError("the spare monitor is no candidate");
             return;
@@ -198,13 +209,15 @@ void ReplaceSession(benchmark::State& state)
                 return !CEngineAPI::IdToneON();
             },
             120000);
+        stallSelect = std::max(stallSelect, watch.stopMs());
+        watch.start();
         QSignalSpy finished(c, &CQuKSystemController::replaceRemoveFinished);
         answers.answerNext(1);
         const auto confirmed = steady_clock::now();
         QTest::mouseClick(rr->findChild<QPushButton*>("m_pRemoveReplaceOK"), Qt::LeftButton);
         kvt_testing::WaitUntil([&] { return finished.count() > 0 && Idle(c); }, 120000);
         replaceSum += duration<double, std::milli>(steady_clock::now() - confirmed).count();
-        stall = std::max(stall, watch.stopMs());
+        stallReplace = std::max(stallReplace, watch.stopMs());
         if (finished.isEmpty() || finished.first().first().toBool()) {
             state.SkipWithError("the replacement failed");
             return;
@@ -218,7 +231,10 @@ void ReplaceSession(benchmark::State& state)
         EngineWorker::instance().stop(seconds(5));
         state.ResumeTiming();
     }
-    state.counters["stall_ms"] = stall;
+    state.counters["stall_ms"] = std::max({stallOpen, stallSelect, stallReplace});
+    state.counters["stall_open_ms"] = stallOpen;
+    state.counters["stall_select_ms"] = stallSelect;
+    state.counters["stall_replace_ms"] = stallReplace;
     state.counters["window_ms"] = runs > 0 ? windowSum / runs : 0;
     state.counters["replace_ms"] = runs > 0 ? replaceSum / runs : 0;
 }
