@@ -10,6 +10,7 @@
 // (stall_ms, target at most 16 ms) and the time from the load to the setup on screen (load_ms).
 // It starts from a launched KVT, as every load does.
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainController.h"
@@ -41,56 +42,14 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_testing::AddMixedNetwork;
+using kvt_testing::StallWatch;
+
 // The pauses of the start sequence with an interface, on the current time scale.
 int StartPausesMs()
 {
     return ScaledMs(100) + ScaledMs(150) + ScaledMs(150) + 50 * ScaledMs(1) + 5 * ScaledMs(100) + ScaledMs(150) +
         ScaledMs(50) + ScaledMs(150);
-}
-
-// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
-// longest gap between its runs is the longest stall.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
-
-// A studio of `count` loudspeakers from serial `firstUid` on: four two-ways, a three-way and a
-// subwoofer in every six.
-void AddMixedNetwork(simnet::SimNetHarness& sim, int count, uint32_t firstUid)
-{
-    for (int i = 0; i < count; ++i) {
-        const uint32_t uid = firstUid + static_cast<uint32_t>(i);
-        if (i % 6 == 5)
-            sim.addSubwoofer(uid);
-        else if (i % 6 == 4)
-            sim.addThreeWay(uid, "D612X");
-        else
-            sim.addTwoWay(uid);
-    }
 }
 
 void FirstSession(benchmark::State& state)

@@ -4,6 +4,7 @@
 // while loading (stall_ms, target at most 16 ms) and the time from the action to the main level
 // window with the setup on screen (load_ms).
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKLoadListWindow.h"
 #include "CQuKMainController.h"
@@ -36,48 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The longest gap between runs of a zero-interval timer: the longest stall of the GUI thread.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
-
-// Four two-ways, a three-way and a subwoofer in every six.
-void AddMixedNetwork(simnet::SimNetHarness& sim, int count, uint32_t firstUid)
-{
-    for (int i = 0; i < count; ++i) {
-        const uint32_t uid = firstUid + static_cast<uint32_t>(i);
-        if (i % 6 == 5)
-            sim.addSubwoofer(uid);
-        else if (i % 6 == 4)
-            sim.addThreeWay(uid, "D612X");
-        else
-            sim.addTwoWay(uid);
-    }
-}
+using kvt_testing::AddMixedNetwork;
+using kvt_testing::StallWatch;
 
 // The network found now, saved as `name`.kvt in the setup folder (first in the recent list).
 bool SaveSetup(const std::string& name, fs::path& file)

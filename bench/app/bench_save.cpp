@@ -4,6 +4,7 @@
 // the save runs (stall_ms, target at most 16 ms: the copies run on the EngineWorker) and the time
 // from the request to its result on the GUI thread (save_ms).
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKMainController.h"
 #include "CQuKSystemController.h"
@@ -33,35 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The longest gap between runs of a zero-interval timer: the longest time the event loop was
-// kept from its work.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
+using kvt_testing::StallWatch;
 
 struct Session {
     std::unique_ptr<simnet::SimNetHarness> sim;

@@ -14,6 +14,7 @@
 //   level positions moved (100 when no turn is lost); last_frame_ms, from the last detent to the
 //   final level's frame sent (the level sender idle; the knob thread's idle poll is in it).
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
@@ -46,6 +47,8 @@ using namespace std::chrono;
 extern std::atomic<long long> gDbgPost, gDbgTurnEnd;
 namespace {
 
+using kvt_testing::StallWatch;
+
 // When the knob thread last read a report that was not "nothing new".
 std::atomic<int64_t> gLastReadNs{0};
 int (*gRealGetKnopData)() = nullptr;
@@ -57,36 +60,6 @@ int WatchedGetKnopData()
         gLastReadNs.store(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
     return code;
 }
-
-// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
-// longest gap between its runs is the longest stall.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
 
 struct Session {
     simnet::SimNetHarness sim;

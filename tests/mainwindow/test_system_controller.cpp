@@ -4,6 +4,7 @@
 // a time, and the quit routine joins the status thread before Close_KVT.
 #include "CQuKMainController.h"
 #include "CQuKMainWindow.h"
+#include "CQuKTunevoController.h"
 #include "MainWindowFixture.h"
 #include "Notifier.h"
 #include "Registry.h"
@@ -26,8 +27,8 @@
 
 using kvt_testing::WaitUntil;
 
-// A stand-in for the calibration controller (built later): it records how a loss reached it.
-class CQuKTunevoController : public KvtWindowController {
+// A calibration controller that records how a loss reached it (its own loss path is not here).
+class LossRecordingCalibration : public CQuKTunevoController {
     Q_OBJECT
 public:
     Q_INVOKABLE void loudspeakerLostCloseController()
@@ -214,7 +215,7 @@ TEST_F(SystemControllerTest, ALossReachesTheCalibrationControllerOnTheGuiThreadW
     startEngine();
     CQuKSystemController* c = loadSetup(saveSetup("Calibration"));
     ASSERT_TRUE(waitStatus(c, "Loudspeakers: 4", "Network Status: OK")) << status(c);
-    CQuKTunevoController calibration;
+    LossRecordingCalibration calibration;
     SetSharedTunevoController(&calibration);
     ASSERT_EQ(GetSharedTunevoController(), &calibration);
     ASSERT_TRUE(waitCycles(c, 2)); // the worker is in hold mode now

@@ -463,6 +463,246 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Outline_Mute_Cell</source>
         <translation>Mute %1</translation>
     </message>
+    <message id="Tunevo_Title">
+        <source>Tunevo_Title</source>
+        <translation>Automatic Room Calibration</translation>
+    </message>
+    <message id="Tunevo_MeasureTab">
+        <source>Tunevo_MeasureTab</source>
+        <translation>Measurement</translation>
+    </message>
+    <message id="Tunevo_OptimiseTab">
+        <source>Tunevo_OptimiseTab</source>
+        <translation>Optimisation</translation>
+    </message>
+    <message id="Tunevo_Microphone">
+        <source>Tunevo_Microphone</source>
+        <translation>Microphone and sound input</translation>
+    </message>
+    <message id="Tunevo_MicSerial">
+        <source>Tunevo_MicSerial</source>
+        <translation>Microphone serial number:</translation>
+    </message>
+    <message id="Tunevo_MicSerial_Name">
+        <source>Tunevo_MicSerial_Name</source>
+        <translation>Microphone serial number</translation>
+    </message>
+    <message id="Tunevo_SoundInput">
+        <source>Tunevo_SoundInput</source>
+        <translation>Sound input:</translation>
+    </message>
+    <message id="Tunevo_SoundInput_Name">
+        <source>Tunevo_SoundInput_Name</source>
+        <translation>Sound input</translation>
+    </message>
+    <message id="Tunevo_Positions">
+        <source>Tunevo_Positions</source>
+        <translation>Microphone positions</translation>
+    </message>
+    <message id="Tunevo_OnePosition">
+        <source>Tunevo_OnePosition</source>
+        <translation>One microphone position</translation>
+    </message>
+    <message id="Tunevo_MorePositions">
+        <source>Tunevo_MorePositions</source>
+        <translation>Primary position and up to three extra positions</translation>
+    </message>
+    <message id="Tunevo_Primary">
+        <source>Tunevo_Primary</source>
+        <translation>Measure at the primary position</translation>
+    </message>
+    <message id="Tunevo_Position1">
+        <source>Tunevo_Position1</source>
+        <translation>Measure at extra position 1</translation>
+    </message>
+    <message id="Tunevo_Position2">
+        <source>Tunevo_Position2</source>
+        <translation>Measure at extra position 2</translation>
+    </message>
+    <message id="Tunevo_Position3">
+        <source>Tunevo_Position3</source>
+        <translation>Measure at extra position 3</translation>
+    </message>
+    <message id="Tunevo_Distance">
+        <source>Tunevo_Distance</source>
+        <translation>Move the microphone about 50 cm for each extra position.</translation>
+    </message>
+    <message id="Tunevo_Syntrel">
+        <source>Tunevo_Syntrel</source>
+        <translation>Align subwoofer phase...</translation>
+    </message>
+    <message id="Tunevo_StereoEq">
+        <source>Tunevo_StereoEq</source>
+        <translation>Stereo pair EQ</translation>
+    </message>
+    <message id="Tunevo_CancelModeEq">
+        <source>Tunevo_CancelModeEq</source>
+        <translation>Subwoofer cancel-mode EQ</translation>
+    </message>
+    <message id="Tunevo_Log_Name">
+        <source>Tunevo_Log_Name</source>
+        <translation>Calibration log</translation>
+    </message>
+    <message id="Tunevo_Progress_Name">
+        <source>Tunevo_Progress_Name</source>
+        <translation>Calibration progress</translation>
+    </message>
+    <message id="Tunevo_List_Name">
+        <source>Tunevo_List_Name</source>
+        <translation>Measured loudspeakers</translation>
+    </message>
+    <message id="Tunevo_List_Serial">
+        <source>Tunevo_List_Serial</source>
+        <translation>Serial number</translation>
+    </message>
+    <message id="Tunevo_List_Name_Column">
+        <source>Tunevo_List_Name_Column</source>
+        <translation>Name</translation>
+    </message>
+    <message id="Tunevo_Help">
+        <source>Tunevo_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="Tunevo_Cancel">
+        <source>Tunevo_Cancel</source>
+        <translation>Cancel calibration</translation>
+    </message>
+    <message id="Tunevo_Calculate">
+        <source>Tunevo_Calculate</source>
+        <translation>Calculate</translation>
+    </message>
+    <message id="Tunevo_Finish">
+        <source>Tunevo_Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message id="Error">
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message id="NoValidInput">
+        <source>NoValidInput</source>
+        <translation>No sound input can be used for the measurement microphone. Connect the microphone&#x27;s sound input (or the USB interface&#x27;s sound card) and open the calibration again.</translation>
+    </message>
+    <message id="Error in microphone serial number!">
+        <source>Error in microphone serial number!</source>
+        <translation>The stored microphone serial number cannot be read. The default microphone is used: type your microphone&#x27;s serial number.</translation>
+    </message>
+    <message id="Calibration Data Not Found">
+        <source>Calibration Data Not Found</source>
+        <translation>No calibration file was found for this microphone serial number. Check the number on the microphone, or install its calibration file.</translation>
+    </message>
+    <message id="DefaultSerialNumber">
+        <source>DefaultSerialNumber</source>
+        <translation>Serial number 0: the calibration uses the data of the default microphone.</translation>
+    </message>
+    <message id="BACKGROUD NOISE TOO HIGH, TUNEVO CANNOT OPERATE!!">
+        <source>BACKGROUD NOISE TOO HIGH, TUNEVO CANNOT OPERATE!!</source>
+        <translation>The background noise in the room is too high to measure. Make the room quiet, then start the measurement again.</translation>
+    </message>
+    <message id="Wide SyncPulse">
+        <source>Wide SyncPulse</source>
+        <translation>The sync pulse of the recording has the wrong width. OK measures this loudspeaker again; Cancel stops the measurement.</translation>
+    </message>
+    <message id="SyncNotFound">
+        <source>SyncNotFound</source>
+        <translation>The sync pulse was not found in the recording. Check the microphone and its cable. OK measures this loudspeaker again; Cancel stops the measurement.</translation>
+    </message>
+    <message id="LowSignal">
+        <source>LowSignal</source>
+        <translation>The recording level cannot be corrected further. Check the microphone&#x27;s position and the loudspeaker. OK measures this loudspeaker again; Cancel stops the measurement.</translation>
+    </message>
+    <message id="5 sec until start of measurement">
+        <source>5 sec until start of measurement</source>
+        <translation>5 seconds until the measurement starts</translation>
+    </message>
+    <message id="4 sec until start of measurement">
+        <source>4 sec until start of measurement</source>
+        <translation>4 seconds until the measurement starts</translation>
+    </message>
+    <message id="3 sec until start of measurement">
+        <source>3 sec until start of measurement</source>
+        <translation>3 seconds until the measurement starts</translation>
+    </message>
+    <message id="2 sec until start of measurement">
+        <source>2 sec until start of measurement</source>
+        <translation>2 seconds until the measurement starts</translation>
+    </message>
+    <message id="1 sec until start of measurement">
+        <source>1 sec until start of measurement</source>
+        <translation>1 second until the measurement starts</translation>
+    </message>
+    <message id="Checking the background noise in the room...">
+        <source>Checking the background noise in the room...</source>
+        <translation>Checking the background noise in the room...</translation>
+    </message>
+    <message id="Measuring Loudspeakers">
+        <source>Measuring Loudspeakers</source>
+        <translation>Measuring the loudspeakers</translation>
+    </message>
+    <message id="Recording error">
+        <source>Recording error</source>
+        <translation>Recording error</translation>
+    </message>
+    <message id="Error closing">
+        <source>Error closing</source>
+        <translation>The sound input did not close cleanly</translation>
+    </message>
+    <message id="Error Saving!!">
+        <source>Error Saving!!</source>
+        <translation>The recording could not be saved</translation>
+    </message>
+    <message id="ErrorMichrophoneVolumeSet">
+        <source>ErrorMichrophoneVolumeSet</source>
+        <translation>The input volume could not be set</translation>
+    </message>
+    <message id="High SyncPulse">
+        <source>High SyncPulse</source>
+        <translation>The sync pulse is too loud</translation>
+    </message>
+    <message id="Low SyncPulse">
+        <source>Low SyncPulse</source>
+        <translation>The sync pulse is too quiet</translation>
+    </message>
+    <message id="The Sync Pulse too wide.">
+        <source>The Sync Pulse too wide.</source>
+        <translation>The sync pulse has the wrong width.</translation>
+    </message>
+    <message id="Measurement canceled.">
+        <source>Measurement canceled.</source>
+        <translation>Measurement cancelled.</translation>
+    </message>
+    <message id="Move microphone">
+        <source>Move microphone</source>
+        <translation>Move the microphone to the next position and press its button.</translation>
+    </message>
+    <message id="Loudspeakers measured">
+        <source>Loudspeakers measured</source>
+        <translation>All loudspeakers are measured.</translation>
+    </message>
+    <message id="Press Calculate">
+        <source>Press Calculate</source>
+        <translation>Press Calculate to compute the room correction.</translation>
+    </message>
+    <message id="Input Calibration">
+        <source>Input Calibration</source>
+        <translation>Input calibration: finding the recording level of the sound input...</translation>
+    </message>
+    <message id="Input Calibration failed">
+        <source>Input Calibration failed</source>
+        <translation>Input calibration failed.</translation>
+    </message>
+    <message id="Recording Level Not Set">
+        <source>Recording Level Not Set</source>
+        <translation>The recording level could not be set: the sound input stays too loud, even with the attenuator on. Lower the gain of the sound input.</translation>
+    </message>
+    <message id="Cable not connected">
+        <source>Cable not connected</source>
+        <translation>No sync pulse reaches the sound input. Check that the loop-back cable is connected.</translation>
+    </message>
+    <message id="DefaultSoundCardChange">
+        <source>DefaultSoundCardChange</source>
+        <translation>The sound input is not the one the input calibration was made with, so the input calibration is made again. Calibrated with:</translation>
+    </message>
     <message id="Setup_Window_Title">
         <source>Setup_Window_Title</source>
         <translation>System Setup</translation>

@@ -1,0 +1,322 @@
+// The calibration window on the simulated network (two monitors and a subwoofer, digital), its
+// recordings from ALSA's file plug-in fed prepared frames: one whole pass (the walk, the level
+// rule's corrections, the frames each loudspeaker got, the files written byte for byte), the
+// microphone serial's cases, the background noise stopping a pass, closing mid-pass, help page 34
+// on every tab, and the grabs of both tabs.
+#include "CQuKTunevoController.h"
+#include "CQuKTunevoWindow.h"
+#include "CalibrationPaths.h"
+#include "DialogAnswerer.h"
+#include "MainWindowFixture.h"
+#include "PreparedRecordings.h"
+#include "Registry.h"
+#include "Screens.h"
+#include "SupportFolder.h"
+#include "SupportFolderRefresh.h"
+#include "ui_CQuKTunevoWindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using kvt_testing::WaitUntil;
+using namespace calibration;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t kTestSignals = 0x05;
+constexpr uint8_t kSweep = 5;
+constexpr uint8_t kGroup = 0x2B;
+constexpr uint8_t kAttention = 12;
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& p, const std::string& text)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class TunevoWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        device = std::make_unique<caltest::FileCaptureDevice>((kvt_testing::AppTestRoot()).string());
+        support = CalibrationSupportFolder();
+        fs::create_directories(support);
+        timings.noiseSeconds = 0.3f;
+        timings.sweepSeconds = 1.0f;
+        timings.beforeRecording = [this](int) { device->next(); };
+    }
+    void TearDown() override
+    {
+        if (auto* c = qobject_cast<CQuKTunevoController*>(GetSharedTunevoController())) {
+            c->closeWindow();
+            WaitUntil([] { return GetSharedTunevoController() == nullptr; });
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowTest::TearDown();
+    }
+
+    // Two monitors and a subwoofer, digital; the setup "Studio" loaded; the microphone files of the
+    // default microphone and of 123456, and a stored input calibration for the file device.
+    CQuKTunevoController* openOnStudio(const std::string& lastMic = "0")
+    {
+        sub = sim.addSubwoofer(0x1001);
+        left = sim.addThreeWay(0x2001, "T101X");
+        right = sim.addTwoWay(0x2002);
+        startEngine();
+        {
+            EngineLock lock;
+            CEngineAPI::ChangeSignalType(false); // digital
+        }
+        loadSetup(saveSetup("Studio"));
+        Write(support / "Microphones" / "VarteloD400X000000.txt", "default microphone\n");
+        Write(support / "Microphones" / "VarteloD400X123456.txt", "microphone 123456\n");
+        Write(support / kLastMicFile, lastMic);
+        Write(support / kLoopbackFile, "1\n0\ndefault\n1");
+        Write(support / kSystemLoopbackFile, "stored");
+        CQuKTunevoController* c = OpenCalibrationWindow(false);
+        EXPECT_EQ(GetSharedTunevoController(), c);
+        QSignalSpy ready(c, &CQuKTunevoController::windowReady);
+        EXPECT_TRUE(WaitUntil([&] { return ready.count() > 0; }, 10000));
+        c->setPassTimings(timings);
+        return c;
+    }
+    static Ui::CQuKTunevoWindow* ui(CQuKTunevoController* c) { return c->window()->ui(); }
+    static std::vector<int16_t> Quiet() { return caltest::NoiseFrames(0.01, 0.3); }
+    static std::vector<int16_t> Sweep(double p, double s) { return caltest::SweepFrames(p, s, 1.0); }
+
+    std::unique_ptr<caltest::FileCaptureDevice> device;
+    fs::path support;
+    PassTimings timings;
+    DialogAnswerer answers;
+    int sub = 0, left = 0, right = 0;
+};
+
+TEST_F(TunevoWindowTest, OnePassMeasuresSubwooferThenMonitorsAndWritesTheDescription)
+{
+    CQuKTunevoController* c = openOnStudio();
+    ASSERT_TRUE(ui(c)->mPrimaryButton->isEnabled()) << c->logText().toStdString();
+    EXPECT_EQ(ui(c)->mSoundCardName->text(), "default");
+    EXPECT_FALSE(ui(c)->mCalculateButton->isEnabled());
+    EXPECT_FALSE(ui(c)->mFinishButton->isEnabled());
+    EXPECT_FALSE(ui(c)->mCancelButton->isEnabled());
+
+    // The subwoofer 14 dB too quiet, then right; the first monitor right at -20 again; the second
+    // too loud (its level 6 dB down), then right.
+    device->queue({Quiet(), Sweep(0.8, 0.1), Sweep(0.8, 0.25), Sweep(0.8, 0.25), Sweep(0.8, 0.9), Sweep(0.8, 0.25)});
+    const int framesBefore = sim->FrameCount();
+    QSignalSpy ended(c, &CQuKTunevoController::passEnded);
+    QTest::mouseClick(ui(c)->mPrimaryButton, Qt::LeftButton);
+    EXPECT_FALSE(ui(c)->mPrimaryButton->isEnabled());
+    EXPECT_FALSE(ui(c)->mPointMulti->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 60000)) << c->logText().toStdString();
+    EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(PassEnd::AllMeasured)) << c->logText().toStdString();
+
+    // The walk: the subwoofer first, then the monitors by running ID; each sweep soloed.
+    const int rSub = sim->GetRid(sub), rLeft = sim->GetRid(left), rRight = sim->GetRid(right);
+    std::vector<int> sweeps, solos;
+    for (const simnet::SimFrame& f : sim.frames(framesBefore)) {
+        const simnet::Bytes data = f.data();
+        if (f.cid() == kTestSignals && !data.empty() && data[0] == kSweep)
+            sweeps.push_back(f.dest());
+        if (f.cid() == kGroup && !data.empty() && data[0] == kAttention)
+            solos.push_back(f.dest());
+    }
+    EXPECT_EQ(sweeps, (std::vector<int>{rSub, rSub, rLeft, rRight, rRight})) << sim.dump(framesBefore);
+    EXPECT_EQ(solos, sweeps) << "each sweep's loudspeaker alone";
+    EXPECT_EQ(sim->GetGroupCode(left), sim->GetGroupCode(right)) << "every loudspeaker back in its group";
+
+    // The subwoofer raised from -20 to 0 (+10 dB), the first monitor back at -20 (0 dB), the
+    // second lowered by 6 dB; the three-way's model written as its family's.
+    EXPECT_EQ(Read(support / kMaroviFile),
+              "4097.wav\tS931X\t0104\t0001\t000000\t4097.zqp\t10\tS931X [4097]\t\n"
+              "8193.wav\tD612X\t0104\t0001\t000000\t8193.zqp\t0\tT101X [8193]\t\n"
+              "8194.wav\tD412X\t0104\t0001\t000000\t8194.zqp\t-6\tD412X [8194]\t\n");
+    EXPECT_EQ(Read(support / kPlotNodesFile), "4097\n8193\n8194\n");
+    EXPECT_EQ(Read(support / kLastMicFile), "0");
+    ASSERT_TRUE(c->setupFolder().has_value());
+    EXPECT_EQ(c->setupFolder()->filename(), "Studio_Tunevo");
+    for (const char* name : {"4097.wav", "8193.wav", "8194.wav"})
+        EXPECT_EQ(Read(*c->setupFolder() / name), Read(support / name)) << name;
+    EXPECT_EQ(c->speakerVolumeLevel(), -32);
+
+    // After the pass: the primary mark, the buttons back, the log's last lines; the list tab.
+    EXPECT_TRUE(ui(c)->mPrimaryButton->isEnabled());
+    EXPECT_TRUE(ui(c)->mPrimaryButtonCap->isVisible());
+    EXPECT_TRUE(c->logText().endsWith(qtTrId("Loudspeakers measured") + "\n" + qtTrId("Press Calculate") + "\n"))
+        << c->logText().toStdString();
+    EXPECT_EQ(ui(c)->mLoudspeakerList->rowCount(), 3);
+    EXPECT_FALSE(ui(c)->mCalculateButton->isEnabled()) << "the calculation is not part of this window yet";
+    GrabWindow(c->window(), "Tunevo_measurement");
+    QTest::mouseClick(ui(c)->mPointMulti, Qt::LeftButton);
+    EXPECT_TRUE(ui(c)->mMultiPoint1->isVisible());
+    EXPECT_TRUE(ui(c)->mMultiPoint1->isEnabled() == false) << "a primary pass of this row comes first";
+    GrabWindow(c->window(), "Tunevo_positions");
+    ui(c)->mTabView->setCurrentIndex(1);
+    GrabWindow(c->window(), "Tunevo_optimisation");
+}
+
+TEST_F(TunevoWindowTest, HelpIsPage34OnEveryTab)
+{
+    CQuKTunevoController* c = openOnStudio();
+    for (int tab = 0; tab < ui(c)->mTabView->count(); ++tab) {
+        ui(c)->mTabView->setCurrentIndex(tab);
+        EXPECT_EQ(c->getHelpPageForWindow(c->window()), 34) << tab;
+    }
+    EXPECT_EQ(c->getHelpPageForWindow(nullptr), 0);
+    EXPECT_EQ(c->getHelpPageForWindow(ui(c)->mInfo), 0);
+}
+
+TEST_F(TunevoWindowTest, MicrophoneSerialDecidesThePrimaryButton)
+{
+    CQuKTunevoController* c = openOnStudio("123456");
+    QLineEdit* field = ui(c)->mSerialNo;
+    EXPECT_EQ(field->text(), "123456");
+    EXPECT_EQ(c->microphone(), 123456u);
+    EXPECT_TRUE(ui(c)->mPrimaryButton->isEnabled());
+
+    struct Case {
+        const char* typed;
+        bool enabled;
+        const char* sheet; // nullptr: none
+        const char* lastMic;
+    };
+    const Case cases[] = {
+        {"12345", false, nullptr, "123456"}, // 1 to 99999 are no serials of these microphones
+        {"123456", true, nullptr, "123456"},
+        {"a", true, nullptr, "123456"}, // not a number: nothing changes
+        {"654321", false, "Calibration Data Not Found", "123456"},
+        {"0", true, "DefaultSerialNumber", "0"},
+    };
+    for (const Case& k : cases) {
+        const size_t seenBefore = answers.seen().size();
+        if (k.sheet != nullptr)
+            answers.answerNext(1);
+        field->selectAll();
+        QTest::keyClicks(field, k.typed);
+        if (k.sheet != nullptr) {
+            ASSERT_TRUE(answers.waitForAnswered(static_cast<int>(seenBefore) + 1)) << k.typed;
+            EXPECT_EQ(answers.seen().back().objectName, k.sheet) << k.typed;
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(answers.seen().size(), seenBefore) << k.typed;
+        }
+        EXPECT_EQ(ui(c)->mPrimaryButton->isEnabled(), k.enabled) << k.typed;
+        EXPECT_EQ(Read(support / kLastMicFile), k.lastMic) << k.typed;
+    }
+    // Only in the system-wide folder: copied in when asked for.
+    const fs::path shared = InstallationShareFolder() / "VAZo" / "Microphones" / "VarteloD400X777777.txt";
+    const bool canWrite = !fs::exists(shared);
+    if (canWrite) {
+        Write(shared, "shared microphone\n");
+        field->selectAll();
+        QTest::keyClicks(field, "777777");
+        EXPECT_TRUE(ui(c)->mPrimaryButton->isEnabled());
+        EXPECT_EQ(Read(support / "Microphones" / "VarteloD400X777777.txt"), "shared microphone\n");
+        EXPECT_EQ(Read(support / kLastMicFile), "777777");
+        fs::remove(shared);
+    }
+}
+
+TEST_F(TunevoWindowTest, DamagedLastMicrophoneFileFallsBackToTheDefault)
+{
+    CQuKTunevoController* c = openOnStudio("0"); // no notice while the window is not yet shown
+    c->closeWindow();
+    ASSERT_TRUE(WaitUntil([] { return GetSharedTunevoController() == nullptr; }));
+    Write(support / kLastMicFile, "12x45");
+    c = OpenCalibrationWindow(false);
+    EXPECT_EQ(ui(c)->mSerialNo->text(), "0");
+    EXPECT_EQ(c->microphone(), 0u);
+    EXPECT_TRUE(c->logText().contains("Last_Mic.txt")) << c->logText().toStdString();
+}
+
+TEST_F(TunevoWindowTest, NoiseAboveTheLimitStopsThePassWithItsSheet)
+{
+    CQuKTunevoController* c = openOnStudio();
+    device->queue({caltest::NoiseFrames(0.3, 0.3)}); // about -10.5 dB
+    const int framesBefore = sim->FrameCount();
+    QSignalSpy ended(c, &CQuKTunevoController::passEnded);
+    answers.answerNext(1);
+    QTest::mouseClick(ui(c)->mPrimaryButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 30000));
+    EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(PassEnd::NoiseFailed));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "BACKGROUD NOISE TOO HIGH, TUNEVO CANNOT OPERATE!!");
+    EXPECT_TRUE(c->logText().contains("Background noise: Peak  -10.5dB")) << c->logText().toStdString();
+    EXPECT_TRUE(ui(c)->mPrimaryButton->isEnabled());
+    for (const simnet::SimFrame& f : sim.frames(framesBefore))
+        EXPECT_FALSE(f.cid() == kTestSignals) << "no sweep was played";
+    EXPECT_FALSE(fs::exists(support / kMaroviFile));
+}
+
+TEST_F(TunevoWindowTest, ClosingMidPassEndsTheWorkerAndEmptiesTheSlot)
+{
+    CQuKTunevoController* c = openOnStudio();
+    timings.countdownStepMs = 1000000; // the pass waits in its countdown
+    c->setPassTimings(timings);
+    QTest::mouseClick(ui(c)->mPrimaryButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return c->passRunning(); }));
+    QPointer<CQuKTunevoController> guard(c);
+    const auto before = std::chrono::steady_clock::now();
+    c->window()->close(); // the close box
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_EQ(GetSharedTunevoController(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return guard.isNull();
+    }));
+    EXPECT_FALSE(fs::exists(support / kMaroviFile));
+}
+
+TEST_F(TunevoWindowTest, AFirstCalibrationSearchesTheInputRunsTheLoopBackThenMeasures)
+{
+    CQuKTunevoController* c = openOnStudio();
+    fs::remove(support / kLoopbackFile);
+    fs::remove(support / kSystemLoopbackFile);
+    // The loop-back component's stand-in: it notes where and how it ran and leaves its results.
+    const fs::path script = support / kRingtestScript;
+    Write(script,
+          "#!/bin/sh\npwd > ringtest.log\necho \"$#\" >> ringtest.log\n"
+          "echo lf > soundcardLF.txt\necho mat > _SystemLoopback.mat\n");
+    fs::permissions(script, fs::perms::owner_all);
+    // The first sync recording peaks at 0.8 at full input volume: the search is done at once.
+    device->queue(
+        {caltest::SweepFrames(0.8, 0.25, 1.2), Quiet(), Sweep(0.8, 0.25), Sweep(0.8, 0.25), Sweep(0.8, 0.25)});
+    const int framesBefore = sim->FrameCount();
+    QSignalSpy ended(c, &CQuKTunevoController::passEnded);
+    QTest::mouseClick(ui(c)->mPrimaryButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 60000)) << c->logText().toStdString();
+    EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(PassEnd::AllMeasured)) << c->logText().toStdString();
+
+    EXPECT_EQ(Read(support / "ringtest.log"), support.parent_path().string() + "\n0\n")
+        << "run in the support folder, without arguments";
+    EXPECT_EQ(Read(support / kLoopbackFile), "1\n0\ndefault\n1");
+    EXPECT_TRUE(fs::exists(support / kSyncRecording));
+    int syncPulses = 0;
+    for (const simnet::SimFrame& f : sim.frames(framesBefore)) {
+        const simnet::Bytes data = f.data();
+        syncPulses += f.cid() == kTestSignals && !data.empty() && data[0] == kSweep && f.dest() == sim->GetRid(left);
+    }
+    EXPECT_EQ(syncPulses, 2) << "the search's pulse on the first monitor, then its sweep";
+    const std::string marovi = Read(support / kMaroviFile);
+    EXPECT_EQ(std::count(marovi.begin(), marovi.end(), '\n'), 3) << marovi;
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return kvt_testing::RunAppTests(argc, argv); }
