@@ -360,6 +360,9 @@ public:
     void tableViewSelectionDidChange();
     void tableViewSelectionDidChangeGroup();
     void tableViewSelectionDidChangeCable();
+    // The group row nearest to `row` selected (after a delete: the row above, else the first),
+    // its selection handler run; nothing without groups.
+    void selectSetupGroupNear(int row);
     void selectActionForDoubleClick(const QModelIndex& index);
     // The video delay: the field's or the stepper's whole number of 0 to 127 ms written to the
     // engine (anything else writes nothing), then the engine's value shown.

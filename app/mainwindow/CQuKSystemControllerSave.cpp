@@ -148,8 +148,8 @@ void CQuKSystemController::writeSetup(bool presets, std::function<void()> before
                          result->why.toLocal8Bit().constData());
             self->setNeedsDialog();
             // On the window the user works in (the setup window or an editor of it, too).
-            QWidget* front = self->window() != nullptr && self->window()->isVisible() ? self->window()
-                                                                                      : self->m_pMainWindow.get();
+            QWidget* front =
+                self->window() != nullptr && self->window()->isVisible() ? self->window() : self->m_pMainWindow.get();
             QMessageBox* box = ShowAlertSheet(front, {"Error_String", "SaveFailed", "OK_String"});
             box->setIcon(QMessageBox::Critical);
             box->setInformativeText(qtTrId("SaveFailed") + QStringLiteral("\n\n") +

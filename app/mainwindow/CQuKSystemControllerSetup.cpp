@@ -11,6 +11,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKMainController.h"
 #include "CQuKMainWindow.h"
 #include "CQuKNode.h"
 #include "CQuKOutlineView.h"
@@ -23,6 +24,7 @@
 #include "InputAndRemoval.h"
 #include "KVTTypes.h"
 #include "PasswordGate.h"
+#include "Registry.h"
 #include "SetupProcedures.h"
 #include "SetupTables.h"
 #include "SystemLevel.h"
@@ -207,7 +209,10 @@ void CQuKSystemController::startSystemSetup()
     AddGroups([this] { selectSetupGroupFromOutline(); });
     AddCables();
     AddLoudspeakers();
+    videoDelay(nullptr); // the engine's delay shown in the field and the stepper
     // 7. The setup window in front with the level controls in its panel; the main window closed.
+    if (auto* mainController = qobject_cast<CQuKMainController*>(GetSharedMainController()))
+        mainController->attachMenuBar(m_setupWindow.get());
     m_setupWindow->putInPanel(main->m_pFaderColumn);
     m_setupWindow->resize(m_setupWindow->sizeHint().expandedTo(m_setupWindow->size()));
     setWindow(m_setupWindow.get());
@@ -230,6 +235,19 @@ void CQuKSystemController::selectSetupGroupFromOutline()
     else if (const CQuKNode* group = outlineGroupOfSelection())
         row = group->row();
     CQuKSystemSetupWindow::selectRow(m_setupWindow->ui()->m_pGroupTableView, row);
+}
+
+void CQuKSystemController::selectSetupGroupNear(int row)
+{
+    QTableView* table = m_setupWindow->ui()->m_pGroupTableView;
+    const int rows = m_setupWindow->groupModel()->rowCount();
+    if (rows == 0)
+        return;
+    const int nearest = std::clamp(row, 0, rows - 1);
+    if (CQuKSystemSetupWindow::selectedRow(table) == nearest)
+        tableViewSelectionDidChangeGroup();
+    else
+        CQuKSystemSetupWindow::selectRow(table, nearest);
 }
 
 void CQuKSystemController::selectOutlineFromSetupGroup()
@@ -502,7 +520,8 @@ void CQuKSystemController::readLoudspeakerSwitches(uint64_t fill)
     for (const SetupLoudspeakerRow& row : m_setupWindow->loudspeakerModel()->rows())
         if (!row.header() && !row.offline() && row.serial != 0)
             online.push_back({row.serial, row.loud.toUtf8(), row.type == kSubwooferRowType});
-    if (online.empty())
+    // The main window shows no switches: they are read while the setup window's mode is up.
+    if (online.empty() || windowKind(window()) == StatusWindow::Main || window() == nullptr)
         return;
     m_switchesReading = true;
     QPointer<CQuKSystemController> self(this);
@@ -605,13 +624,25 @@ void CQuKSystemController::tableViewSelectionDidChange()
 void CQuKSystemController::tableViewSelectionDidChangeGroup()
 {
     const int row = CQuKSystemSetupWindow::selectedRow(m_setupWindow->ui()->m_pGroupTableView);
+    if (row < 0)
+        return; // no group chosen: the active group stays
     const bool changeActive = m_bChangeActive;
+    // The outline follows (it is the main window's when the setup window closes), so that its
+    // rebuilds meanwhile keep this group.
+    if (changeActive)
+        outlineOp([this, row] {
+            CQuKNode* root = m_pOutlineModel->rootNode();
+            if (row < root->childrenCount() && expandedOutlineGroup() != root->childAtIndexw(row)) {
+                selectOutlineNode(root->childAtIndexw(row));
+                expandOutlineItem(root->childAtIndexw(row));
+            }
+        });
     const bool dim = m_pMainWindow->ui()->m_pDimButton->isChecked();
     const int position = mainLevelPosition();
     auto bypass = std::make_shared<std::optional<bool>>();
     setupJob(
         [row, changeActive, dim, position, bypass] {
-            if (row >= 0 && changeActive && CEngineAPI::GetActiveGroup() != row + 1)
+            if (changeActive && CEngineAPI::GetActiveGroup() != row + 1)
                 CEngineAPI::SetActiveGroup(row + 1);
             if (CEngineAPI::CheckDemo())
                 return;
@@ -676,16 +707,17 @@ void CQuKSystemController::groupDropped(int from, int to)
         m_setupWindow->groupModel()->setItems(names);
     }
     setupJob([to, from] { CEngineAPI::SwapGroup(to, from); });
-    // The outline shows the new order with its first group; then the moved group is selected.
+    // The outline shows the new order with its first group, without making it active; once it is
+    // on screen the moved group is selected here and made the active one.
+    m_bChangeActive = false;
     CQuKNode* root = m_pOutlineModel->rootNode();
     if (root->childrenCount() > 0) {
         selectOutlineNode(root->childAtIndexw(0));
         expandOutlineItem(root->childAtIndexw(0));
     }
-    m_bChangeActive = false;
     Update_Groups_LastExpanded();
     m_bChangeActive = true;
-    CQuKSystemSetupWindow::selectRow(ui->m_pGroupTableView, to);
+    outlineOp([this, to] { selectSetupGroupNear(to); });
     // The move is an edit like any other: stored at once.
     KvtStoreSetup(this);
     AddGroups();

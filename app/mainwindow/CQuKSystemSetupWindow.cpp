@@ -4,6 +4,7 @@
 #include "ui_CQuKSystemSetupWindow.h"
 
 #include <QAbstractButton>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
@@ -14,7 +15,7 @@ CQuKSystemSetupWindow::CQuKSystemSetupWindow(QWidget* parent)
     m_ui->setupUi(this);
     setObjectName("m_pSystemSetupWindow");
 
-    m_cables = new SetupTextModel(QStringLiteral("cable"), qtTrId("Setup_Cable_Column"), this);
+    m_cables = new SetupTextModel(QStringLiteral("cable"), QStringLiteral("Setup_Cable_Column"), this);
     m_groups = new SetupGroupModel(this);
     m_loudspeakers = new SetupLoudspeakerModel(this);
     m_ui->m_pCableTableView->setModel(m_cables);
@@ -44,6 +45,7 @@ CQuKSystemSetupWindow::CQuKSystemSetupWindow(QWidget* parent)
     groups->setDragDropOverwriteMode(false);
     groups->setDragDropMode(QAbstractItemView::DragDrop);
     groups->setDefaultDropAction(Qt::MoveAction);
+    groups->viewport()->installEventFilter(this);
 
     for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_ui->m_pAddCableButton),
                                     static_cast<QAbstractButton*>(m_ui->m_pDeleteCableButton),
@@ -62,6 +64,29 @@ CQuKSystemSetupWindow::CQuKSystemSetupWindow(QWidget* parent)
 }
 
 CQuKSystemSetupWindow::~CQuKSystemSetupWindow() = default;
+
+bool CQuKSystemSetupWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    QTableView* groups = m_ui->m_pGroupTableView;
+    if (watched != groups->viewport() || event->type() != QEvent::Drop)
+        return KvtControllerWindow::eventFilter(watched, event);
+    // The gap nearest the drop: above the row under it in its upper half, below it in its lower
+    // half; below the last row: past the end.
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QPoint at = drop->position().toPoint();
+    const int row = groups->rowAt(at.y());
+    int insertion = -1;
+    if (row >= 0) {
+        const QRect cell = groups->visualRect(m_groups->index(row, 0));
+        insertion = at.y() < cell.center().y() ? row : row + 1;
+    }
+    if (m_groups->canDropMimeData(drop->mimeData(), Qt::MoveAction, insertion, 0, {}))
+        drop->acceptProposedAction();
+    else
+        drop->ignore();
+    m_groups->dropMimeData(drop->mimeData(), Qt::MoveAction, insertion, 0, {});
+    return true;
+}
 
 int CQuKSystemSetupWindow::selectedRow(const QAbstractItemView* table)
 {

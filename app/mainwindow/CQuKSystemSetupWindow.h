@@ -56,6 +56,10 @@ public:
     QWidget* takeFromPanel();
     QWidget* panelContent() const { return m_panelContent.data(); }
 
+protected:
+    // A drop on the group table: the gap between the rows it falls in goes to the group model.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateButton(QAbstractButton* button);
 

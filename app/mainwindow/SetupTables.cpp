@@ -122,7 +122,7 @@ QVariant SetupTextModel::data(const QModelIndex& index, int role) const
 QVariant SetupTextModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return m_header;
+        return qtTrId(m_header.toLatin1().constData());
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -134,7 +134,7 @@ Qt::ItemFlags SetupTextModel::flags(const QModelIndex& index) const
 }
 
 SetupGroupModel::SetupGroupModel(QObject* parent)
-    : SetupTextModel(QStringLiteral("group"), qtTrId("Setup_Group_Column"), parent)
+    : SetupTextModel(QStringLiteral("group"), QStringLiteral("Setup_Group_Column"), parent)
 {
 }
 

@@ -37,7 +37,8 @@ QPixmap SetupTableImage(const QString& code);
 class SetupTextModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    SetupTextModel(QString imageCode, QString header, QObject* parent = nullptr);
+    // `headerKey`: the text key of the column's title.
+    SetupTextModel(QString imageCode, QString headerKey, QObject* parent = nullptr);
 
     void setItems(QStringList items);
     const QStringList& items() const { return m_items; }
@@ -53,7 +54,7 @@ protected:
 
 private:
     QString m_imageCode;
-    QString m_header;
+    QString m_header; // a text key
 };
 
 // The group table: a single row can be dragged and dropped between the rows to move its group.

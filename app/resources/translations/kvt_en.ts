@@ -825,7 +825,7 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     </message>
     <message id="Main_SystemSetup">
         <source>Main_SystemSetup</source>
-        <translation>System setup...</translation>
+        <translation>Setup...</translation>
     </message>
     <!-- Input settings, removal and replacement -->
     <message id="EditInput_Loudspeaker">
