@@ -413,8 +413,8 @@ public:
     void editInputSettings();
     // The editor's save: the rename when the name changed, then the save question.
     void saveInputSettings();
-    // The editor's cancel (`fromButton`: the user's, which restores the connections and is
-    // refused while a tone plays) or the loudspeaker's loss (no restore).
+    // The editor's cancel (`fromButton`: the user's, refused while a tone plays) or the
+    // loudspeaker's loss: the saved connections go back into its record either way.
     void cancelEditInput(bool fromButton = false);
     // The editor's rename is done: the save goes on.
     void loudspeakerSameNameSheetDidEnd();
