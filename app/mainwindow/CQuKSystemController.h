@@ -404,6 +404,7 @@ private:
     int m_setupJobs = 0;
     bool m_switchesReading = false;
     bool m_selectFirstLoudspeaker = false;
+    int m_loudRowsCapped = 0; // kinds whose rows the table could not all list (1 subwoofers, 2 monitors)
 
     // ---- Input settings, removal and replacement ------------------------------------------
     // The input editor (at level -140 while it is open) and the remove/replace window of an

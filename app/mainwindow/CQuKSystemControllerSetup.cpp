@@ -133,6 +133,10 @@ void CQuKSystemController::makeSetupWindow()
     connect(ui->m_pVideoStepper, qOverload<int>(&QSpinBox::valueChanged), this,
             [this] { videoDelay(m_setupWindow->ui()->m_pVideoStepper); });
 
+    // Laid out now, so that opening it costs the GUI thread its first paint only.
+    window->ensurePolished();
+    window->layout()->activate();
+
     // The editors connect their own buttons.
     KvtConnectCableGroupEditing(this, window);
     KvtConnectInputAndRemoval(this, window);
@@ -171,18 +175,17 @@ void CQuKSystemController::systemSetup()
     }
     if (windowKind(window()) != StatusWindow::Main)
         return; // an editor or another mode is in front
-    bool* protectedSetup = new bool(false);
+    auto protectedSetup = std::make_shared<bool>(false);
     setupJob([protectedSetup] { *protectedSetup = CEngineAPI::PasswordSet(); },
              [this, protectedSetup] {
-                 const bool gated = *protectedSetup;
-                 delete protectedSetup;
                  if (windowKind(window()) != StatusWindow::Main)
                      return;
-                 if (gated && !KvtPasswordGatePassed(GateAction::SystemSetup))
+                 if (*protectedSetup && !KvtPasswordGatePassed(GateAction::SystemSetup))
                      return;
                  startSystemSetup();
              });
 }
+
 
 void CQuKSystemController::startSystemSetup()
 {
@@ -389,8 +392,9 @@ void CQuKSystemController::AddLoudspeakers(std::function<void()> then)
     m_loudFillShared->store(fill);
     m_setupWindow->allowAction(m_setupWindow->ui()->m_pRemovereplaceButton, false);
     auto rows = std::make_shared<std::vector<SetupLoudspeakerRow>>();
+    auto capped = std::make_shared<int>(0);
     setupJob(
-        [rows] {
+        [rows, capped] {
             CEngineAPI::SetCurrentID(0);
             char label[KVT_TABLE_TEXT_SIZE] = {};
             char channel[KVT_TABLE_TEXT_SIZE] = {};
@@ -407,8 +411,8 @@ void CQuKSystemController::AddLoudspeakers(std::function<void()> then)
             // Online subwoofers.
             int subwoofers = 0;
             std::strcpy(channel, kNoChannel);
-            for (int rid = 2; subwoofers < kMostRowsOfAKind && CEngineAPI::SearchSubwoofers(rid, label, channel);
-                 ++rid) {
+            int subRid = 2;
+            for (; subwoofers < kMostRowsOfAKind && CEngineAPI::SearchSubwoofers(subRid, label, channel); ++subRid) {
                 row(SetupIcon::kOnlineSubwoofer, kSubwooferRowType, "-");
                 ++subwoofers;
                 std::strcpy(channel, kNoChannel);
@@ -445,13 +449,22 @@ void CQuKSystemController::AddLoudspeakers(std::function<void()> then)
                 row(typeBit == kSubwooferRowType ? SetupIcon::kOfflineSubwoofer : SetupIcon::kOfflineMonitor, typeBit,
                     "-");
             }
-            if (subwoofers >= kMostRowsOfAKind || monitors >= kMostRowsOfAKind)
-                std::fprintf(stderr, "KVT: the setup window lists the first %d subwoofers and %d monitors only\n",
-                             kMostRowsOfAKind, kMostRowsOfAKind);
+            // One more online loudspeaker of a kind whose rows are full: it is not listed.
+            int more = 0;
+            if (subwoofers >= kMostRowsOfAKind && CEngineAPI::SearchSubwoofers(subRid, label, channel))
+                more |= 1;
+            if (monitors >= kMostRowsOfAKind && CEngineAPI::SearchMains(rid, position, label, channel))
+                more |= 2;
+            *capped = more;
         },
-        [this, fill, rows, then = std::move(then)] {
+        [this, fill, rows, capped, then = std::move(then)] {
             if (fill != m_loudFill)
                 return;
+            // Said once, when it begins, not on every refresh.
+            if (*capped != 0 && *capped != m_loudRowsCapped)
+                std::fprintf(stderr, "KVT: the setup window lists the first %d %s only\n", kMostRowsOfAKind,
+                             *capped == 3 ? "subwoofers and monitors" : (*capped == 1 ? "subwoofers" : "monitors"));
+            m_loudRowsCapped = *capped;
             showLoudspeakerRows(fill, std::move(*rows));
             if (then)
                 then();

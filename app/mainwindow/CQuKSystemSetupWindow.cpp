@@ -33,7 +33,12 @@ CQuKSystemSetupWindow::CQuKSystemSetupWindow(QWidget* parent)
     QHeaderView* columns = m_ui->m_pLoudspeakerTableView->horizontalHeader();
     columns->setSectionResizeMode(SetupLoudspeakerModel::Loud, QHeaderView::Stretch);
     columns->setSectionResizeMode(SetupLoudspeakerModel::Channel, QHeaderView::Stretch);
-    columns->setSectionResizeMode(SetupLoudspeakerModel::StoredSwitch, QHeaderView::ResizeToContents);
+    // The switch column is as wide as its title ("ON", "OFF" and "-" are narrower): no column is
+    // measured again as the switches come in.
+    columns->setSectionResizeMode(SetupLoudspeakerModel::StoredSwitch, QHeaderView::Fixed);
+    const QString title =
+        m_loudspeakers->headerData(SetupLoudspeakerModel::StoredSwitch, Qt::Horizontal, Qt::DisplayRole).toString();
+    columns->resizeSection(SetupLoudspeakerModel::StoredSwitch, columns->fontMetrics().horizontalAdvance(title) + 24);
     columns->setStretchLastSection(false);
 
     // Groups move by dragging one row between two others.

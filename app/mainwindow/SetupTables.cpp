@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -232,6 +233,7 @@ void SetupLoudspeakerModel::setRows(std::vector<SetupLoudspeakerRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_changedFirst = m_changedLast = -1;
     m_psTheOfflineRow = 0;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].header()) {
@@ -249,12 +251,23 @@ bool SetupLoudspeakerModel::setStoredSwitch(unsigned serial, const QString& valu
             continue;
         if (row.storedSwitch != value) {
             row.storedSwitch = value;
-            const QModelIndex cell = index(int(i), StoredSwitch);
-            emit dataChanged(cell, cell, {Qt::DisplayRole});
+            const bool first = m_changedFirst < 0;
+            m_changedFirst = first ? int(i) : std::min(m_changedFirst, int(i));
+            m_changedLast = std::max(m_changedLast, int(i));
+            if (first)
+                QMetaObject::invokeMethod(this, &SetupLoudspeakerModel::announceSwitches, Qt::QueuedConnection);
         }
         return true;
     }
     return false;
+}
+
+void SetupLoudspeakerModel::announceSwitches()
+{
+    const int first = m_changedFirst, last = std::min(m_changedLast, int(m_rows.size()) - 1);
+    m_changedFirst = m_changedLast = -1;
+    if (first >= 0 && first <= last)
+        emit dataChanged(index(first, StoredSwitch), index(last, StoredSwitch), {Qt::DisplayRole});
 }
 
 QString SetupLoudspeakerModel::value(int row, const QString& key) const

@@ -128,7 +128,8 @@ public:
 
     void setRows(std::vector<SetupLoudspeakerRow> rows);
     const std::vector<SetupLoudspeakerRow>& rows() const { return m_rows; }
-    // The switch value of the online row of `serial` (false: no such row).
+    // The switch value of the online row of `serial` (false: no such row). The view hears of the
+    // values set in one turn of the event loop together, once that turn ends.
     bool setStoredSwitch(unsigned serial, const QString& value);
     // The row's value for a column key ("LOUD", "CHANNEL", "IMAGE", "STOREDSWITCH").
     QString value(int row, const QString& key) const;
@@ -142,6 +143,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    void announceSwitches();
+
     std::vector<SetupLoudspeakerRow> m_rows;
     int m_psTheOfflineRow = 0;
+    int m_changedFirst = -1, m_changedLast = -1; // switch rows not yet announced
 };

@@ -703,6 +703,10 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>DefaultSoundCardChange</source>
         <translation>The sound input is not the one the input calibration was made with, so the input calibration is made again. Calibrated with:</translation>
     </message>
+    <message id="Main_SystemSetup">
+        <source>Main_SystemSetup</source>
+        <translation>Setup...</translation>
+    </message>
     <message id="Setup_Window_Title">
         <source>Setup_Window_Title</source>
         <translation>System Setup</translation>
@@ -822,10 +826,6 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     <message id="Setup_Back_To_Main">
         <source>Setup_Back_To_Main</source>
         <translation>Back to Main Window</translation>
-    </message>
-    <message id="Main_SystemSetup">
-        <source>Main_SystemSetup</source>
-        <translation>Setup...</translation>
     </message>
     <!-- Input settings, removal and replacement -->
     <message id="EditInput_Loudspeaker">

@@ -1,0 +1,248 @@
+// The system setup window with 123 loudspeakers on the simulated network (the real engine): a
+// setup of 12 cables and 24 groups shown by the system controller, then the setup window opened
+// as its button does, a group dragged to another row, and the way back to the main window.
+//
+// Reported: the time from the button until the loudspeaker table shows its rows (tables_ms; the
+// store switches "-" then, target within one 16 ms frame), until the last store switch has
+// answered (last_switch_ms), the GUI thread's longest stall while the window opens and fills
+// (stall_open_ms), during the drag until the moved order is stored (stall_drag_ms, drag_stored_ms)
+// and on the way back (stall_back_ms); each stall's target is at most 16 ms. The status thread is
+// stopped, so the switch read-out has the bus to itself.
+#include "AppFixture.h"
+#include "CEngineAPI.h"
+#include "CQuKMainWindow.h"
+#include "CQuKSystemController.h"
+#include "CQuKSystemSetupWindow.h"
+#include "EngineMutex.h"
+#include "EngineWorker.h"
+#include "GuiInboxNotifier.h"
+#include "SetupTables.h"
+#include "SimNetHarness.h"
+#include "StudioSetup.h"
+#include "SystemLevel.h"
+#include "TimeScale.h"
+#include "Translations.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr int kLoudspeakers = 123;
+constexpr int kCables = 12;
+constexpr int kChannels = 2 * kCables;
+constexpr int kGroups = 24;
+
+// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
+// longest gap between its runs is the longest stall.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = steady_clock::now();
+
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        longest_ = {};
+        last_ = steady_clock::now();
+        timer_.start(0);
+    }
+    double stopMs()
+    {
+        timer_.stop();
+        return duration<double, std::milli>(longest_).count();
+    }
+
+private:
+    QTimer timer_;
+    steady_clock::time_point last_;
+    steady_clock::duration longest_{};
+};
+
+bool Settled(CQuKSystemController* c)
+{
+    return c->setupSettled() && c->outlineSettled() && c->level()->settled() && !c->saveInProgress() &&
+        EngineWorker::instance().idle();
+}
+
+bool SwitchesIn(CQuKSystemSetupWindow* w)
+{
+    for (const SetupLoudspeakerRow& row : w->loudspeakerModel()->rows())
+        if (!row.header() && !row.offline() && row.storedSwitch == QLatin1String("-"))
+            return false;
+    return true;
+}
+
+double Ms(steady_clock::time_point from, steady_clock::time_point to)
+{
+    return duration<double, std::milli>(to - from).count();
+}
+
+void SetupWindowSession(benchmark::State& state)
+{
+    SetTimeScale(1.0);
+    StallWatch watch;
+    double stallOpen = 0, stallDrag = 0, stallBack = 0, tablesSum = 0, lastSwitchSum = 0, dragSum = 0;
+    int runs = 0, rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kvt_testing::ResetAppTestHome();
+        BindEngineTable(kvt_testing::RealEngineTable());
+        simnet::SimNetHarness sim;
+        if (!sim.loaded()) {
+            state.SkipWithError(sim.error().c_str());
+            return;
+        }
+        // Four two-ways, a three-way and a subwoofer in every six, each with its store switch on.
+        std::vector<int> handles;
+        const uint8_t monitorOn[4] = {0x01, 0, 0, 0}, subOn[4] = {0x04, 0, 0, 0};
+        for (int i = 0; i < kLoudspeakers; ++i) {
+            const uint32_t uid = 30000 + uint32_t(i);
+            const int h =
+                i % 6 == 5 ? sim.addSubwoofer(uid) : (i % 6 == 4 ? sim.addThreeWay(uid, "D612X") : sim.addTwoWay(uid));
+            sim->SetSwitches(h, i % 6 == 5 ? subOn : monitorOn);
+            handles.push_back(h);
+        }
+        kvt_testing::StartEngineAsTheLaunchDoes();
+        std::vector<kvt_testing::StudioMonitor> monitors;
+        std::vector<kvt_testing::StudioSubInput> subs;
+        for (int i = 0, m = 0, s = 0; i < kLoudspeakers; ++i) {
+            if (i % 6 == 5) {
+                subs.push_back({i, 0, s % kCables + 1, true, true});
+                ++s;
+            } else {
+                monitors.push_back({i, (m % kChannels) / 2 + 1, m % 2 == 1});
+                ++m;
+            }
+        }
+        std::vector<kvt_testing::StudioGroup> groups;
+        for (int g = 1; g <= kGroups; ++g)
+            groups.push_back({"Group " + std::to_string(g), {(g - 1) % kChannels + 1}});
+        kvt_testing::BuildStudio(
+            kCables, [&](int who) { return sim->GetRid(handles[size_t(who)]); }, monitors, subs, groups);
+        const std::filesystem::path file = kvt_testing::AppTestHome() / "Setup Window Bench.kvt";
+        {
+            EngineLock lock;
+            std::string path = file.string();
+            CEngineAPI::SetFileOpen(path.data(), path.data());
+            char user[304] = "", written[304] = "";
+            if (!CEngineAPI::NewSetupSave(user, written)) {
+                state.SkipWithError("the setup could not be saved");
+                return;
+            }
+            std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
+            CEngineAPI::ReadBinaryFile(true);
+            CEngineAPI::History();
+            CEngineAPI::DefineNodes();
+            CEngineAPI::Change_Volume(-140);
+        }
+        CQuKSystemController* c = EnsureSystemController();
+        QSignalSpy shown(c, &CQuKSystemController::setupShown);
+        c->resetFlags();
+        c->showMainWindow();
+        c->updateWindow(QString::fromStdString(file.string()));
+        kvt_testing::WaitUntil([&] { return shown.count() > 0 && Settled(c); }, 120000);
+        c->stopStatusThread();
+        kvt_testing::WaitUntil([&] { return Settled(c); }, 120000);
+        auto* setupButton = c->getMainWindow()->findChild<QAbstractButton*>("m_pSystemSetupButton");
+        state.ResumeTiming();
+
+        // Opening: the rows first, the switches as they answer.
+        CQuKSystemSetupWindow* w = c->setupWindow();
+        watch.start();
+        const auto opened = steady_clock::now();
+        setupButton->click();
+        kvt_testing::WaitUntil([&] { return w->isVisible() && w->loudspeakerModel()->rowCount() > 0; }, 120000);
+        const auto tables = steady_clock::now();
+        kvt_testing::WaitUntil([&] { return SwitchesIn(w); }, 120000);
+        const auto lastSwitch = steady_clock::now();
+        kvt_testing::WaitUntil([&] { return Settled(c); }, 120000);
+        stallOpen = std::max(stallOpen, watch.stopMs());
+        tablesSum += Ms(opened, tables);
+        lastSwitchSum += Ms(opened, lastSwitch);
+        rows = w->loudspeakerModel()->rowCount();
+
+        // A group dragged from the last row to the top, until the new order is stored.
+        auto* table = w->findChild<QTableView*>("m_pGroupTableView");
+        SetupGroupModel* model = w->groupModel();
+        QSignalSpy saved(c, &CQuKSystemController::saveFinished);
+        std::unique_ptr<QMimeData> data(model->mimeData({model->index(model->rowCount() - 1, 0)}));
+        const QPoint at = table->visualRect(model->index(0, 0)).topLeft() + QPoint(8, 1);
+        watch.start();
+        const auto dragged = steady_clock::now();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &drop);
+        kvt_testing::WaitUntil([&] { return saved.count() > 0; }, 120000);
+        const auto stored = steady_clock::now();
+        kvt_testing::WaitUntil([&] { return Settled(c); }, 120000);
+        stallDrag = std::max(stallDrag, watch.stopMs());
+        dragSum += Ms(dragged, stored);
+        if (model->items().value(0) != QStringLiteral("Group %1").arg(kGroups)) {
+            state.SkipWithError("the dragged group did not move to the top");
+            return;
+        }
+
+        // Back to the main window.
+        watch.start();
+        c->backToMainFromSetup();
+        kvt_testing::WaitUntil([&] { return c->getMainWindow()->isVisible() && Settled(c); }, 120000);
+        stallBack = std::max(stallBack, watch.stopMs());
+        ++runs;
+
+        state.PauseTiming();
+        c->closeMainWindow();
+        EngineWorker::instance().stop(seconds(5));
+        state.ResumeTiming();
+    }
+    state.counters["tables_ms"] = runs > 0 ? tablesSum / runs : 0;
+    state.counters["last_switch_ms"] = runs > 0 ? lastSwitchSum / runs : 0;
+    state.counters["drag_stored_ms"] = runs > 0 ? dragSum / runs : 0;
+    state.counters["stall_open_ms"] = stallOpen;
+    state.counters["stall_drag_ms"] = stallDrag;
+    state.counters["stall_back_ms"] = stallBack;
+    state.counters["rows"] = rows;
+}
+
+BENCHMARK(SetupWindowSession)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!kvt_testing::PrepareAppTestProcess())
+        return 1;
+    QApplication app(argc, argv);
+    GuiInboxNotifier inbox;
+    InstallTranslations();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kvt_testing::EndAppTestProcess();
+    return 0;
+}
