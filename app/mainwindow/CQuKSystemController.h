@@ -9,6 +9,7 @@
 // engine calls of a setup coming on screen are one EngineWorker job.
 #pragma once
 
+#include "CQuKReplaceRemoveWindow.h"
 #include "KnobPollThread.h"
 #include "StatusWorker.h"
 #include "WindowController.h"
@@ -25,7 +26,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+class CQuKEditSubWooferController;
 class CQuKExitPasswordWindow;
 class CQuKMainWindow;
 class CQuKNode;
@@ -135,10 +138,8 @@ private:
 
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
-    void cancelReplaceRemove() { }
     void cancelWoofer() { }
     void cancelMonitor() { }
-    void cancelEditInput() { }
     // ---- File menu ----
     // The main controller's File menu: a panel or save-changes sheet of it cancelled; its Open
     // Recent items enabled or not for the window now in front.
@@ -402,8 +403,60 @@ private:
     uint64_t m_cableFill = 0, m_groupFill = 0, m_loudSelection = 0, m_cableSelection = 0;
     int m_setupJobs = 0;
     bool m_switchesReading = false;
+    uint64_t m_switchesFill = 0; // the fill whose switch read-out runs
     bool m_selectFirstLoudspeaker = false;
+    bool m_inSetupMode = false; // from startSystemSetup to backToMainFromSetup
     int m_loudRowsCapped = 0; // kinds whose rows the table could not all list (1 subwoofers, 2 monitors)
+
+    // ---- Input settings, removal and replacement ------------------------------------------
+    // The input editor (at level -140 while it is open) and the remove/replace window of an
+    // offline loudspeaker, both opened from the setup window (InputAndRemoval.cpp).
+public:
+    // The input-settings button: "ChangingCableChangesInput" first, then the editor.
+    void editInputSettings();
+    // The editor's save: the rename when the name changed, then the save question.
+    void saveInputSettings();
+    // The editor's cancel (`fromButton`: the user's, refused while a tone plays) or the
+    // loudspeaker's loss: the saved connections go back into its record either way.
+    void cancelEditInput(bool fromButton = false);
+    // The editor's rename is done: the save goes on.
+    void loudspeakerSameNameSheetDidEnd();
+    // The remove/replace button: the window for the offline loudspeaker selected.
+    void removeOrReplace();
+    void clickOkReplace();
+    void cancelReplaceRemove();
+    CQuKEditSubWooferController* inputEditor() const { return m_pEditSpeakerController; }
+    CQuKReplaceRemoveWindow* replaceRemoveWindow() const { return m_pReplaceRemove; }
+
+signals:
+    // The input editor is on screen and filled.
+    void inputEditingShown();
+    // A removal or replacement ended and the setup window is back; `failed`: the offline
+    // loudspeaker is still there.
+    void replaceRemoveFinished(bool failed);
+
+private:
+    void sheetDidEndEditInputSettings(int answer);
+    void sheetDidEndSaveInputSettings(int answer);
+    void sheetDidEndRR1(int answer);
+    void sheetDidEndRR2(int answer);
+    void tableViewSelectionDidChangeReplace(int row);
+    void showReplaceRemove(const QString& label, const QString& channel, int type, unsigned serial,
+                           const std::vector<CQuKReplaceRemoveWindow::Candidate>& candidates);
+    void afterReplaceWait();
+    void checkOfflineAfter(bool wasReplace);
+    void levelBack();
+    void ensureInputEditor();
+    void ensureReplaceRemove();
+    bool idToneOn() const;
+
+    CQuKEditSubWooferController* m_pEditSpeakerController = nullptr; // the input-editing window
+    CQuKReplaceRemoveWindow* m_pReplaceRemove = nullptr;
+    bool m_bLastAcousticClickedFlag = false;
+    int Replace_Type = 0;
+    QString m_replaceLabel, m_replaceChannel; // the offline row picked
+    QTimer m_replaceWait; // the 1 s after a replacement
+    bool m_replaceAsked = false; // the replacement was confirmed
 
     // ---- Knob ----------------------------------------------------------------------------------
     // The knob thread (KnobPollThread): one for the process, owned here. showMainWindow starts it

@@ -198,8 +198,6 @@ void CQuKSystemController::startSystemSetup()
          {static_cast<QLineEdit*>(main->m_pMainSliderValue), static_cast<QLineEdit*>(main->m_pSlider1Value),
           static_cast<QLineEdit*>(main->m_pSlider2Value), static_cast<QLineEdit*>(main->m_pSlider3Value)})
         field->clearFocus();
-    // 2. Solo and mute of the selected group cleared.
-    resetAll(OutlineSender::Controller);
     // 3. The main window's fader column with the fader twins of mute-all and bypass.
     const QPoint origin = m_pMainWindow->pos();
     m_pMainWindow->showFaderColumnOnly(true);
@@ -207,10 +205,14 @@ void CQuKSystemController::startSystemSetup()
     m_pMainWindow->setFixedSize(205, 580);
     m_pMainWindow->move(origin);
     // 4. - 6. The tables, their first loudspeaker selected, the expanded group selected.
+    m_inSetupMode = true;
     m_selectFirstLoudspeaker = true;
     AddGroups([this] { selectSetupGroupFromOutline(); });
     AddCables();
     AddLoudspeakers();
+    // 2. Solo and mute of the selected group cleared: queued behind the tables' reads, which it
+    // does not change, so that its frames to every loudspeaker do not hold the rows back.
+    resetAll(OutlineSender::Controller);
     videoDelay(nullptr); // the engine's delay shown in the field and the stepper
     // 7. The setup window in front with the level controls in its panel; the main window closed.
     if (auto* mainController = qobject_cast<CQuKMainController*>(GetSharedMainController()))
@@ -295,6 +297,9 @@ void CQuKSystemController::backToMainFromSetup()
     KvtByPassEqOff(this);
     Update_Groups_LastExpanded();
     // 7. The main window in front, the setup window closed.
+    m_inSetupMode = false;
+    ++m_loudFill; // switch answers still under way are dropped
+    m_loudFillShared->store(m_loudFill);
     setWindow(m_pMainWindow.get());
     m_pMainWindow->show();
     m_pMainWindow->raise();
@@ -392,6 +397,13 @@ void CQuKSystemController::AddGroups(std::function<void()> then)
 
 void CQuKSystemController::AddLoudspeakers(std::function<void()> then)
 {
+    // Only the setup window and its editors show these rows. Outside them the walk is not made:
+    // it moves the engine's current loudspeaker, which another window may be working on.
+    if (!m_inSetupMode) {
+        if (then)
+            then();
+        return;
+    }
     const uint64_t fill = ++m_loudFill;
     m_loudFillShared->store(fill);
     m_setupWindow->allowAction(m_setupWindow->ui()->m_pRemovereplaceButton, false);
@@ -537,10 +549,10 @@ void CQuKSystemController::readLoudspeakerSwitches(uint64_t fill)
     for (const SetupLoudspeakerRow& row : m_setupWindow->loudspeakerModel()->rows())
         if (!row.header() && !row.offline() && row.serial != 0)
             online.push_back({row.serial, row.loud.toUtf8(), row.type == kSubwooferRowType});
-    // The main window shows no switches: they are read while the setup window's mode is up.
-    if (online.empty() || windowKind(window()) == StatusWindow::Main || window() == nullptr)
+    if (online.empty() || !m_inSetupMode)
         return;
     m_switchesReading = true;
+    m_switchesFill = fill;
     QPointer<CQuKSystemController> self(this);
     std::shared_ptr<std::atomic<uint64_t>> newest = m_loudFillShared;
     EngineWorker::instance().post([self, fill, newest, online = std::move(online)] {
@@ -565,7 +577,7 @@ void CQuKSystemController::readLoudspeakerSwitches(uint64_t fill)
             });
         }
         PostToGui([self, fill] {
-            if (self && fill == self->m_loudFill) {
+            if (self && fill == self->m_switchesFill) {
                 self->m_switchesReading = false;
                 emit self->setupTablesChanged();
             }

@@ -7,6 +7,8 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSpinBox>
 
 CQuKSystemSetupWindow::CQuKSystemSetupWindow(QWidget* parent)
     : KvtControllerWindow(parent, Qt::Window)
@@ -40,6 +42,10 @@ CQuKSystemSetupWindow::CQuKSystemSetupWindow(QWidget* parent)
         m_loudspeakers->headerData(SetupLoudspeakerModel::StoredSwitch, Qt::Horizontal, Qt::DisplayRole).toString();
     columns->resizeSection(SetupLoudspeakerModel::StoredSwitch, columns->fontMetrics().horizontalAdvance(title) + 24);
     columns->setStretchLastSection(false);
+
+    // The stepper is its arrows only: the field beside it shows the number.
+    if (auto* text = m_ui->m_pVideoStepper->findChild<QLineEdit*>())
+        text->setVisible(false);
 
     // Groups move by dragging one row between two others.
     QTableView* groups = m_ui->m_pGroupTableView;

@@ -947,5 +947,198 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>SureDeleteThisGroup</source>
         <translation>Delete this group? OK deletes it and saves the setup; Cancel keeps it.</translation>
     </message>
+    <!-- Input settings, removal and replacement -->
+    <message id="EditInput_Loudspeaker">
+        <source>EditInput_Loudspeaker</source>
+        <translation>Loudspeaker</translation>
+    </message>
+    <message id="EditInput_NameLabel">
+        <source>EditInput_NameLabel</source>
+        <translation>Name:</translation>
+    </message>
+    <message id="EditInput_ModelLabel">
+        <source>EditInput_ModelLabel</source>
+        <translation>Model:</translation>
+    </message>
+    <message id="EditInput_SerialLabel">
+        <source>EditInput_SerialLabel</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message id="EditInput_DescSub">
+        <source>EditInput_DescSub</source>
+        <translation>Choose the cable on each input of the subwoofer and the channels it takes from it.</translation>
+    </message>
+    <message id="EditInput_Text1Sub">
+        <source>EditInput_Text1Sub</source>
+        <translation>Only input 4 takes a cable with an LFE channel.</translation>
+    </message>
+    <message id="EditInput_SubCables">
+        <source>EditInput_SubCables</source>
+        <translation>Cables</translation>
+    </message>
+    <message id="EditInput_Input1">
+        <source>EditInput_Input1</source>
+        <translation>Input 1:</translation>
+    </message>
+    <message id="EditInput_Input1_Name">
+        <source>EditInput_Input1_Name</source>
+        <translation>Cable on input 1</translation>
+    </message>
+    <message id="EditInput_Input2">
+        <source>EditInput_Input2</source>
+        <translation>Input 2:</translation>
+    </message>
+    <message id="EditInput_Input2_Name">
+        <source>EditInput_Input2_Name</source>
+        <translation>Cable on input 2</translation>
+    </message>
+    <message id="EditInput_Input3">
+        <source>EditInput_Input3</source>
+        <translation>Input 3:</translation>
+    </message>
+    <message id="EditInput_Input3_Name">
+        <source>EditInput_Input3_Name</source>
+        <translation>Cable on input 3</translation>
+    </message>
+    <message id="EditInput_Input4">
+        <source>EditInput_Input4</source>
+        <translation>Input 4:</translation>
+    </message>
+    <message id="EditInput_Input4_Name">
+        <source>EditInput_Input4_Name</source>
+        <translation>Cable on input 4</translation>
+    </message>
+    <message id="EditInput_SubText">
+        <source>EditInput_SubText</source>
+        <translation>Channel A and channel B of each cable:</translation>
+    </message>
+    <message id="EditInput_PassThrough">
+        <source>EditInput_PassThrough</source>
+        <translation>Pass-through mode</translation>
+    </message>
+    <message id="EditInput_SubText1">
+        <source>EditInput_SubText1</source>
+        <translation>In pass-through mode the subwoofer takes no bass management.</translation>
+    </message>
+    <message id="EditInput_DescLoud">
+        <source>EditInput_DescLoud</source>
+        <translation>Choose the cable of the loudspeaker and the channels it plays.</translation>
+    </message>
+    <message id="EditInput_Text1Loud">
+        <source>EditInput_Text1Loud</source>
+        <translation>With no cable the loudspeaker plays nothing.</translation>
+    </message>
+    <message id="EditInput_MainCable">
+        <source>EditInput_MainCable</source>
+        <translation>Cable</translation>
+    </message>
+    <message id="EditInput_MainCable_Name">
+        <source>EditInput_MainCable_Name</source>
+        <translation>Cable of the loudspeaker</translation>
+    </message>
+    <message id="EditInput_MainText">
+        <source>EditInput_MainText</source>
+        <translation>Channels the loudspeaker plays:</translation>
+    </message>
+    <message id="EditInput_MainChannels">
+        <source>EditInput_MainChannels</source>
+        <translation>Channel Selection</translation>
+    </message>
+    <message id="EditInput_MainText1">
+        <source>EditInput_MainText1</source>
+        <translation>The changes reach the loudspeaker at once; Cancel puts them back.</translation>
+    </message>
+    <message id="EditInput_Identify">
+        <source>EditInput_Identify</source>
+        <translation>Play Identification Tone</translation>
+    </message>
+    <message id="EditInput_Save">
+        <source>EditInput_Save</source>
+        <translation>Save Inputs</translation>
+    </message>
+    <message id="ReplaceRemove_Title">
+        <source>ReplaceRemove_Title</source>
+        <translation>Vartelo Kovanti - Remove or Replace Loudspeaker</translation>
+    </message>
+    <message id="ReplaceRemove_Offline">
+        <source>ReplaceRemove_Offline</source>
+        <translation>Offline loudspeaker:</translation>
+    </message>
+    <message id="ReplaceRemove_Offline_Name">
+        <source>ReplaceRemove_Offline_Name</source>
+        <translation>Offline loudspeaker</translation>
+    </message>
+    <message id="ReplaceRemove_Action">
+        <source>ReplaceRemove_Action</source>
+        <translation>What to do</translation>
+    </message>
+    <message id="ReplaceRemove_Remove">
+        <source>ReplaceRemove_Remove</source>
+        <translation>Remove the loudspeaker from the setup</translation>
+    </message>
+    <message id="ReplaceRemove_Replace">
+        <source>ReplaceRemove_Replace</source>
+        <translation>Replace it by the loudspeaker selected below</translation>
+    </message>
+    <message id="ReplaceRemove_Candidates">
+        <source>ReplaceRemove_Candidates</source>
+        <translation>Online loudspeakers of the same kind on no channel (the selected one plays its tone):</translation>
+    </message>
+    <message id="ReplaceRemove_Table_Name">
+        <source>ReplaceRemove_Table_Name</source>
+        <translation>Replacement loudspeakers</translation>
+    </message>
+    <message id="ChangingCableChangesInput">
+        <source>ChangingCableChangesInput</source>
+        <translation>Changing the inputs of this loudspeaker changes what it plays. The system is muted while you edit them. Do you want to go on?</translation>
+    </message>
+    <message id="SaveInputSettingToFile">
+        <source>SaveInputSettingToFile</source>
+        <translation>Do you want to store the changed inputs in the setup file? Don't Write keeps the inputs as they were; Cancel goes back to editing.</translation>
+    </message>
+    <message id="Don't_Write_String">
+        <source>Don't_Write_String</source>
+        <translation>Don't Write</translation>
+    </message>
+    <message id="LFECableAssignWarning">
+        <source>LFECableAssignWarning</source>
+        <translation>This cable carries an LFE channel. Only input 4 of a subwoofer takes such a cable.</translation>
+    </message>
+    <message id="CableUsedWarning">
+        <source>CableUsedWarning</source>
+        <translation>Another input of this subwoofer already takes this cable.</translation>
+    </message>
+    <message id="LoudspeakerWillBeDeletedPermenantly">
+        <source>LoudspeakerWillBeDeletedPermenantly</source>
+        <translation>The loudspeaker will be removed from the setup for good, with its settings. The setup is stored.</translation>
+    </message>
+    <message id="LoudspeakerWillBeReplaced">
+        <source>LoudspeakerWillBeReplaced</source>
+        <translation>The selected loudspeaker will take the place of the offline one, with its name, channel and settings. The setup is stored.</translation>
+    </message>
+    <message id="LoudspeakerNotRemoved">
+        <source>LoudspeakerNotRemoved</source>
+        <translation>The loudspeaker could not be removed: it is still in the setup.</translation>
+    </message>
+    <message id="LoudspeakerNotReplaced">
+        <source>LoudspeakerNotReplaced</source>
+        <translation>The loudspeaker could not be replaced: it is still in the setup.</translation>
+    </message>
+    <message id="ReplaceRemove_Column_Loudspeaker">
+        <source>ReplaceRemove_Column_Loudspeaker</source>
+        <translation>Loudspeaker</translation>
+    </message>
+    <message id="ReplaceRemove_Column_Channel">
+        <source>ReplaceRemove_Column_Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message id="ReplaceRemove_Subwoofer">
+        <source>ReplaceRemove_Subwoofer</source>
+        <translation>Subwoofer</translation>
+    </message>
+    <message id="ReplaceRemove_Monitor">
+        <source>ReplaceRemove_Monitor</source>
+        <translation>Monitor</translation>
+    </message>
 </context>
 </TS>

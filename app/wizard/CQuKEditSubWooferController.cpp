@@ -1,0 +1,502 @@
+#include "CQuKEditSubWooferController.h"
+
+#include "AlertSheet.h"
+#include "CEngineAPI.h"
+#include "CQuKLenght20Text.h"
+#include "CQuKSystemController.h"
+#include "EngineMutex.h"
+#include "KVTTypes.h"
+#include "ui_CQuKEditSubWooferController.h"
+
+#include <QMessageBox>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kInputs = 4;
+constexpr int kNameSlot = 30; // the record's name field: 29 bytes of UTF-8 and the NUL
+constexpr int kChannelNameSlot = 64; // what CheckInput1 and GetChannelNames write at most
+
+const QString kNone = QStringLiteral("-None");
+
+QString FromEngine(const char* text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+CQuKEditSubWooferController::CQuKEditSubWooferController(Mode mode, QWidget* parent)
+    : KvtControllerWindow(parent)
+    , m_mode(mode)
+    , m_ui(std::make_unique<Ui::CQuKEditSubWooferController>())
+{
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("m_pEditInputWindow"));
+    m_ui->m_pNameOfSW->setValidator(new CQuKLenght20Text(m_ui->m_pNameOfSW));
+    m_ui->m_pNameOfSW->setAccessibleName(qtTrId("EditInput_NameLabel"));
+
+    for (int i = 0; i < kInputs; ++i) {
+        connect(subCombo(i), qOverload<int>(&QComboBox::activated), this, [this, i] { cableSel(i, true); });
+        connect(boxA(i), &QCheckBox::clicked, this, [this, i](bool on) { bassMan(i, false, on); });
+        connect(boxB(i), &QCheckBox::clicked, this, [this, i](bool on) { bassMan(i, true, on); });
+    }
+    connect(m_ui->m_pIsSlave, &QCheckBox::clicked, this, [this] { useAsSlave(true); });
+    connect(m_ui->m_pInputCom11, qOverload<int>(&QComboBox::activated), this, [this] { cableSel11(true); });
+    connect(m_ui->m_pSel1, &QCheckBox::clicked, this, [this] { reproduce1A(true); });
+    connect(m_ui->m_pSel1B, &QCheckBox::clicked, this, [this] { reproduce1B(true); });
+    connect(m_ui->m_pNameOfSW, &QLineEdit::returnPressed, this, &CQuKEditSubWooferController::textAction);
+    connect(m_ui->m_pTestToneButton, &QPushButton::clicked, this, &CQuKEditSubWooferController::testTone);
+}
+
+CQuKEditSubWooferController::~CQuKEditSubWooferController() = default;
+
+void CQuKEditSubWooferController::setSysController(CQuKSystemController* controller)
+{
+    m_pSystemController = controller;
+}
+
+QPushButton* CQuKEditSubWooferController::saveButton() const { return m_ui->m_pSaveInputButton; }
+
+QPushButton* CQuKEditSubWooferController::cancelButton() const { return m_ui->m_pCancelInputButton; }
+
+QComboBox* CQuKEditSubWooferController::subCombo(int input) const
+{
+    QComboBox* combos[kInputs] = {m_ui->m_InputCom1, m_ui->m_InputCom2, m_ui->m_InputCom3, m_ui->m_InputCom4};
+    return combos[input];
+}
+
+QCheckBox* CQuKEditSubWooferController::boxA(int input) const
+{
+    QCheckBox* boxes[kInputs] = {m_ui->m_pBass1, m_ui->m_pBass2, m_ui->m_pBass3, m_ui->m_pBass4};
+    return boxes[input];
+}
+
+QCheckBox* CQuKEditSubWooferController::boxB(int input) const
+{
+    QCheckBox* boxes[kInputs] = {m_ui->m_pBass1B, m_ui->m_pBass2B, m_ui->m_pBass3B, m_ui->m_pBass4B};
+    return boxes[input];
+}
+
+// ---- Filling ------------------------------------------------------------------------------------
+
+void CQuKEditSubWooferController::addData()
+{
+    clear();
+    char name[KVT_TABLE_TEXT_SIZE] = "", model[KVT_TABLE_TEXT_SIZE] = "", serial[KVT_TABLE_TEXT_SIZE] = "";
+    char hardware[KVT_TABLE_TEXT_SIZE] = "", controller[KVT_TABLE_TEXT_SIZE] = "", dsp[KVT_TABLE_TEXT_SIZE] = "";
+    CEngineAPI::GetLoudspeakerString(name, model, serial, hardware, controller, dsp);
+    TempName = FromEngine(name);
+    m_pOldName = TempName;
+    {
+        // The loaded name may be longer than the field takes; it is shown as it stands.
+        QSignalBlocker block(m_ui->m_pNameOfSW);
+        const QValidator* validator = m_ui->m_pNameOfSW->validator();
+        m_ui->m_pNameOfSW->setValidator(nullptr);
+        m_ui->m_pNameOfSW->setText(TempName);
+        m_ui->m_pNameOfSW->setValidator(validator);
+    }
+    m_ui->m_pModelNo->setText(FromEngine(model));
+    m_ui->m_pSerialNo->setText(FromEngine(serial));
+    setSerialString(FromEngine(serial));
+
+    m_subwoofer = CEngineAPI::SubwooferType();
+    const bool monitor = !m_subwoofer && (CEngineAPI::TwoWayType() || CEngineAPI::ThreeWayType());
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->m_pBoxSub1), static_cast<QWidget*>(m_ui->m_pBoxSub2),
+                       static_cast<QWidget*>(m_ui->m_pSubText), static_cast<QWidget*>(m_ui->m_pSubText1),
+                       static_cast<QWidget*>(m_ui->m_pDescSub), static_cast<QWidget*>(m_ui->m_pText1Sub),
+                       static_cast<QWidget*>(m_ui->m_pIsSlave)})
+        w->setVisible(m_subwoofer);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->m_pBoxMain1), static_cast<QWidget*>(m_ui->m_pBoxMain2),
+                       static_cast<QWidget*>(m_ui->m_pMainText), static_cast<QWidget*>(m_ui->m_pMainText1),
+                       static_cast<QWidget*>(m_ui->m_pDescLoud), static_cast<QWidget*>(m_ui->m_pText1Loud)})
+        w->setVisible(monitor);
+    if (m_subwoofer)
+        AddSubwooferData();
+    else if (monitor)
+        AddMonitorData();
+    adjustSize(); // the window fits the part it shows
+    EngineLock lock;
+    CEngineAPI::MakeSound();
+}
+
+void CQuKEditSubWooferController::clear()
+{
+    the_pArray.clear();
+    the_pArray << QStringLiteral("-no cable-");
+    for (unsigned i = 0;; ++i) {
+        char text[KVT_TABLE_TEXT_SIZE] = "";
+        if (!CEngineAPI::GetAllChannelNames(text, i))
+            break;
+        text[sizeof text - 1] = '\0';
+        the_pArray << FromEngine(text);
+    }
+    m_filling = true;
+    for (QComboBox* combo :
+         {m_ui->m_InputCom1, m_ui->m_InputCom2, m_ui->m_InputCom3, m_ui->m_InputCom4, m_ui->m_pInputCom11}) {
+        QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItems(the_pArray);
+        combo->setCurrentIndex(0);
+    }
+    m_filling = false;
+}
+
+void CQuKEditSubWooferController::refreshCombos()
+{
+    // The monitor's combo box is set again by its own action; only the subwoofer's keep theirs.
+    int kept[kInputs];
+    for (int i = 0; i < kInputs; ++i)
+        kept[i] = subCombo(i)->currentIndex();
+    clear();
+    for (int i = 0; i < kInputs; ++i) {
+        const int index = kept[i] >= 0 ? kept[i] : CEngineAPI::GetSubCable(i);
+        QSignalBlocker block(subCombo(i));
+        subCombo(i)->setCurrentIndex(index < the_pArray.size() ? index : 0);
+    }
+    if (!m_subwoofer) {
+        const int cable = CEngineAPI::GetMonCable();
+        QSignalBlocker block(m_ui->m_pInputCom11);
+        m_ui->m_pInputCom11->setCurrentIndex(cable >= 0 && cable < the_pArray.size() ? cable : 0);
+    }
+}
+
+void CQuKEditSubWooferController::visibleItems(bool subwoofer)
+{
+    const bool singleWire = CEngineAPI::CheckMode();
+    if (subwoofer) {
+        setWindowTitle(QStringLiteral("Vartelo Kovanti - Subwoofer Connection"));
+        for (int i = 0; i < kInputs; ++i)
+            boxB(i)->setVisible(singleWire);
+        m_ui->m_pIsSlave->setVisible(true);
+    } else {
+        setWindowTitle(QStringLiteral("Vartelo Kovanti - Loudspeaker Connection"));
+        m_ui->m_pSel1->setVisible(singleWire);
+        m_ui->m_pSel1B->setVisible(singleWire);
+        m_ui->m_pEditInputDualModeChannelName->setVisible(!singleWire);
+        m_ui->m_pIsSlave->setVisible(false);
+    }
+}
+
+// ---- Subwoofer ----------------------------------------------------------------------------------
+
+void CQuKEditSubWooferController::AddSubwooferData()
+{
+    visibleItems(true);
+    {
+        QSignalBlocker block(m_ui->m_pIsSlave);
+        m_ui->m_pIsSlave->setChecked(CEngineAPI::Get_Daisy());
+    }
+    for (int i = 0; i < kInputs; ++i) {
+        const int cable = CEngineAPI::GetSubCable(i);
+        QSignalBlocker block(subCombo(i));
+        subCombo(i)->setCurrentIndex(cable >= 0 && cable < the_pArray.size() ? cable : 0);
+    }
+    for (int i = 0; i < kInputs; ++i)
+        cableSel(i, false);
+    useAsSlave(false);
+}
+
+void CQuKEditSubWooferController::resetInputBoxes(int input)
+{
+    for (QCheckBox* box : {boxA(input), boxB(input)}) {
+        box->setText(kNone);
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
+}
+
+void CQuKEditSubWooferController::cableSel(int i, bool sender)
+{
+    if (!CEngineAPI::SubwooferType())
+        return;
+    const int n = std::max(subCombo(i)->currentIndex(), 0);
+    if (sender)
+        CEngineAPI::SetInputEdited();
+
+    auto noCable = [this, i, sender] {
+        resetInputBoxes(i);
+        if (sender) {
+            {
+                EngineLock lock;
+                CEngineAPI::ToggleSubwooferInput(true, false, i);
+                CEngineAPI::ToggleSubwooferInput(false, false, i);
+            }
+            CEngineAPI::ClearSubwooferInput(i);
+        }
+        refreshCombos();
+    };
+
+    // Only input 4 takes a cable that carries an LFE channel.
+    if (i < kInputs - 1 && n > 0 && CEngineAPI::LFEInput(n, i)) {
+        showAlert("LFECableAssignWarning", true, [this] { sheetDidEndLFE(); });
+        {
+            QSignalBlocker block(subCombo(i));
+            subCombo(i)->setCurrentIndex(0);
+        }
+        noCable();
+        return;
+    }
+    if (n == 0) {
+        noCable();
+        return;
+    }
+
+    bool useA = false, useB = false, typeA = false, typeB = false;
+    char nameA[kChannelNameSlot] = "", nameB[kChannelNameSlot] = "";
+    if (sender) {
+        {
+            EngineLock lock;
+            CEngineAPI::ToggleSubwooferInput(true, false, i);
+            CEngineAPI::ToggleSubwooferInput(false, false, i);
+        }
+        CEngineAPI::ClearSubwooferInput(i);
+        if (CEngineAPI::DubCable(n)) {
+            showAlert("CableUsedWarning", true, [this] { sheetDidEndLFE(); });
+            {
+                QSignalBlocker block(subCombo(i));
+                subCombo(i)->setCurrentIndex(0);
+            }
+            resetInputBoxes(i);
+            CEngineAPI::ClearSubwooferInput(i);
+            refreshCombos();
+            return;
+        }
+        {
+            EngineLock lock;
+            CEngineAPI::ToggleSubwooferInput(true, false, i);
+            CEngineAPI::ToggleSubwooferInput(false, false, i);
+        }
+        CEngineAPI::ClearSubwooferInput(i);
+        CEngineAPI::SetCable(i, n);
+        CEngineAPI::CheckInput1(useA, useB, typeA, typeB, nameA, nameB, n, i);
+        {
+            EngineLock lock;
+            CEngineAPI::ToggleSubwooferInput(true, true, i);
+            CEngineAPI::ToggleSubwooferInput(false, true, i);
+        }
+        refreshCombos();
+        useA = useB = true; // a channel in use is switched on by the toggles
+    } else {
+        CEngineAPI::CheckInput1(useA, useB, typeA, typeB, nameA, nameB, n, i);
+    }
+    nameA[sizeof nameA - 1] = nameB[sizeof nameB - 1] = '\0';
+    const std::pair<QCheckBox*, std::pair<bool, bool>> boxes[] = {{boxA(i), {typeA, useA}}, {boxB(i), {typeB, useB}}};
+    for (const auto& [box, state] : boxes) {
+        box->setEnabled(state.first);
+        if (state.first)
+            box->setChecked(state.second);
+    }
+    boxA(i)->setText(FromEngine(nameA));
+    boxB(i)->setText(FromEngine(nameB));
+    refreshCombos();
+}
+
+void CQuKEditSubWooferController::bassMan(int input, bool channelB, bool on)
+{
+    {
+        EngineLock lock;
+        CEngineAPI::ToggleSubwooferInput(!channelB, on, input);
+    }
+    clear();
+    for (int i = 0; i < kInputs; ++i) {
+        const int cable = CEngineAPI::GetSubCable(i);
+        QSignalBlocker block(subCombo(i));
+        subCombo(i)->setCurrentIndex(cable >= 0 && cable < the_pArray.size() ? cable : 0);
+    }
+}
+
+void CQuKEditSubWooferController::useAsSlave(bool sender)
+{
+    (void)sender;
+    const bool passThrough = m_ui->m_pIsSlave->isChecked();
+    {
+        EngineLock lock;
+        CEngineAPI::Set_Daisy(passThrough);
+    }
+    CEngineAPI::SetInputEdited();
+    CEngineAPI::CheckBassManagements();
+    refreshCombos();
+    m_ui->m_pBoxSub2->setTitle(passThrough ? QStringLiteral("Use Subwoofer in Pass-Through Mode")
+                                           : QStringLiteral("Bass Management/Channel Selections"));
+}
+
+// ---- Monitor ------------------------------------------------------------------------------------
+
+void CQuKEditSubWooferController::AddMonitorData()
+{
+    visibleItems(false);
+    const int cable = CEngineAPI::GetMonCable();
+    {
+        QSignalBlocker block(m_ui->m_pInputCom11);
+        m_ui->m_pInputCom11->setCurrentIndex(cable >= 0 && cable < the_pArray.size() ? cable : 0);
+    }
+    cableSel11(false);
+}
+
+void CQuKEditSubWooferController::cableSel11(bool sender)
+{
+    if (CEngineAPI::SubwooferType())
+        return;
+    const int n = std::max(m_ui->m_pInputCom11->currentIndex(), 0);
+    if (sender)
+        CEngineAPI::SetInputEdited();
+    if (n > 0) {
+        if (sender)
+            CEngineAPI::SetMonCable(n);
+        const bool singleWire = CEngineAPI::CheckMode();
+        if (singleWire)
+            addSingleWireData();
+        else
+            addDualAnalogueData();
+        if (m_ui->m_pSel1B->isHidden())
+            m_ui->m_pSel1->setChecked(true);
+        refreshCombos();
+        {
+            QSignalBlocker block(m_ui->m_pInputCom11);
+            m_ui->m_pInputCom11->setCurrentIndex(n);
+        }
+        if (singleWire && sender) {
+            reproduce1A(false);
+            reproduce1B(false);
+            refreshCombos();
+        }
+        return;
+    }
+    if (m_ui->m_pSel1->isHidden())
+        m_ui->m_pEditInputDualModeChannelName->setText(kNone);
+    else
+        m_ui->m_pSel1->setText(kNone);
+    m_ui->m_pSel1B->setText(kNone);
+    for (QCheckBox* box : {m_ui->m_pSel1, m_ui->m_pSel1B}) {
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
+    {
+        QSignalBlocker block(m_ui->m_pInputCom11);
+        m_ui->m_pInputCom11->setCurrentIndex(0);
+    }
+    if (sender) {
+        CEngineAPI::ClearMainMonitorConnections();
+        EngineLock lock;
+        CEngineAPI::SetMonChan(false, false);
+    }
+}
+
+void CQuKEditSubWooferController::addSingleWireData()
+{
+    CEngineAPI::SetCurrentCable(CEngineAPI::GetMonCable());
+    char a[kChannelNameSlot] = "", b[kChannelNameSlot] = "";
+    CEngineAPI::GetChannelNames(a, b);
+    a[sizeof a - 1] = b[sizeof b - 1] = '\0';
+    m_ui->m_pSel1->setText(FromEngine(a));
+    m_ui->m_pSel1B->setText(FromEngine(b));
+    char typeA = 0, typeB = 0;
+    CEngineAPI::GetChannelType(typeA, typeB);
+    m_ui->m_pSel1->setEnabled(typeA != 0);
+    m_ui->m_pSel1B->setEnabled(typeB != 0);
+    m_ui->m_pSel1->setChecked(CEngineAPI::GetInputA());
+    m_ui->m_pSel1B->setChecked(CEngineAPI::GetInputB());
+}
+
+void CQuKEditSubWooferController::addDualAnalogueData()
+{
+    CEngineAPI::SetCurrentCable(CEngineAPI::GetMonCable());
+    m_ui->m_pSel1->hide();
+    char a[kChannelNameSlot] = "", b[kChannelNameSlot] = "";
+    CEngineAPI::GetChannelNames(a, b);
+    a[sizeof a - 1] = '\0';
+    m_ui->m_pEditInputDualModeChannelName->setText(FromEngine(a));
+    EngineLock lock;
+    CEngineAPI::DefineMainDualAnalog();
+}
+
+void CQuKEditSubWooferController::reproduce1A(bool sender)
+{
+    (void)sender;
+    if (m_ui->m_pSel1B->isHidden()) {
+        m_ui->m_pSel1->setChecked(true); // outside single-wire mode channel A always plays
+        return;
+    }
+    CEngineAPI::SetInputEdited();
+    EngineLock lock;
+    CEngineAPI::SetMonChan(m_ui->m_pSel1->isChecked(), m_ui->m_pSel1B->isChecked());
+}
+
+void CQuKEditSubWooferController::reproduce1B(bool sender)
+{
+    (void)sender;
+    CEngineAPI::SetInputEdited();
+    EngineLock lock;
+    CEngineAPI::SetMonChan(m_ui->m_pSel1->isChecked(), m_ui->m_pSel1B->isChecked());
+}
+
+// ---- Name, tone, alerts -------------------------------------------------------------------------
+
+void CQuKEditSubWooferController::textAction()
+{
+    const QByteArray name = m_ui->m_pNameOfSW->text().toUtf8();
+    if (name.isEmpty() || name.size() >= kNameSlot)
+        return; // the field refuses longer text; an empty one renames nothing
+    char copy[kNameSlot] = "";
+    std::memcpy(copy, name.constData(), size_t(name.size()));
+    if (CEngineAPI::ChangeNodeName(copy))
+        showAlert("NameIgnoredAlert", false, [this] { sheetDidEndLFE(); });
+    else
+        TempName = m_pOldName = m_ui->m_pNameOfSW->text();
+}
+
+bool CQuKEditSubWooferController::getNameComparision() const { return m_ui->m_pNameOfSW->text() == TempName; }
+
+void CQuKEditSubWooferController::doTextEditedAction()
+{
+    const QByteArray name = m_ui->m_pNameOfSW->text().toUtf8();
+    if (name.isEmpty() || name.size() >= kNameSlot)
+        return;
+    char copy[kNameSlot] = "";
+    std::memcpy(copy, name.constData(), size_t(name.size()));
+    if (!CEngineAPI::ChangeNodeName(copy)) {
+        TempName = m_pOldName = m_ui->m_pNameOfSW->text();
+        if (m_pSystemController)
+            m_pSystemController->loudspeakerSameNameSheetDidEnd();
+        return;
+    }
+    showAlert("NameIgnoredAlert", false, [this] { sheetDidEndSameName(); });
+}
+
+void CQuKEditSubWooferController::testTone()
+{
+    EngineLock lock;
+    CEngineAPI::MakeSound();
+}
+
+void CQuKEditSubWooferController::showAlert(const char* key, bool critical, std::function<void()> then)
+{
+    QMessageBox* box = ShowAlertSheet(this, {"Warning_String", key, "OK_String"}, [then](int) { then(); });
+    if (box)
+        box->setIcon(critical ? QMessageBox::Critical : QMessageBox::Information);
+}
+
+void CQuKEditSubWooferController::sheetDidEndLFE()
+{
+    if (m_pSystemController)
+        m_pSystemController->ifLost();
+}
+
+void CQuKEditSubWooferController::sheetDidEndSameName()
+{
+    if (m_pSystemController && !m_pSystemController->ifLost())
+        m_pSystemController->loudspeakerSameNameSheetDidEnd();
+}
+
+void CQuKEditSubWooferController::setSerialString(const QString& serial)
+{
+    std::lock_guard<std::mutex> lock(m_serialLock);
+    m_serial = serial.toStdString();
+}
+
+std::string CQuKEditSubWooferController::getSerialString() const
+{
+    std::lock_guard<std::mutex> lock(m_serialLock);
+    return m_serial;
+}
