@@ -62,6 +62,8 @@ protected:
             CEngineAPI::CheckOldNodes(current);
         }
         c = loadSetup(file);
+        // The windows' texts set in code as KVT shows them (the grabs are looked at).
+        InstallTranslations();
         ASSERT_TRUE(waitCycles(c, 2));
         c->level()->setLevel(-30.0);
         c->level()->mainSliderAction();
