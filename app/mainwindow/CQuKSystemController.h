@@ -473,6 +473,20 @@ private:
     void startKnobThread();
     void knobAction(const KnobAction& action);
     std::unique_ptr<KnobPollThread> m_knob;
+
+    // ---- Cable and group editing (CableGroupEditing.cpp) ---------------------------------------
+public:
+    // The editors' windows, made by KvtConnectCableGroupEditing: the two-channel and the
+    // one-channel cable editor and the group editor (help pages 31 and 32).
+    void setCableGroupEditors(QWidget* twoChannelCable, QWidget* oneChannelCable, QWidget* groupEditor)
+    {
+        m_pCableSingleEditWindow = twoChannelCable;
+        m_pCableDualEditWindow = oneChannelCable;
+        m_pGroupEditWindow = groupEditor;
+    }
+    // Whether a group chosen in the outline or the group table becomes the engine's active group.
+    bool changeActive() const { return m_bChangeActive; }
+    void setChangeActive(bool on) { m_bChangeActive = on; }
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -827,6 +827,126 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Setup_Back_To_Main</source>
         <translation>Back to Main Window</translation>
     </message>
+    <message id="GroupEdit_Title">
+        <source>GroupEdit_Title</source>
+        <translation>Group</translation>
+    </message>
+    <message id="GroupEdit_Name">
+        <source>GroupEdit_Name</source>
+        <translation>Group name:</translation>
+    </message>
+    <message id="GroupEdit_Name_Field">
+        <source>GroupEdit_Name_Field</source>
+        <translation>Group name</translation>
+    </message>
+    <message id="GroupEdit_Hint">
+        <source>GroupEdit_Hint</source>
+        <translation>Double-click a loudspeaker to add it to the group for that channel or take it out; double-click a channel to change all of its loudspeakers.</translation>
+    </message>
+    <message id="GroupEdit_Outline">
+        <source>GroupEdit_Outline</source>
+        <translation>Channels and loudspeakers of the group</translation>
+    </message>
+    <message id="GroupEdit_Member">
+        <source>GroupEdit_Member</source>
+        <translation>Plays this channel in the group</translation>
+    </message>
+    <message id="GroupEdit_NotMember">
+        <source>GroupEdit_NotMember</source>
+        <translation>Silent on this channel in the group</translation>
+    </message>
+    <message id="CableEdit_Title">
+        <source>CableEdit_Title</source>
+        <translation>Audio Cable</translation>
+    </message>
+    <message id="Cable_Box">
+        <source>Cable_Box</source>
+        <translation>Cable %1</translation>
+    </message>
+    <message id="CableEdit_ChannelA">
+        <source>CableEdit_ChannelA</source>
+        <translation>Channel A name:</translation>
+    </message>
+    <message id="CableEdit_ChannelA_Field">
+        <source>CableEdit_ChannelA_Field</source>
+        <translation>Channel A name</translation>
+    </message>
+    <message id="CableEdit_ChannelA_Type">
+        <source>CableEdit_ChannelA_Type</source>
+        <translation>Channel A type</translation>
+    </message>
+    <message id="CableEdit_ChannelB">
+        <source>CableEdit_ChannelB</source>
+        <translation>Channel B name:</translation>
+    </message>
+    <message id="CableEdit_ChannelB_Field">
+        <source>CableEdit_ChannelB_Field</source>
+        <translation>Channel B name</translation>
+    </message>
+    <message id="CableEdit_ChannelB_Type">
+        <source>CableEdit_ChannelB_Type</source>
+        <translation>Channel B type</translation>
+    </message>
+    <message id="CableEdit_Channel">
+        <source>CableEdit_Channel</source>
+        <translation>Channel name:</translation>
+    </message>
+    <message id="CableEdit_Channel_Field">
+        <source>CableEdit_Channel_Field</source>
+        <translation>Channel name</translation>
+    </message>
+    <message id="CableEdit_Channel_Type">
+        <source>CableEdit_Channel_Type</source>
+        <translation>Channel type</translation>
+    </message>
+    <message id="Cable_TypeNormal">
+        <source>Cable_TypeNormal</source>
+        <translation>Normal</translation>
+    </message>
+    <message id="Cable_TypeLfe">
+        <source>Cable_TypeLfe</source>
+        <translation>LFE</translation>
+    </message>
+    <message id="Cable_TypeNotInUse">
+        <source>Cable_TypeNotInUse</source>
+        <translation>Not in use</translation>
+    </message>
+    <message id="CablesCannotBeAdded">
+        <source>CablesCannotBeAdded</source>
+        <translation>A setup holds at most 12 cables. Delete a cable before you add another.</translation>
+    </message>
+    <message id="CannotDeleteCableInUse">
+        <source>CannotDeleteCableInUse</source>
+        <translation>A loudspeaker takes its signal from this cable, so it cannot be deleted. Connect the loudspeaker to another cable first (Input Settings).</translation>
+    </message>
+    <message id="DeleteAudioCableWarning">
+        <source>DeleteAudioCableWarning</source>
+        <translation>Delete this cable and its channels? OK deletes it and saves the setup; Cancel keeps it.</translation>
+    </message>
+    <message id="NameIgnoredAlert">
+        <source>NameIgnoredAlert</source>
+        <translation>That name is already in use. The name stays as it was.</translation>
+    </message>
+    <message id="SaveNewAudioCable">
+        <source>SaveNewAudioCable</source>
+        <translation>Save the cable? OK saves it in the setup file, Don't Save throws the changes away, Cancel goes back to the editor.</translation>
+    </message>
+    <message id="ConnectedButNotLFESystemSetup">
+        <source>ConnectedButNotLFESystemSetup</source>
+        <translation>A subwoofer takes this cable on an input that cannot play an LFE channel. The type is kept; connect the subwoofer to an input that takes LFE.</translation>
+    </message>
+    <message id="SaveNewGroup">
+        <source>SaveNewGroup</source>
+        <translation>Save the group? OK saves it in the setup file, Don't Save throws the changes away, Cancel goes back to the editor.</translation>
+    </message>
+    <message id="AtleastOneGroup">
+        <source>AtleastOneGroup</source>
+        <translation>A setup needs at least one group: the last group cannot be deleted.</translation>
+    </message>
+    <message id="SureDeleteThisGroup">
+        <source>SureDeleteThisGroup</source>
+        <translation>Delete this group? OK deletes it and saves the setup; Cancel keeps it.</translation>
+    </message>
     <!-- Input settings, removal and replacement -->
     <message id="EditInput_Loudspeaker">
         <source>EditInput_Loudspeaker</source>
@@ -987,10 +1107,6 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     <message id="CableUsedWarning">
         <source>CableUsedWarning</source>
         <translation>Another input of this subwoofer already takes this cable.</translation>
-    </message>
-    <message id="NameIgnoredAlert">
-        <source>NameIgnoredAlert</source>
-        <translation>Another loudspeaker already has this name. The name was not changed.</translation>
     </message>
     <message id="LoudspeakerWillBeDeletedPermenantly">
         <source>LoudspeakerWillBeDeletedPermenantly</source>
