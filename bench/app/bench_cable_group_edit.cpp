@@ -11,6 +11,7 @@
 // (open_group_ms), and each edit's time to the stored file (cable_edit_ms, group_edit_ms; the
 // sheets are answered as soon as they show).
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKSystemController.h"
 #include "CQuKSystemSetupWindow.h"
@@ -47,40 +48,12 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_testing::StallWatch;
+
 constexpr int kLoudspeakers = 123;
 constexpr int kCables = 12;
 constexpr int kChannels = 2 * kCables;
 constexpr int kGroups = 24;
-
-// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
-// longest gap between its runs is the longest stall.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
 
 bool Settled(CQuKSystemController* c)
 {

@@ -10,6 +10,7 @@
 // (stall_replace_ms); the time to the remove/replace window (window_ms) and from the
 // confirmation to the setup window's return (replace_ms, the 1 s wait in it).
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKReplaceRemoveWindow.h"
 #include "CQuKSystemController.h"
@@ -46,39 +47,11 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_testing::StallWatch;
+
 constexpr int kLoudspeakers = 123;
 constexpr int kCables = 12;
 constexpr int kChannels = 2 * kCables;
-
-// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
-// longest gap between its runs is the longest stall.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
 
 bool Idle(CQuKSystemController* c)
 {

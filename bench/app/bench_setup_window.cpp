@@ -9,6 +9,7 @@
 // and on the way back (stall_back_ms); each stall's target is at most 16 ms. The status thread is
 // stopped, so the switch read-out has the bus to itself.
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKMainWindow.h"
 #include "CQuKSystemController.h"
@@ -45,41 +46,12 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_testing::StallWatch;
+
 constexpr int kLoudspeakers = 123;
 constexpr int kCables = 12;
 constexpr int kChannels = 2 * kCables;
 constexpr int kGroups = 24;
-
-// Watches the GUI thread: a zero-interval timer runs whenever the event loop is free, so the
-// longest gap between its runs is the longest stall.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = steady_clock::now();
-
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = {};
-        last_ = steady_clock::now();
-        timer_.start(0);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        return duration<double, std::milli>(longest_).count();
-    }
-
-private:
-    QTimer timer_;
-    steady_clock::time_point last_;
-    steady_clock::duration longest_{};
-};
 
 bool Settled(CQuKSystemController* c)
 {
