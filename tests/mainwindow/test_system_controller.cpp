@@ -12,6 +12,7 @@
 #include "StatusWorker.h"
 #include "SystemLevel.h"
 #include "TimeScale.h"
+#include "Translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,6 +143,7 @@ TEST_F(SystemControllerTest, StatusLinesFollowTheNetworkAndARestartedLinkGetsThe
     CQuKSystemController* c = loadSetup(saveSetup("Studio A"));
     ASSERT_TRUE(waitStatus(c, "Loudspeakers: 4", "Network Status: OK")) << status(c);
     EXPECT_EQ(text(c, "m_pVideoDelayField"), "Video Delay Compensation: 40 ms");
+    InstallTranslations(); // the outline's column titles as KVT shows them
     EXPECT_TRUE(GrabWindow(c->getMainWindow(), "mainwindow_status").isEmpty());
     EXPECT_TRUE(c->getMPThreadFlag());
     EXPECT_TRUE(c->updateTimerActive());
@@ -202,6 +204,7 @@ TEST_F(SystemControllerTest, DemoModeShowsTheDemoLines)
     ASSERT_TRUE(waitStatus(c, QStringLiteral("DEMO Loudspeakers: %1").arg(twoWays + threeWays + subwoofers),
                            "Network Status: DEMO"))
         << status(c);
+    InstallTranslations(); // the outline's column titles as KVT shows them
     EXPECT_TRUE(GrabWindow(c->getMainWindow(), "mainwindow_status_demo").isEmpty());
     ASSERT_TRUE(waitCycles(c, 2));
     // Demo: no probe, no discovery and no loss handling go to the bus.
