@@ -175,14 +175,10 @@ void SetupSession(benchmark::State& state)
             // The launch and the setup's save, before the session.
             kvt_testing::StartEngineAsTheLaunchDoes();
             EngineLock lock;
-            std::string path = file.string();
-            CEngineAPI::SetFileOpen(path.data(), path.data());
-            char user[304] = "", written[304] = "";
-            if (!CEngineAPI::NewSetupSave(user, written)) {
+            if (!kvt_testing::SaveEngineSetupAs(file)) {
                 state.SkipWithError("the setup could not be saved");
                 return;
             }
-            std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
         }
         state.ResumeTiming();
 

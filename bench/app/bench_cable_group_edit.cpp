@@ -91,45 +91,21 @@ void EditSession(benchmark::State& state)
             state.SkipWithError(sim.error().c_str());
             return;
         }
-        // Four two-ways, a three-way and a subwoofer in every six; the monitors on the channels in
-        // turn, each subwoofer on one cable with both sides.
-        std::vector<int> handles;
-        for (int i = 0; i < kLoudspeakers; ++i) {
-            const uint32_t uid = 30000 + uint32_t(i);
-            handles.push_back(i % 6 == 5 ? sim.addSubwoofer(uid)
-                                         : (i % 6 == 4 ? sim.addThreeWay(uid, "D612X") : sim.addTwoWay(uid)));
-        }
-        kvt_testing::StartEngineAsTheLaunchDoes();
-        std::vector<kvt_testing::StudioMonitor> monitors;
-        std::vector<kvt_testing::StudioSubInput> subs;
-        for (int i = 0, m = 0, s = 0; i < kLoudspeakers; ++i) {
-            if (i % 6 == 5) {
-                subs.push_back({i, 0, s % kCables + 1, true, true});
-                ++s;
-            } else {
-                monitors.push_back({i, (m % kChannels) / 2 + 1, m % 2 == 1});
-                ++m;
-            }
-        }
-        std::vector<kvt_testing::StudioGroup> groups;
+        // The large studio of the setup benchmarks.
         std::vector<int> all;
         for (int k = 1; k <= kChannels; ++k)
             all.push_back(k);
+        std::vector<kvt_testing::StudioGroup> groups;
         for (int g = 1; g <= kGroups; ++g)
             groups.push_back({"Group " + std::to_string(g), all});
-        kvt_testing::BuildStudio(
-            kCables, [&](int who) { return sim->GetRid(handles[size_t(who)]); }, monitors, subs, groups);
+        kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups);
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Editing Bench.kvt";
         {
             EngineLock lock;
-            std::string path = file.string();
-            CEngineAPI::SetFileOpen(path.data(), path.data());
-            char user[304] = "", written[304] = "";
-            if (!CEngineAPI::NewSetupSave(user, written)) {
+            if (!kvt_testing::SaveEngineSetupAs(file)) {
                 state.SkipWithError("the setup could not be saved");
                 return;
             }
-            std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
             CEngineAPI::ReadBinaryFile(true);
             CEngineAPI::History();
             CEngineAPI::DefineNodes();

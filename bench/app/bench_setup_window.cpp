@@ -87,44 +87,20 @@ void SetupWindowSession(benchmark::State& state)
             state.SkipWithError(sim.error().c_str());
             return;
         }
-        // Four two-ways, a three-way and a subwoofer in every six, each with its store switch on.
-        std::vector<int> handles;
+        // The large studio of the setup benchmarks, each loudspeaker with its store switch on.
         const uint8_t monitorOn[4] = {0x01, 0, 0, 0}, subOn[4] = {0x04, 0, 0, 0};
-        for (int i = 0; i < kLoudspeakers; ++i) {
-            const uint32_t uid = 30000 + uint32_t(i);
-            const int h =
-                i % 6 == 5 ? sim.addSubwoofer(uid) : (i % 6 == 4 ? sim.addThreeWay(uid, "D612X") : sim.addTwoWay(uid));
-            sim->SetSwitches(h, i % 6 == 5 ? subOn : monitorOn);
-            handles.push_back(h);
-        }
-        kvt_testing::StartEngineAsTheLaunchDoes();
-        std::vector<kvt_testing::StudioMonitor> monitors;
-        std::vector<kvt_testing::StudioSubInput> subs;
-        for (int i = 0, m = 0, s = 0; i < kLoudspeakers; ++i) {
-            if (i % 6 == 5) {
-                subs.push_back({i, 0, s % kCables + 1, true, true});
-                ++s;
-            } else {
-                monitors.push_back({i, (m % kChannels) / 2 + 1, m % 2 == 1});
-                ++m;
-            }
-        }
         std::vector<kvt_testing::StudioGroup> groups;
         for (int g = 1; g <= kGroups; ++g)
             groups.push_back({"Group " + std::to_string(g), {(g - 1) % kChannels + 1}});
-        kvt_testing::BuildStudio(
-            kCables, [&](int who) { return sim->GetRid(handles[size_t(who)]); }, monitors, subs, groups);
+        kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups,
+                                      [&](int h, int i) { sim->SetSwitches(h, i % 6 == 5 ? subOn : monitorOn); });
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Setup Window Bench.kvt";
         {
             EngineLock lock;
-            std::string path = file.string();
-            CEngineAPI::SetFileOpen(path.data(), path.data());
-            char user[304] = "", written[304] = "";
-            if (!CEngineAPI::NewSetupSave(user, written)) {
+            if (!kvt_testing::SaveEngineSetupAs(file)) {
                 state.SkipWithError("the setup could not be saved");
                 return;
             }
-            std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
             CEngineAPI::ReadBinaryFile(true);
             CEngineAPI::History();
             CEngineAPI::DefineNodes();

@@ -1,7 +1,11 @@
 // What the application's benchmarks share: the GUI thread's stall watch and the mixed network.
 #pragma once
 
+#include "AppFixture.h"
+#include "CEngineAPI.h"
+#include "EngineMutex.h"
 #include "SimNetHarness.h"
+#include "StudioSetup.h"
 
 #include <QObject>
 #include <QTimer>
@@ -9,6 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace kvt_testing {
 
@@ -54,6 +62,54 @@ inline void AddMixedNetwork(simnet::SimNetHarness& sim, int count, uint32_t firs
         else
             sim.addTwoWay(uid);
     }
+}
+
+// The large studio of the setup benchmarks: `loudspeakers` in the mixed network's pattern (unique
+// IDs from 30000, `added` told each simnet handle with its position), the engine started as the
+// launch does, the monitors on the `cables` cables' channels in turn, each subwoofer on one cable
+// with both sides, and `groups`. Returns the simnet handles by position.
+inline std::vector<int> BuildBenchStudio(simnet::SimNetHarness& sim, int loudspeakers, int cables,
+                                         const std::vector<StudioGroup>& groups,
+                                         const std::function<void(int handle, int position)>& added = {})
+{
+    std::vector<int> handles;
+    for (int i = 0; i < loudspeakers; ++i) {
+        const uint32_t uid = 30000 + static_cast<uint32_t>(i);
+        const int h =
+            i % 6 == 5 ? sim.addSubwoofer(uid) : (i % 6 == 4 ? sim.addThreeWay(uid, "D612X") : sim.addTwoWay(uid));
+        if (added)
+            added(h, i);
+        handles.push_back(h);
+    }
+    StartEngineAsTheLaunchDoes();
+    const int channels = 2 * cables;
+    std::vector<StudioMonitor> monitors;
+    std::vector<StudioSubInput> subs;
+    for (int i = 0, m = 0, s = 0; i < loudspeakers; ++i) {
+        if (i % 6 == 5) {
+            subs.push_back({i, 0, s % cables + 1, true, true});
+            ++s;
+        } else {
+            monitors.push_back({i, (m % channels) / 2 + 1, m % 2 == 1});
+            ++m;
+        }
+    }
+    BuildStudio(
+        cables, [&](int who) { return sim->GetRid(handles[static_cast<size_t>(who)]); }, monitors, subs, groups);
+    return handles;
+}
+
+// The engine's setup saved as `file` (the engine's "set.tmp" copied there), as Save does. The caller
+// holds EngineLock.
+inline bool SaveEngineSetupAs(const std::filesystem::path& file)
+{
+    std::string path = file.string();
+    CEngineAPI::SetFileOpen(path.data(), path.data());
+    char user[304] = "", written[304] = "";
+    if (!CEngineAPI::NewSetupSave(user, written))
+        return false;
+    std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
+    return true;
 }
 
 } // namespace kvt_testing
