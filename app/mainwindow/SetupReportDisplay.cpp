@@ -52,7 +52,9 @@ public:
         m_window->setWindowTitle(qtTrId("Report_Loudspeaker_Title"));
         controller->setReportWindow(m_window.get());
         connect(m_window->okButton(), &QPushButton::clicked, this, &SetupReportDisplay::exitDisplayContent);
-        connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &SetupReportDisplay::exitDisplayContent);
+        // The close box: after its close event, which cannot close the window from within.
+        connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &SetupReportDisplay::exitDisplayContent,
+                Qt::QueuedConnection);
 
         Ui::CQuKSystemSetupWindow* ui = setup->ui();
         setup->connectAction(ui->m_pDisplayContentButton, [this] { displayContent(); });
@@ -95,20 +97,26 @@ private:
 
     void show(const std::string& text)
     {
-        m_building = false;
-        if (m_controller->window() != m_setup || !m_setup->isVisible())
+        if (m_controller->window() != m_setup || !m_setup->isVisible()) {
+            m_building = false;
             return; // the setup window has gone meanwhile
-        m_window->setReport(text);
+        }
         m_window->setWindowTitle(qtTrId("Report_Loudspeaker_Title"));
-        if (auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController()))
-            main->attachMenuBar(m_window.get());
-        m_controller->setWindow(m_window.get());
-        m_window->adjustSize();
-        CentreOnScreen(m_window.get());
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-        m_setup->closeNow();
+        // The window comes up once its text is in.
+        m_window->setReport(text, [this] {
+            m_building = false;
+            if (m_controller->window() != m_setup || !m_setup->isVisible())
+                return;
+            if (auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController()))
+                main->attachMenuBar(m_window.get());
+            m_controller->setWindow(m_window.get());
+            m_window->adjustSize();
+            CentreOnScreen(m_window.get());
+            m_window->show();
+            m_window->raise();
+            m_window->activateWindow();
+            m_setup->closeNow();
+        });
     }
 
     void exitDisplayContent()

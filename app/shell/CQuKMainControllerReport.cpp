@@ -64,7 +64,9 @@ void CQuKMainController::installSetupReport()
     window->setObjectName("m_pDisplayContentWindow");
     window->setWindowTitle(qtTrId("Report_Title"));
     connect(window->okButton(), &QPushButton::clicked, this, &CQuKMainController::contentWindowOK);
-    connect(window, &KvtControllerWindow::closeRequested, this, &CQuKMainController::contentWindowOK);
+    // The close box: after its close event, which cannot close the window from within.
+    connect(window, &KvtControllerWindow::closeRequested, this, &CQuKMainController::contentWindowOK,
+            Qt::QueuedConnection);
     attachMenuBar(window);
     setDisplayContentHook([this](const QString& path) { displaySetupReport(path); });
 }
@@ -122,9 +124,9 @@ void CQuKMainController::displaySetupReport(const QString& path)
             job->text = report.wholeSetup(texts, bytes);
         },
         [this, job, path] {
-            m_reportBusy = false;
             QWidget* list = m_pLoadListWindow.get();
             if (job->outcome != ReportRead::Shown) {
+                m_reportBusy = false;
                 std::fprintf(stderr, "KVT: no report of %s: %s\n", path.toLocal8Bit().constData(),
                              job->outcome == ReportRead::Damaged ? "the file cannot be read"
                                                                  : "it holds no loudspeaker");
@@ -135,18 +137,23 @@ void CQuKMainController::displaySetupReport(const QString& path)
                 resumeListPoll();
                 return;
             }
+            // The window comes up once its text is in.
             CQuKReportWindow* window = m_pDisplayContentWindow.get();
-            window->setReport(job->text);
-            setCurrentWindow(window, false);
-            window->adjustSize();
-            CentreOnScreen(window);
-            window->show();
-            window->raise();
-            window->activateWindow();
-            m_bWindowCloseFlag = false;
-            m_pLoadListWindow->closeNow();
-            m_bWindowCloseFlag = true;
-            validateOpenRecent();
+            window->setReport(job->text, [this, window] {
+                m_reportBusy = false;
+                if (m_exiting)
+                    return;
+                setCurrentWindow(window, false);
+                window->adjustSize();
+                CentreOnScreen(window);
+                window->show();
+                window->raise();
+                window->activateWindow();
+                m_bWindowCloseFlag = false;
+                m_pLoadListWindow->closeNow();
+                m_bWindowCloseFlag = true;
+                validateOpenRecent();
+            });
         });
 }
 

@@ -25,14 +25,20 @@ public:
     ~CQuKReportWindow() override;
 
     // The report's bytes as text: whole, and bytes that are not UTF-8 as replacement characters.
-    void setReport(const std::string& bytes);
+    // A long report goes in piece by piece from the event loop, so that no step holds the GUI
+    // thread for long; `ready` runs once the whole text is in (at once for a short one). A newer
+    // report drops what is left of an older one.
+    void setReport(const std::string& bytes, std::function<void()> ready = {});
     QString report() const;
 
     QPlainTextEdit* contentText() const;
     QPushButton* okButton() const;
 
 private:
+    void fillFrom(quint64 fill, QString text, qsizetype at, std::function<void()> ready);
+
     std::unique_ptr<Ui::CQuKReportWindow> m_ui;
+    quint64 m_fill = 0;
 };
 
 // The clock the reports are dated by (the system's local time unless a test sets another; an

@@ -157,6 +157,7 @@ TEST_F(SetupReportDisplay, ReportOfAStoredSetupWithThePollAtRest)
     EXPECT_FALSE(main_->isPollTimerActive());
     EXPECT_EQ(main_->currentWindow(), report());
     EXPECT_TRUE(report()->contentText()->isReadOnly());
+    EXPECT_EQ(main_->getHelpPageNumber(report()), -1) << "the report window has no page of its own";
     EXPECT_EQ(main_->setupPath().toStdString(), file.string());
 
     const std::string text = report()->report().toStdString();
@@ -200,6 +201,14 @@ TEST_F(SetupReportDisplay, ReportOfAStoredSetupWithThePollAtRest)
     EXPECT_TRUE(WaitUntil([&] { return RunningIdOf(0x2003) == 0; })) << "the switched-off one has no running ID";
     QTest::qWait(100);
     EXPECT_EQ(Loudspeakers(), 3);
+
+    // The close box leaves the report as OK does.
+    QTest::mouseClick(display(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return report()->isVisible(); }));
+    report()->close();
+    EXPECT_TRUE(WaitUntil([&] { return !report()->isVisible(); }));
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_TRUE(main_->isPollTimerActive());
 }
 
 TEST_F(SetupReportDisplay, ABadFileGetsItsSheetAndLeavesNothingInTheEngine)

@@ -96,6 +96,7 @@ protected:
             return {};
         EXPECT_FALSE(setup()->isVisible());
         EXPECT_EQ(c->window(), report());
+        EXPECT_EQ(c->getHelpPageForWindow(report()), -1);
         const std::string text = report()->report().toStdString();
         if (grab != nullptr) {
             EXPECT_TRUE(GrabWindow(report(), grab).isEmpty());
