@@ -125,6 +125,11 @@ void CQuKMainController::displaySetupReport(const QString& path)
         },
         [this, job, path] {
             QWidget* list = m_pLoadListWindow.get();
+            if (m_loading) {
+                // A setup is being loaded over the report's: the load has the engine now.
+                m_reportBusy = false;
+                return;
+            }
             if (job->outcome != ReportRead::Shown) {
                 m_reportBusy = false;
                 std::fprintf(stderr, "KVT: no report of %s: %s\n", path.toLocal8Bit().constData(),

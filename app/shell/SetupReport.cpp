@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr std::size_t kPathSlotSize = 304;
 constexpr int kFirstRid = 2;
 constexpr int kLastRid = 124;
 constexpr unsigned kMostCables = 256; // a cable walk that never ends stops here
@@ -192,10 +193,12 @@ std::string KvtSetupReport::wholeSetup(const KvtReportTexts& texts, const std::s
 
 std::string KvtSetupReport::oneLoudspeaker(const KvtReportTexts& texts, const KvtReportSelection& selection)
 {
-    Text opened;
-    m_engine.SetKVTOpenedFile(opened.clear());
+    // The engine's path slots are larger than its texts.
+    std::array<char, kPathSlotSize> opened{};
+    m_engine.SetKVTOpenedFile(opened.data());
+    opened.back() = '\0';
     std::string out;
-    header(out, texts, opened.str());
+    header(out, texts, opened.data());
 
     Text label;
     const std::size_t n = std::min(selection.loud.size(), label.bytes.size() - 1);

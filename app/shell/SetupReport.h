@@ -11,7 +11,8 @@
 #include <string>
 
 // The engine getters the report reads; the application's is KvtEngineReportReader (CEngineAPI).
-// Every text getter writes into a buffer of kReportTextSize bytes.
+// Every text getter writes into a buffer of kReportTextSize bytes, SetKVTOpenedFile into a path
+// slot of 304.
 class KvtReportReader {
 public:
     virtual ~KvtReportReader() = default;
