@@ -1,7 +1,8 @@
 // The system setup window's report of the selected loudspeaker, on the simulated network with the
 // real engine: an offline row reports its own stored record (also right after another offline
 // row's report), an online row its loudspeaker, which stays the engine's current one after the
-// way back; the report has no cable part and no separator; Report is off without a row.
+// way back; the report has no cable part and no separator; Bypass EQ is up again after a report;
+// Report is off without a row.
 #include "CEngineAPI.h"
 #include "CQuKReportWindow.h"
 #include "CQuKSystemSetupWindow.h"
@@ -17,9 +18,14 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstring>
+
 using kvt_testing::WaitUntil;
 
 namespace {
+
+constexpr int kDspLevel = 0x01; // the DSP parameter type of a loudspeaker's level
+constexpr int kWholeLoudspeaker = 0;
 
 class LoudspeakerReport : public MainWindowTest {
 protected:
@@ -151,7 +157,21 @@ TEST_F(LoudspeakerReport, EachRowReportsItsOwnLoudspeaker)
     EXPECT_TRUE(Names(sub, serialOf(kSub)));
     EXPECT_NE(sub.find("[DIGITAL INPUT 1 CABLE]\nCable1\n\n"), std::string::npos) << sub;
     EXPECT_NE(sub.find("[ROLLOFF]\n0dB @ 20Hz\n\n"), std::string::npos) << sub;
+    // Bypass EQ down when the report is asked for: up again afterwards, and the loudspeakers have
+    // their own level (the whole loudspeaker's DSP level word) sent back.
+    const int h = studio[kLeft];
+    uint8_t level[3] = {}, levelAfter[3] = {};
+    ASSERT_EQ(sim->GetDspParam(h, kDspLevel, kWholeLoudspeaker, level, 3), 3);
+    auto* bypass = setup()->findChild<QPushButton*>("m_pbyPassEqButton");
+    QTest::mouseClick(bypass, Qt::LeftButton);
+    ASSERT_TRUE(bypass->isChecked());
+    ASSERT_TRUE(settle());
+    const int writesInBypass = sim->GetDspWriteCount(h, kDspLevel, kWholeLoudspeaker);
     const std::string left = reportOf(kLeft);
+    EXPECT_FALSE(bypass->isChecked());
+    EXPECT_GT(sim->GetDspWriteCount(h, kDspLevel, kWholeLoudspeaker), writesInBypass) << "out of bypass";
+    ASSERT_EQ(sim->GetDspParam(h, kDspLevel, kWholeLoudspeaker, levelAfter, 3), 3);
+    EXPECT_EQ(std::memcmp(level, levelAfter, 3), 0);
     EXPECT_TRUE(Names(left, serialOf(kLeft)));
     {
         EngineLock lock;
