@@ -2,7 +2,8 @@
 // setup comes up in its window with the setup's loudspeakers in section order, the connection
 // poll rests while it is up (no frame reaches the bus) and resumes after OK, and OK leaves no
 // demo node behind. A vanished, damaged or empty file gets its sheet on the load list and never a
-// report of the setup the engine held before; the engine holds nothing of either afterwards.
+// report of the setup the engine held before; the engine holds nothing of either afterwards. The
+// report window shows every line, with bytes that are not UTF-8 as replacement characters.
 #include "AppFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKLoadListWindow.h"
@@ -260,6 +261,22 @@ TEST_F(SetupReportDisplay, ABadFileGetsItsSheetAndLeavesNothingInTheEngine)
         box->findChild<QAbstractButton*>("defaultButton")->click();
         ASSERT_TRUE(WaitUntil([&] { return Alert(k.key) == nullptr; }));
     }
+}
+
+TEST(ReportWindow, ShowsBytesThatAreNotUtf8AsReplacementCharactersAndKeepsEveryLine)
+{
+    CQuKReportWindow window;
+    std::string bytes = "[NAME, MODEL, SERIAL]\nCaf\xC3\xA9 \xFF\xFE Left, T103X, 8193\n\n";
+    for (int i = 0; i < 2000; ++i)
+        bytes += "line " + std::to_string(i) + "\n";
+    bool ready = false;
+    window.setReport(bytes, [&] { ready = true; });
+    ASSERT_TRUE(WaitUntil([&] { return ready; }));
+    const QString text = window.report();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[NAME, MODEL, SERIAL]\nCaf\u00E9 \uFFFD\uFFFD Left, T103X, 8193\n\n")))
+        << text.left(80).toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("line 1998\nline 1999\n")));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 2003);
 }
 
 } // namespace
