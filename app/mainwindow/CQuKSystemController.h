@@ -487,6 +487,11 @@ public:
     // Whether a group chosen in the outline or the group table becomes the engine's active group.
     bool changeActive() const { return m_bChangeActive; }
     void setChangeActive(bool on) { m_bChangeActive = on; }
+
+    // ---- The one-loudspeaker report (SetupReportDisplay.cpp) -----------------------------------
+public:
+    // The report window, made by KvtConnectSetupReport (it has no help page).
+    void setReportWindow(QWidget* window) { m_pDisplayContentWindow = window; }
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -26,6 +26,7 @@
 #include "PasswordGate.h"
 #include "Registry.h"
 #include "SetupProcedures.h"
+#include "SetupReportDisplay.h"
 #include "SetupTables.h"
 #include "SystemLevel.h"
 #include "ui_CQuKMainWindow.h"
@@ -139,6 +140,7 @@ void CQuKSystemController::makeSetupWindow()
 
     // The editors connect their own buttons.
     KvtConnectCableGroupEditing(this, window);
+    KvtConnectSetupReport(this, window);
     KvtConnectInputAndRemoval(this, window);
 }
 

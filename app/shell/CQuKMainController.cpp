@@ -6,6 +6,7 @@
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainWindow.h"
+#include "CQuKReportWindow.h"
 #include "CQuKSplashWindow.h"
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
@@ -154,6 +155,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     connect(&m_pTimer, &QTimer::timeout, this, &CQuKMainController::handleTimer);
 
     setupFileMenu();
+    installSetupReport();
     SetSharedMainController(this);
 
     // The remote-control application's signals on the session bus, "activateKVT" among them.
@@ -675,6 +677,8 @@ int CQuKMainController::getHelpPageForWindow(const QWidget* window) const
         return 60;
     if (window == m_pFirstLaunchWindow.get())
         return 35;
+    if (window == m_pDisplayContentWindow.get())
+        return -1;
     return 0;
 }
 

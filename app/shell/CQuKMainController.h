@@ -276,4 +276,17 @@ private:
     std::function<void()> m_wizardStarter;
     std::function<void(const QString&)> m_displayContent;
     QPointer<QWidget> m_pPanel;
+
+    // ---- The setup report of the load list's Display (CQuKMainControllerReport.cpp) ----
+    // The report window made and the load list's Display pointed at it (the constructor's).
+    void installSetupReport();
+    // The report of the setup at `path`: read into the engine with its loudspeakers as demo
+    // nodes, the report built on the EngineWorker and shown once it is ready; the poll rests
+    // meanwhile. A missing, damaged or empty file gets its sheet on the load list instead.
+    void displaySetupReport(const QString& path);
+    // The report window's OK (and close box): the engine reset, the load list back, the poll on.
+    void contentWindowOK();
+    void resumeListPoll();
+    std::shared_ptr<class CQuKReportWindow> m_pDisplayContentWindow;
+    bool m_reportBusy = false; // a report is being read or built
 };

@@ -246,7 +246,7 @@ void CQuKMainController::selectionChanged()
     list.m_pTextSelect->setText(selected.isEmpty() ? QString() : selected.first()->text());
     const bool listed = list.m_pLoadListTable->count() > 0;
     list.m_pLoadButton->setEnabled(listed);
-    list.m_pDisplayButton->setEnabled(listed && static_cast<bool>(m_displayContent));
+    list.m_pDisplayButton->setEnabled(!selected.isEmpty() && static_cast<bool>(m_displayContent));
     list.m_pDeleteButton->setEnabled(!selected.isEmpty());
     list.m_pNewButton->setEnabled(static_cast<bool>(m_wizardStarter));
 }

@@ -587,8 +587,9 @@ TEST_F(FileMenuLoads, DeleteAfterBrowseRemovesTheRowsOwnEntry)
     EXPECT_EQ(table()->item(0)->text().toStdString(), other.string());
     EXPECT_EQ(list()->findChild<QLineEdit*>("m_pTextSelect")->text().toStdString(), other.string());
 
-    // Display waits for the content report; once there is one, it gets the chosen setup.
+    // Display is off without a report to show; with one, it gets the chosen setup.
     auto* display = list()->findChild<QPushButton*>("m_pDisplayButton");
+    main_->setDisplayContentHook({});
     EXPECT_FALSE(display->isEnabled());
     QString shown;
     main_->setDisplayContentHook([&](const QString& path) { shown = path; });

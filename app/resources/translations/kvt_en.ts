@@ -1140,5 +1140,35 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>ReplaceRemove_Monitor</source>
         <translation>Monitor</translation>
     </message>
+    <!-- The setup and loudspeaker reports -->
+    <message id="Setup_String1">
+        <source>Setup_String1</source>
+        <translation>Vartelo Kovanti setup report
+</translation>
+    </message>
+    <message id="Date &amp; Time: ">
+        <source>Date &amp; Time: </source>
+        <translation>Date &amp; Time: </translation>
+    </message>
+    <message id="File_Not_Found.">
+        <source>File_Not_Found.</source>
+        <translation>The setup file cannot be found or cannot be read. Nothing is shown.</translation>
+    </message>
+    <message id="NOLoudspeakerSubwoofer">
+        <source>NOLoudspeakerSubwoofer</source>
+        <translation>This setup holds no loudspeaker and no subwoofer: there is nothing to report.</translation>
+    </message>
+    <message id="Report_Title">
+        <source>Report_Title</source>
+        <translation>Setup report</translation>
+    </message>
+    <message id="Report_Loudspeaker_Title">
+        <source>Report_Loudspeaker_Title</source>
+        <translation>Loudspeaker report</translation>
+    </message>
+    <message id="Report_Text_Name">
+        <source>Report_Text_Name</source>
+        <translation>Report text</translation>
+    </message>
 </context>
 </TS>
