@@ -110,7 +110,9 @@ private:
             if (auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController()))
                 main->attachMenuBar(m_window.get());
             m_controller->setWindow(m_window.get());
-            m_window->adjustSize();
+            // Not adjustSize(): it keeps a window within two thirds of a small screen, cutting the
+            // report's lines.
+            m_window->resize(m_window->sizeHint().expandedTo(m_window->minimumSizeHint()));
             CentreOnScreen(m_window.get());
             m_window->show();
             m_window->raise();

@@ -149,7 +149,9 @@ void CQuKMainController::displaySetupReport(const QString& path)
                 if (m_exiting)
                     return;
                 setCurrentWindow(window, false);
-                window->adjustSize();
+                // Not adjustSize(): it keeps a window within two thirds of a small screen, cutting the
+                // report's lines.
+                window->resize(window->sizeHint().expandedTo(window->minimumSizeHint()));
                 CentreOnScreen(window);
                 window->show();
                 window->raise();
