@@ -3,15 +3,21 @@
 // cable pages and the list of cables, the connection page and what each of its clicks leaves in
 // the virtual loudspeakers, and the grabs of every page.
 #include "CQuKSingleModeController.h"
+#include "CQuKSystemController.h"
 #include "CQuKWizardResults.h"
 #include "EngineCallLog.h"
 #include "Screens.h"
+#include "SimNet.h"
+#include "TimeScale.h"
 #include "Translations.h"
 #include "WizardPoll.h"
 #include "WizardWindowFixture.h"
 
 #include <QLabel>
 #include <QTableView>
+
+#include <algorithm>
+#include <filesystem>
 
 using kvt_testing::WaitUntil;
 
@@ -475,6 +481,150 @@ TEST_F(WizardWindow, PagesAreGrabbedWithNothingCutOff)
                       : p == Page::Results ? 32
                                            : 31);
     EXPECT_EQ(wizard()->getHelpPageForWindow(nullptr), 0);
+}
+
+TEST_F(WizardWindow, ASilentInterfaceLeavesAtMostOneStartInFlight)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    KvtWizardPoll* poll = wizard()->poll();
+    poll->stop();
+    ASSERT_TRUE(EngineWorker::instance().waitIdle(std::chrono::milliseconds(3000)));
+    sim->InjectFaultAt(SIMNET_FAULT_NO_ANSWER, 100000, 1); // the interface answers nothing
+    SetEngineCallLog(true);
+    TakeEngineCallLog();
+    const int startedBefore = poll->ticksStarted();
+    size_t mostPending = 0;
+    for (int i = 0; i < 20; ++i) {
+        poll->handleTimer();
+        mostPending = std::max(mostPending, EngineWorker::instance().pending());
+        QTest::qWait(ScaledMs(500));
+    }
+    ASSERT_TRUE(EngineWorker::instance().waitIdle(std::chrono::milliseconds(5000)));
+    const int started = poll->ticksStarted() - startedBefore;
+    int starts = 0, inFlight = 0, mostInFlight = 0;
+    for (const std::string& call : TakeEngineCallLog()) {
+        if (call == "Start_KVT()") {
+            ++starts;
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+        } else if (call == "ClearStart()") {
+            inFlight = 0;
+        }
+    }
+    sim->ClearFaults();
+    EXPECT_EQ(mostPending, 1u) << "one tick in the worker at a time";
+    EXPECT_EQ(mostInFlight, 1);
+    EXPECT_GE(starts, 1) << "the interface is started again";
+    EXPECT_EQ(starts, started) << "one Start_KVT per tick that ran";
+    EXPECT_LT(started, 20) << "ticks that came while one ran did nothing";
+}
+
+TEST_F(WizardWindow, CancelAfterNewReloadsTheSetupOpenBefore)
+{
+    addStudio();
+    kvt_testing::StartEngineAsTheLaunchDoes();
+    std::filesystem::path file;
+    {
+        EngineLock lock;
+        CEngineAPI::StartNewWizard();
+        CEngineAPI::CheckNewNodes();
+        char folder[304] = "";
+        CEngineAPI::GetSetupDir(folder);
+        std::filesystem::path dir = folder[0] != '\0' ? std::filesystem::path(folder) : kvt_testing::AppTestHome();
+        std::filesystem::create_directories(dir);
+        file = dir / "Before.kvt";
+        std::string path = file.string();
+        CEngineAPI::SetFileOpen(path.data(), path.data());
+        char user[304] = "", written[304] = "";
+        ASSERT_TRUE(CEngineAPI::NewSetupSave(user, written));
+        std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
+    }
+    const QString path = QString::fromStdString(file.string());
+    QSignalSpy loaded(main.get(), &CQuKMainController::setupLoaded);
+    main->loadSetup(path);
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 15000));
+
+    DialogAnswerer answers;
+    main->newFile();
+    ASSERT_TRUE(WaitUntil([&] { return wizard() != nullptr && currentPage() != nullptr; }, 10000));
+    EXPECT_EQ(page(), Page::Intro);
+    EXPECT_TRUE(child<QPushButton>("m_pWizardIntroBack")->isHidden()) << "a run from New has no way back";
+    answers.answerNext(1);
+    click("m_pCancelButton");
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 1; }, 15000));
+    EXPECT_EQ(loaded.last().first().toString(), path);
+    EXPECT_EQ(currentPage(), nullptr);
+    EXPECT_FALSE(wizard()->poll()->isActive());
+    EXPECT_FALSE(exitStatus.has_value());
+    if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController())) {
+        EXPECT_TRUE(system->stopStatusThread());
+        system->closeMainWindow();
+    }
+}
+
+TEST_F(WizardWindow, ARefusedNameIsKeptAndTheStepRunsOnceTheSheetEnds)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    DialogAnswerer answers;
+    ASSERT_NO_FATAL_FAILURE(toFirstCable());
+    ASSERT_NO_FATAL_FAILURE(toCableList(1));
+    click("m_pNextButton");
+    click("m_pConnectionNext"); // the left monitor
+    ASSERT_EQ(shownSerial(), serialOf(kLeft));
+    type("m_pNameOfSW", "Left");
+    click("m_pConnectionNext");
+    ASSERT_EQ(shownSerial(), serialOf(kRight));
+    // The left monitor's new name for the right one: refused, and Next goes on once it ends.
+    type("m_pNameOfSW", "Left");
+    answers.answerNext(1);
+    click("m_pConnectionNext");
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "NameIgnoredAlert");
+    ASSERT_TRUE(WaitUntil([&] { return page() == Page::Results; }));
+    // A name over 20 characters is refused at the field.
+    click("m_pBackButton");
+    QLineEdit* name = child<QLineEdit>("m_pNameOfSW");
+    name->clear();
+    QTest::keyClicks(name, QString(25, QLatin1Char('n')));
+    EXPECT_EQ(name->text(), QString(20, QLatin1Char('n')));
+    const auto nameOf = [this](int who) {
+        EngineLock lock;
+        CEngineAPI::SetCurrentID(sim->GetRid(studio[size_t(who)]));
+        char name[256] = "", model[256] = "", serial[256] = "", h[256] = "", c[256] = "", d[256] = "";
+        CEngineAPI::GetLoudspeakerString(name, model, serial, h, c, d);
+        return std::string(name);
+    };
+    EXPECT_EQ(nameOf(kLeft), "Left");
+    EXPECT_NE(nameOf(kRight), "Left") << "the right monitor keeps its name";
+}
+
+TEST_F(WizardWindow, ALoudspeakerThatLeavesIsSteppedOver)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NO_FATAL_FAILURE(toFirstCable());
+    ASSERT_NO_FATAL_FAILURE(toCableList(1));
+    click("m_pNextButton");
+    click("m_pConnectionNext");
+    ASSERT_EQ(shownSerial(), serialOf(kLeft));
+    // The right monitor leaves; the poll notices.
+    sim->RemoveLoudspeaker(studio[kRight]);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            EngineLock lock;
+            int two = 0, three = 0, subs = 0;
+            CEngineAPI::GetNumberOfNodes(two, three, subs);
+            return two == 1;
+        },
+        10000));
+    click("m_pConnectionNext");
+    EXPECT_EQ(page(), Page::Results);
+    click("m_pBackButton");
+    EXPECT_EQ(shownSerial(), serialOf(kLeft));
+    click("m_pConnectionBack");
+    EXPECT_EQ(shownSerial(), serialOf(kSub));
 }
 
 // Demo records stay in the engine after this test, so it runs last.
