@@ -7,6 +7,7 @@
 #include "CQuKWizardCableListPage.h"
 #include "CQuKWizardCablePage.h"
 #include "EngineMutex.h"
+#include "KVTTypes.h"
 #include "NameLimits.h"
 #include "ui_CQuKWizardCableListPage.h"
 #include "ui_CQuKWizardCablePage.h"
@@ -212,7 +213,7 @@ void CQuKSingleModeController::setTableValue()
 {
     QStringList rows;
     for (unsigned c = 1;; ++c) {
-        char text[kNameBuffer * 2] = "";
+        char text[KVT_TABLE_TEXT_SIZE] = ""; // the engine writes a table text
         if (!CEngineAPI::GetChannelNamesForCableResult(text, c))
             break;
         text[sizeof text - 1] = '\0';

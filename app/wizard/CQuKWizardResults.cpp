@@ -1,13 +1,15 @@
 #include "CQuKWizardResults.h"
 
 #include "CEngineAPI.h"
+#include "KVTTypes.h"
 
 #include <string_view>
 
 namespace {
 
-constexpr int kChannelText = 64; // a channel's text with its mark: 63 bytes and the NUL
-constexpr int kLoudspeakerText = 112; // a loudspeaker's label: 111 bytes and the NUL
+// The engine writes table texts into buffers of KVT_TABLE_TEXT_SIZE; a channel's text holds at
+// most 63 bytes and a loudspeaker's label 111.
+constexpr size_t kTextBuffer = KVT_TABLE_TEXT_SIZE;
 
 // The block of one channel: its text, then each loudspeaker that plays it.
 void AppendChannel(QStringList& channels, QStringList& loudspeakers, const char* text, int channel)
@@ -15,7 +17,7 @@ void AppendChannel(QStringList& channels, QStringList& loudspeakers, const char*
     channels << QString::fromUtf8(text);
     CEngineAPI::ConnectioResultSearchReset();
     int position = 2;
-    char label[kLoudspeakerText] = "";
+    char label[kTextBuffer] = "";
     while (CEngineAPI::SearchLoudspeakersWithChannel(position, channel, label)) {
         label[sizeof label - 1] = '\0';
         loudspeakers << QString::fromUtf8(label);
@@ -34,7 +36,7 @@ void KvtBuildWizardResults(QStringList& channels, QStringList& loudspeakers)
     CEngineAPI::StartConncetionResult();
     const bool twoChannels = CEngineAPI::CheckMode();
     for (;;) {
-        char a[kChannelText] = "", b[kChannelText] = "";
+        char a[kTextBuffer] = "", b[kTextBuffer] = "";
         int channelA = 0, channelB = 0;
         if (!CEngineAPI::GetChannelNamesWithBM(a, b, channelA, channelB))
             break;
