@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-// Ticks in progress, process-wide (the rapid wizard's tick uses the same count).
+// Ticks in progress, process-wide: 0 or 1.
 extern std::atomic<int> gWizardPollTicks;
 
 class KvtWizardPoll : public QObject {

@@ -1,6 +1,6 @@
 // The setup wizard's window tests: the app fixture with a main controller, the engine started on
-// the simulated network as the launch does it, and the wizard started as the first-launch window's
-// button starts it. The pages are driven by their object names; sheets are answered by the
+// the simulated network as the launch does it, and the wizard started by the first-launch window's
+// button. The pages are driven by their object names; sheets are answered by the
 // dialog answerer, named by their message keys.
 //
 //   class Flow : public WizardWindowTest { };
@@ -14,6 +14,7 @@
 #include "AppFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKEditSubWooferController.h"
+#include "CQuKFirstLaunchWindow.h"
 #include "CQuKMainController.h"
 #include "CQuKWizardController.h"
 #include "DialogAnswerer.h"
@@ -85,7 +86,10 @@ protected:
             EngineLock lock;
             CEngineAPI::SetDemoMode(true);
         }
-        main->runWizard();
+        auto* start = main->firstLaunchWindow()->findChild<QPushButton*>("m_pWizardButton");
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->isEnabled());
+        start->click();
         ASSERT_TRUE(kvt_testing::WaitUntil([&] { return wizard() != nullptr && currentPage() != nullptr; }));
         // The start values cleared the node records; the poll's first tick finds them again.
         if (!demo) {

@@ -70,10 +70,16 @@ TEST_F(WizardWindow, AWholeDigitalRunFromTheScanToTheResults)
     click("m_pNextButton");
     ASSERT_EQ(page(), Page::CableList);
 
-    // The connection pages: the subwoofer first.
+    // The connection pages: the subwoofer first. Next waits while its identification tone plays.
     click("m_pNextButton");
     ASSERT_EQ(page(), Page::Connection);
     EXPECT_EQ(shownSerial(), serialOf(kSub));
+    {
+        EngineLock lock;
+        EXPECT_TRUE(CEngineAPI::IdToneON());
+    }
+    child<QPushButton>("m_pConnectionNext")->click();
+    EXPECT_EQ(shownSerial(), serialOf(kSub)) << "nothing happens while the tone plays";
     EXPECT_EQ(currentPage()->windowTitle(), "Vartelo Kovanti - Subwoofer Connection");
     for (const char* box : {"m_pBass1", "m_pBass1B", "m_pBass4", "m_pBass4B"}) {
         EXPECT_EQ(child<QCheckBox>(box)->text(), "-None") << box;
@@ -625,6 +631,30 @@ TEST_F(WizardWindow, ALoudspeakerThatLeavesIsSteppedOver)
     EXPECT_EQ(shownSerial(), serialOf(kLeft));
     click("m_pConnectionBack");
     EXPECT_EQ(shownSerial(), serialOf(kSub));
+}
+
+TEST_F(WizardWindow, AnLfeTypeOnACableASubwooferTakesAsNormalIsKeptWithANotice)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    DialogAnswerer answers;
+    ASSERT_NO_FATAL_FAILURE(toFirstCable());
+    ASSERT_NO_FATAL_FAILURE(toCableList(1));
+    click("m_pNextButton");
+    choose("m_InputCom1", 1);
+    click("m_pConnectionBack");
+    ASSERT_EQ(page(), Page::CableList);
+    click("m_pBackButton");
+    ASSERT_EQ(page(), Page::Cable);
+    answers.answerNext(1);
+    clickRadio("m_pALfe");
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "ConnectedButNotLFE");
+    EXPECT_TRUE(child<QRadioButton>("m_pALfe")->isChecked());
+    EngineLock lock;
+    char a = 0, b = 0;
+    CEngineAPI::GetChannelType(a, b);
+    EXPECT_EQ(int(a), 2) << "the type stays LFE";
 }
 
 // Demo records stay in the engine after this test, so it runs last.
