@@ -81,7 +81,6 @@ void Centre(QWidget* window)
 struct CQuKWizardController::PageRow {
     Page page;
     const char* windowName;
-    const char* grabName;
     int helpPage;
     const char* nextButton;
     void (CQuKWizardController::*next)();
@@ -96,30 +95,28 @@ using W = CQuKWizardController;
 const CQuKWizardController::PageRow& CQuKWizardController::Row(Page page)
 {
     static const PageRow rows[] = {
-        {Page::Demo, "m_pLoudSpeakersOnlineDemoWindow", "wizard-demo", -1, "m_pNextButton", &W::demoChooseWizard,
-         "m_pOnlineDemoBack", &W::loudVirtualBack},
-        {Page::Intro, "m_pWizardIntroWindow", "wizard-intro", 29, "m_pManualButton", &W::manualWizard,
-         "m_pWizardIntroBack", &W::wizardIntroBackClick},
-        {Page::Signal, "m_pManualWizardWindow", "wizard-signal", 30, "m_pNextButton", &W::chooseSignal, "m_pBackButton",
+        {Page::Demo, "m_pLoudSpeakersOnlineDemoWindow", -1, "m_pNextButton", &W::demoChooseWizard, "m_pOnlineDemoBack",
+         &W::loudVirtualBack},
+        {Page::Intro, "m_pWizardIntroWindow", 29, "m_pManualButton", &W::manualWizard, "m_pWizardIntroBack",
+         &W::wizardIntroBackClick},
+        {Page::Signal, "m_pManualWizardWindow", 30, "m_pNextButton", &W::chooseSignal, "m_pBackButton",
          &W::manualWizardBack},
-        {Page::Digital, "m_pDigitalModeWindow", "wizard-digital", 30, "m_pNextButton", &W::aesModeSelection,
-         "m_pBackButton", &W::aesModeSelectionback},
-        {Page::Cable, "m_pSingleModeWindow", "wizard-cable", 31, "m_pNextButton", &W::cableSummarySingle,
-         "m_pBackButton", &W::singleModeBack},
-        {Page::CableList, "m_pCableSummaryWindow", "wizard-cables", 31, "m_pNextButton", &W::cableSummaryNext,
-         "m_pBackButton", &W::cableSummaryBack},
-        {Page::Connection, "m_pSubwooferConnection", "wizard-connection", 31, "m_pConnectionNext", &W::connectionNext,
-         "m_pConnectionBack", &W::connectionBack},
+        {Page::Digital, "m_pDigitalModeWindow", 30, "m_pNextButton", &W::aesModeSelection, "m_pBackButton",
+         &W::aesModeSelectionback},
+        {Page::Cable, "m_pSingleModeWindow", 31, "m_pNextButton", &W::cableSummarySingle, "m_pBackButton",
+         &W::singleModeBack},
+        {Page::CableList, "m_pCableSummaryWindow", 31, "m_pNextButton", &W::cableSummaryNext, "m_pBackButton",
+         &W::cableSummaryBack},
+        {Page::Connection, "m_pSubwooferConnection", 31, "m_pConnectionNext", &W::connectionNext, "m_pConnectionBack",
+         &W::connectionBack},
         // The group page follows the results once it is built; until then Next stays disabled.
-        {Page::Results, "m_pSystemCableSummaryWindow", "wizard-results", 32, "m_pNextButton", nullptr, "m_pBackButton",
+        {Page::Results, "m_pSystemCableSummaryWindow", 32, "m_pNextButton", nullptr, "m_pBackButton",
          &W::systemCableSummaryback},
     };
     return rows[int(page)];
 }
 
 const char* CQuKWizardController::WindowName(Page page) { return Row(page).windowName; }
-
-const char* CQuKWizardController::GrabName(Page page) { return Row(page).grabName; }
 
 CQuKWizardController::CQuKWizardController(QObject* parent)
     : KvtWindowController(parent)

@@ -66,9 +66,8 @@ public:
     CQuKSingleModeController* cableController() const { return m_pSingleModeController; }
     CQuKWizardResults* results() const { return m_pWizardSummary; }
     KvtWizardPoll* poll() const { return m_poll; }
-    // The object name of a page's window, and the name of its grab.
+    // The object name of a page's window.
     static const char* WindowName(Page page);
-    static const char* GrabName(Page page);
 
 signals:
     // A page came up (after its engine calls).
