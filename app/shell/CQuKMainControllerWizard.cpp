@@ -6,11 +6,15 @@
 #include "CEngineAPI.h"
 #include "CQuKFirstLaunchWindow.h"
 #include "CQuKWizardController.h"
-#include "EngineMutex.h"
 #include "Registry.h"
+#include "WizardPoll.h"
 #include "ui_CQuKFirstLaunchWindow.h"
 
+#include <QPointer>
 #include <QPushButton>
+
+#include <array>
+#include <memory>
 
 void CQuKMainController::installWizard()
 {
@@ -27,22 +31,33 @@ void CQuKMainController::installWizard()
             wizard = new CQuKWizardController(this);
         m_pTimer.stop();
         wizard->setBackController(this);
-        bool done = false, fromMain = false, demo = false;
-        {
-            EngineLock lock;
-            done = CEngineAPI::CheckWizardDone();
-            fromMain = CEngineAPI::GetWizardFromMain();
-            demo = CEngineAPI::CheckDemo();
-            if (!demo)
-                CEngineAPI::LoadStartValues();
-        }
-        if (!done || fromMain) {
-            wizard->hideWizardIntroBackButton();
-            wizard->hideOnlineDemoBackButton();
-        }
-        if (demo)
-            wizard->demoWindow();
-        else
-            wizard->wizardIntroductionWindow();
+        auto state = std::make_shared<std::array<bool, 3>>(); // wizard done, from main, demo
+        QPointer<CQuKWizardController> page(wizard);
+        // The start values clear the loudspeakers' records; the poll's tick makes them again. Both
+        // run on the EngineWorker before the first page shows, so no page action waits behind them.
+        engine(
+            [state] {
+                auto& [done, fromMain, demo] = *state;
+                done = CEngineAPI::CheckWizardDone();
+                fromMain = CEngineAPI::GetWizardFromMain();
+                demo = CEngineAPI::CheckDemo();
+                if (!demo) {
+                    CEngineAPI::LoadStartValues();
+                    KvtWizardPoll::TickCalls();
+                }
+            },
+            [state, page] {
+                if (!page)
+                    return;
+                const auto& [done, fromMain, demo] = *state;
+                if (!done || fromMain) {
+                    page->hideWizardIntroBackButton();
+                    page->hideOnlineDemoBackButton();
+                }
+                if (demo)
+                    page->demoWindow();
+                else
+                    page->wizardIntroductionWindow();
+            });
     });
 }

@@ -6,8 +6,10 @@
 //
 // Reported: the GUI thread's longest stall over the whole run (stall_ms; target at most 16 ms),
 // the run's time (run_ms), one poll tick's engine calls after discovery (tick_ms, on the calling
-// thread under EngineLock as the worker runs them; target at most 5 ms) and building the results
-// for the 123 loudspeakers on 12 cables (results_ms; within one frame).
+// thread under EngineLock as the worker runs them; target at most 5 ms), the first tick of a run,
+// which makes the records again after the start values cleared them and which the start runs on
+// the worker before the first page shows (first_tick_ms), and building
+// the results for the 123 loudspeakers on 12 cables (results_ms; within one frame).
 #include "AppFixture.h"
 #include "BenchSupport.h"
 #include "CEngineAPI.h"
@@ -106,6 +108,7 @@ void WizardRun(benchmark::State& state)
     StallWatch watch;
     double stallStart = 0, stallCables = 0, stallConnections = 0, runSum = 0, tickSum = 0, resultsSum = 0;
     int runs = 0, ticks = 0, builds = 0, rows = 0, pages = 0;
+    double rebuildTick = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SetTimeScale(0.1);
@@ -131,7 +134,6 @@ void WizardRun(benchmark::State& state)
         const auto started = steady_clock::now();
         main->runWizard();
         WaitUntil([] { return Wizard() != nullptr && Wizard()->currentWindow()->isVisible(); }, 60000);
-        // The start values cleared the records; the poll finds the loudspeakers again.
         WaitUntil(AllFound, 60000);
         stallStart = std::max(stallStart, watch.stopMs());
         watch.start();
@@ -183,6 +185,15 @@ void WizardRun(benchmark::State& state)
             tickSum += duration<double, std::milli>(steady_clock::now() - t0).count();
             ++ticks;
         }
+        {
+            // The first tick of a run, after the start values cleared the records: it makes
+            // them again for every loudspeaker (the start runs it before the first page).
+            EngineLock lock;
+            CEngineAPI::LoadStartValues();
+            const auto t0 = steady_clock::now();
+            KvtWizardPoll::TickCalls();
+            rebuildTick = duration<double, std::milli>(steady_clock::now() - t0).count();
+        }
         for (int i = 0; i < 20; ++i) {
             QStringList channels, loudspeakers;
             CQuKWizardResults model;
@@ -207,6 +218,7 @@ void WizardRun(benchmark::State& state)
     state.counters["stall_connections_ms"] = stallConnections;
     state.counters["run_ms"] = runs > 0 ? runSum / runs : 0;
     state.counters["tick_ms"] = ticks > 0 ? tickSum / ticks : 0;
+    state.counters["first_tick_ms"] = rebuildTick;
     state.counters["results_rows"] = rows;
     state.counters["connection_pages"] = pages;
     state.counters["results_ms"] = builds > 0 ? resultsSum / builds : 0;

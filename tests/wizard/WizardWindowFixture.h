@@ -91,15 +91,13 @@ protected:
         ASSERT_TRUE(start->isEnabled());
         start->click();
         ASSERT_TRUE(kvt_testing::WaitUntil([&] { return wizard() != nullptr && currentPage() != nullptr; }));
-        // The start values cleared the node records; the poll's first tick finds them again.
+        // The start values cleared the loudspeakers' records; they are made again before the
+        // first page shows, so no page action waits behind that.
         if (!demo) {
-            const int online = sim->LoudspeakerCount();
-            ASSERT_TRUE(kvt_testing::WaitUntil([&] {
-                EngineLock lock;
-                int two = 0, three = 0, subs = 0;
-                CEngineAPI::GetNumberOfNodes(two, three, subs);
-                return two + three + subs == online;
-            }));
+            EngineLock lock;
+            int two = 0, three = 0, subs = 0;
+            CEngineAPI::GetNumberOfNodes(two, three, subs);
+            ASSERT_EQ(two + three + subs, sim->LoudspeakerCount());
         }
     }
 
