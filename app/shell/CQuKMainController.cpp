@@ -156,6 +156,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
 
     setupFileMenu();
     installSetupReport();
+    installWizard();
     SetSharedMainController(this);
 
     // The remote-control application's signals on the session bus, "activateKVT" among them.
@@ -698,9 +699,10 @@ int CQuKMainController::getHelpPageNumber(const QWidget* window) const
     return 0;
 }
 
-void CQuKMainController::KVTHelp()
+void CQuKMainController::KVTHelp() { KVTHelpForWindow(mainWindow()); }
+
+void CQuKMainController::KVTHelpForWindow(QWidget* window)
 {
-    QWidget* window = mainWindow();
     auto alert = [this, window](const char* title, const char* message) {
         m_bPanelOpen = true;
         QPointer<CQuKMainController> self(this);

@@ -175,6 +175,12 @@ public:
     // The save or open panel up now, if any.
     QFileDialog* panel() const;
 
+    // ---- Setup wizard (CQuKMainControllerWizard.cpp) ----
+    // Sets the wizard's start for runWizard and enables New and the first-launch window's button.
+    void installWizard();
+    // The manual at the page of `window` (KVTHelp: the main window's page).
+    void KVTHelpForWindow(QWidget* window);
+
 signals:
     void saveAsFinished(bool saved);
     // An EQ file was written or read (true), or refused with an alert (false).

@@ -6,6 +6,7 @@
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
 #include "KVTTypes.h"
+#include "NameLimits.h"
 #include "ui_CQuKEditSubWooferController.h"
 
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -24,6 +26,20 @@ const QString kNone = QStringLiteral("-None");
 
 QString FromEngine(const char* text) { return QString::fromUtf8(text); }
 
+// EngineLock around a bus-touching call in the system window; the wizard's page action already
+// holds it for the whole action.
+class OptionalEngineLock {
+public:
+    explicit OptionalEngineLock(bool take)
+    {
+        if (take)
+            m_lock.emplace();
+    }
+
+private:
+    std::optional<EngineLock> m_lock;
+};
+
 } // namespace
 
 CQuKEditSubWooferController::CQuKEditSubWooferController(Mode mode, QWidget* parent)
@@ -33,20 +49,53 @@ CQuKEditSubWooferController::CQuKEditSubWooferController(Mode mode, QWidget* par
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("m_pEditInputWindow"));
+    m_ui->m_pCancelInputButton->setObjectName(QStringLiteral("m_pCancelInputButton"));
     m_ui->m_pNameOfSW->setValidator(new CQuKLenght20Text(m_ui->m_pNameOfSW));
     m_ui->m_pNameOfSW->setAccessibleName(qtTrId("EditInput_NameLabel"));
 
     for (int i = 0; i < kInputs; ++i) {
-        connect(subCombo(i), qOverload<int>(&QComboBox::activated), this, [this, i] { cableSel(i, true); });
-        connect(boxA(i), &QCheckBox::clicked, this, [this, i](bool on) { bassMan(i, false, on); });
-        connect(boxB(i), &QCheckBox::clicked, this, [this, i](bool on) { bassMan(i, true, on); });
+        connect(subCombo(i), qOverload<int>(&QComboBox::activated), this,
+                [this, i] { act([this, i] { cableSel(i, true); }); });
+        connect(boxA(i), &QCheckBox::clicked, this,
+                [this, i](bool on) { act([this, i, on] { bassMan(i, false, on); }); });
+        connect(boxB(i), &QCheckBox::clicked, this,
+                [this, i](bool on) { act([this, i, on] { bassMan(i, true, on); }); });
     }
-    connect(m_ui->m_pIsSlave, &QCheckBox::clicked, this, [this] { useAsSlave(true); });
-    connect(m_ui->m_pInputCom11, qOverload<int>(&QComboBox::activated), this, [this] { cableSel11(true); });
-    connect(m_ui->m_pSel1, &QCheckBox::clicked, this, [this] { reproduce1A(true); });
-    connect(m_ui->m_pSel1B, &QCheckBox::clicked, this, [this] { reproduce1B(true); });
-    connect(m_ui->m_pNameOfSW, &QLineEdit::returnPressed, this, &CQuKEditSubWooferController::textAction);
-    connect(m_ui->m_pTestToneButton, &QPushButton::clicked, this, &CQuKEditSubWooferController::testTone);
+    connect(m_ui->m_pIsSlave, &QCheckBox::clicked, this, [this] { act([this] { useAsSlave(true); }); });
+    connect(m_ui->m_pInputCom11, qOverload<int>(&QComboBox::activated), this,
+            [this] { act([this] { cableSel11(true); }); });
+    connect(m_ui->m_pSel1, &QCheckBox::clicked, this, [this] { act([this] { reproduce1A(true); }); });
+    connect(m_ui->m_pSel1B, &QCheckBox::clicked, this, [this] { act([this] { reproduce1B(true); }); });
+    connect(m_ui->m_pNameOfSW, &QLineEdit::returnPressed, this, [this] { act([this] { textAction(); }); });
+    connect(m_ui->m_pTestToneButton, &QPushButton::clicked, this, [this] { act([this] { testTone(); }); });
+
+    const bool wizardPage = wizard();
+    for (QPushButton* button : {m_ui->m_pConnectionHelp, m_ui->m_pConnectionBack, m_ui->m_pConnectionNext})
+        button->setVisible(wizardPage);
+    m_ui->m_pSaveInputButton->setVisible(!wizardPage);
+    if (wizardPage) {
+        setObjectName(QStringLiteral("m_pSubwooferConnection"));
+        m_ui->m_pSaveInputButton->setDefault(false);
+        m_ui->m_pConnectionNext->setDefault(true);
+        m_ui->m_pMainText1->setText(qtTrId("Wizard_Connection_MainText1"));
+        m_pSpeakerWindow = this;
+        m_pThisWindow = this;
+    }
+}
+
+void CQuKEditSubWooferController::act(const std::function<void()>& action)
+{
+    if (!wizard()) {
+        action();
+        return;
+    }
+    EngineLock lock;
+    action();
+}
+
+QPushButton* CQuKEditSubWooferController::wizardButton(const char* name) const
+{
+    return findChild<QPushButton*>(QLatin1String(name));
 }
 
 CQuKEditSubWooferController::~CQuKEditSubWooferController() = default;
@@ -59,6 +108,11 @@ void CQuKEditSubWooferController::setSysController(CQuKSystemController* control
 QPushButton* CQuKEditSubWooferController::saveButton() const { return m_ui->m_pSaveInputButton; }
 
 QPushButton* CQuKEditSubWooferController::cancelButton() const { return m_ui->m_pCancelInputButton; }
+
+QWidget* CQuKEditSubWooferController::titleWindow() const
+{
+    return wizard() && m_pSpeakerWindow ? m_pSpeakerWindow.data() : const_cast<CQuKEditSubWooferController*>(this);
+}
 
 QComboBox* CQuKEditSubWooferController::subCombo(int input) const
 {
@@ -104,19 +158,21 @@ void CQuKEditSubWooferController::addData()
     const bool monitor = !m_subwoofer && (CEngineAPI::TwoWayType() || CEngineAPI::ThreeWayType());
     for (QWidget* w : {static_cast<QWidget*>(m_ui->m_pBoxSub1), static_cast<QWidget*>(m_ui->m_pBoxSub2),
                        static_cast<QWidget*>(m_ui->m_pSubText), static_cast<QWidget*>(m_ui->m_pSubText1),
-                       static_cast<QWidget*>(m_ui->m_pDescSub), static_cast<QWidget*>(m_ui->m_pText1Sub),
                        static_cast<QWidget*>(m_ui->m_pIsSlave)})
         w->setVisible(m_subwoofer);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->m_pDescSub), static_cast<QWidget*>(m_ui->m_pText1Sub)})
+        w->setVisible(m_subwoofer && !wizard());
     for (QWidget* w : {static_cast<QWidget*>(m_ui->m_pBoxMain1), static_cast<QWidget*>(m_ui->m_pBoxMain2),
-                       static_cast<QWidget*>(m_ui->m_pMainText), static_cast<QWidget*>(m_ui->m_pMainText1),
-                       static_cast<QWidget*>(m_ui->m_pDescLoud), static_cast<QWidget*>(m_ui->m_pText1Loud)})
+                       static_cast<QWidget*>(m_ui->m_pMainText), static_cast<QWidget*>(m_ui->m_pMainText1)})
         w->setVisible(monitor);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->m_pDescLoud), static_cast<QWidget*>(m_ui->m_pText1Loud)})
+        w->setVisible(monitor && !wizard());
     if (m_subwoofer)
         AddSubwooferData();
     else if (monitor)
         AddMonitorData();
     adjustSize(); // the window fits the part it shows
-    EngineLock lock;
+    OptionalEngineLock lock(!wizard());
     CEngineAPI::MakeSound();
 }
 
@@ -148,13 +204,17 @@ void CQuKEditSubWooferController::refreshCombos()
     int kept[kInputs];
     for (int i = 0; i < kInputs; ++i)
         kept[i] = subCombo(i)->currentIndex();
+    const int keptMonitor = m_ui->m_pInputCom11->currentIndex();
     clear();
     for (int i = 0; i < kInputs; ++i) {
         const int index = kept[i] >= 0 ? kept[i] : CEngineAPI::GetSubCable(i);
         QSignalBlocker block(subCombo(i));
         subCombo(i)->setCurrentIndex(index < the_pArray.size() ? index : 0);
     }
-    if (!m_subwoofer) {
+    if (wizard()) {
+        QSignalBlocker block(m_ui->m_pInputCom11);
+        m_ui->m_pInputCom11->setCurrentIndex(keptMonitor >= 0 && keptMonitor < the_pArray.size() ? keptMonitor : 0);
+    } else if (!m_subwoofer) {
         const int cable = CEngineAPI::GetMonCable();
         QSignalBlocker block(m_ui->m_pInputCom11);
         m_ui->m_pInputCom11->setCurrentIndex(cable >= 0 && cable < the_pArray.size() ? cable : 0);
@@ -165,12 +225,12 @@ void CQuKEditSubWooferController::visibleItems(bool subwoofer)
 {
     const bool singleWire = CEngineAPI::CheckMode();
     if (subwoofer) {
-        setWindowTitle(QStringLiteral("Vartelo Kovanti - Subwoofer Connection"));
+        titleWindow()->setWindowTitle(QStringLiteral("Vartelo Kovanti - Subwoofer Connection"));
         for (int i = 0; i < kInputs; ++i)
             boxB(i)->setVisible(singleWire);
         m_ui->m_pIsSlave->setVisible(true);
     } else {
-        setWindowTitle(QStringLiteral("Vartelo Kovanti - Loudspeaker Connection"));
+        titleWindow()->setWindowTitle(QStringLiteral("Vartelo Kovanti - Loudspeaker Connection"));
         m_ui->m_pSel1->setVisible(singleWire);
         m_ui->m_pSel1B->setVisible(singleWire);
         m_ui->m_pEditInputDualModeChannelName->setVisible(!singleWire);
@@ -208,17 +268,18 @@ void CQuKEditSubWooferController::resetInputBoxes(int input)
 
 void CQuKEditSubWooferController::cableSel(int i, bool sender)
 {
-    if (!CEngineAPI::SubwooferType())
+    if (wizard() ? m_ui->m_pBoxSub1->isHidden() : !CEngineAPI::SubwooferType())
         return;
     const int n = std::max(subCombo(i)->currentIndex(), 0);
-    if (sender)
+    if (sender || wizard())
         CEngineAPI::SetInputEdited();
 
+    // The wizard has no undo: "-no cable-" clears the input in the engine even when only shown.
     auto noCable = [this, i, sender] {
         resetInputBoxes(i);
-        if (sender) {
+        if (sender || wizard()) {
             {
-                EngineLock lock;
+                OptionalEngineLock lock(!wizard());
                 CEngineAPI::ToggleSubwooferInput(true, false, i);
                 CEngineAPI::ToggleSubwooferInput(false, false, i);
             }
@@ -246,7 +307,7 @@ void CQuKEditSubWooferController::cableSel(int i, bool sender)
     char nameA[kChannelNameSlot] = "", nameB[kChannelNameSlot] = "";
     if (sender) {
         {
-            EngineLock lock;
+            OptionalEngineLock lock(!wizard());
             CEngineAPI::ToggleSubwooferInput(true, false, i);
             CEngineAPI::ToggleSubwooferInput(false, false, i);
         }
@@ -263,7 +324,7 @@ void CQuKEditSubWooferController::cableSel(int i, bool sender)
             return;
         }
         {
-            EngineLock lock;
+            OptionalEngineLock lock(!wizard());
             CEngineAPI::ToggleSubwooferInput(true, false, i);
             CEngineAPI::ToggleSubwooferInput(false, false, i);
         }
@@ -271,7 +332,7 @@ void CQuKEditSubWooferController::cableSel(int i, bool sender)
         CEngineAPI::SetCable(i, n);
         CEngineAPI::CheckInput1(useA, useB, typeA, typeB, nameA, nameB, n, i);
         {
-            EngineLock lock;
+            OptionalEngineLock lock(!wizard());
             CEngineAPI::ToggleSubwooferInput(true, true, i);
             CEngineAPI::ToggleSubwooferInput(false, true, i);
         }
@@ -295,7 +356,7 @@ void CQuKEditSubWooferController::cableSel(int i, bool sender)
 void CQuKEditSubWooferController::bassMan(int input, bool channelB, bool on)
 {
     {
-        EngineLock lock;
+        OptionalEngineLock lock(!wizard());
         CEngineAPI::ToggleSubwooferInput(!channelB, on, input);
     }
     clear();
@@ -311,7 +372,7 @@ void CQuKEditSubWooferController::useAsSlave(bool sender)
     (void)sender;
     const bool passThrough = m_ui->m_pIsSlave->isChecked();
     {
-        EngineLock lock;
+        OptionalEngineLock lock(!wizard());
         CEngineAPI::Set_Daisy(passThrough);
     }
     CEngineAPI::SetInputEdited();
@@ -336,13 +397,13 @@ void CQuKEditSubWooferController::AddMonitorData()
 
 void CQuKEditSubWooferController::cableSel11(bool sender)
 {
-    if (CEngineAPI::SubwooferType())
+    if (!wizard() && CEngineAPI::SubwooferType())
         return;
     const int n = std::max(m_ui->m_pInputCom11->currentIndex(), 0);
-    if (sender)
+    if (sender || wizard())
         CEngineAPI::SetInputEdited();
     if (n > 0) {
-        if (sender)
+        if (sender || wizard())
             CEngineAPI::SetMonCable(n);
         const bool singleWire = CEngineAPI::CheckMode();
         if (singleWire)
@@ -351,12 +412,13 @@ void CQuKEditSubWooferController::cableSel11(bool sender)
             addDualAnalogueData();
         if (m_ui->m_pSel1B->isHidden())
             m_ui->m_pSel1->setChecked(true);
-        refreshCombos();
+        if (!wizard())
+            refreshCombos();
         {
             QSignalBlocker block(m_ui->m_pInputCom11);
             m_ui->m_pInputCom11->setCurrentIndex(n);
         }
-        if (singleWire && sender) {
+        if (singleWire && (sender || wizard())) {
             reproduce1A(false);
             reproduce1B(false);
             refreshCombos();
@@ -376,9 +438,9 @@ void CQuKEditSubWooferController::cableSel11(bool sender)
         QSignalBlocker block(m_ui->m_pInputCom11);
         m_ui->m_pInputCom11->setCurrentIndex(0);
     }
-    if (sender) {
+    if (sender || wizard()) {
         CEngineAPI::ClearMainMonitorConnections();
-        EngineLock lock;
+        OptionalEngineLock lock(!wizard());
         CEngineAPI::SetMonChan(false, false);
     }
 }
@@ -407,7 +469,7 @@ void CQuKEditSubWooferController::addDualAnalogueData()
     CEngineAPI::GetChannelNames(a, b);
     a[sizeof a - 1] = '\0';
     m_ui->m_pEditInputDualModeChannelName->setText(FromEngine(a));
-    EngineLock lock;
+    OptionalEngineLock lock(!wizard());
     CEngineAPI::DefineMainDualAnalog();
 }
 
@@ -419,7 +481,7 @@ void CQuKEditSubWooferController::reproduce1A(bool sender)
         return;
     }
     CEngineAPI::SetInputEdited();
-    EngineLock lock;
+    OptionalEngineLock lock(!wizard());
     CEngineAPI::SetMonChan(m_ui->m_pSel1->isChecked(), m_ui->m_pSel1B->isChecked());
 }
 
@@ -427,7 +489,7 @@ void CQuKEditSubWooferController::reproduce1B(bool sender)
 {
     (void)sender;
     CEngineAPI::SetInputEdited();
-    EngineLock lock;
+    OptionalEngineLock lock(!wizard());
     CEngineAPI::SetMonChan(m_ui->m_pSel1->isChecked(), m_ui->m_pSel1B->isChecked());
 }
 
@@ -441,9 +503,28 @@ void CQuKEditSubWooferController::textAction()
     char copy[kNameSlot] = "";
     std::memcpy(copy, name.constData(), size_t(name.size()));
     if (CEngineAPI::ChangeNodeName(copy))
-        showAlert("NameIgnoredAlert", false, [this] { sheetDidEndLFE(); });
+        showAlert("NameIgnoredAlert", wizard(), [this] { sheetDidEndLFE(); });
     else
         TempName = m_pOldName = m_ui->m_pNameOfSW->text();
+}
+
+bool CQuKEditSubWooferController::changeSubWooferName()
+{
+    const QString text = m_ui->m_pNameOfSW->text();
+    const QByteArray name = text.toUtf8();
+    // An empty field and the name as loaded are no rename (loudspeakers of one model may share
+    // the name they came with).
+    if (name.isEmpty() || text == TempName)
+        return false;
+    // The field refuses a longer name; one given otherwise is never cut into another name.
+    if (!KvtNameFits(text, kConnectionNameLimit))
+        return true;
+    char copy[kNameSlot] = "";
+    std::memcpy(copy, name.constData(), size_t(name.size()));
+    if (CEngineAPI::ChangeNodeName(copy))
+        return true;
+    TempName = m_pOldName = text;
+    return false;
 }
 
 bool CQuKEditSubWooferController::getNameComparision() const { return m_ui->m_pNameOfSW->text() == TempName; }
@@ -466,13 +547,23 @@ void CQuKEditSubWooferController::doTextEditedAction()
 
 void CQuKEditSubWooferController::testTone()
 {
+    if (wizard()) {
+        if (!CEngineAPI::CheckDemo())
+            CEngineAPI::MakeSound();
+        return;
+    }
     EngineLock lock;
     CEngineAPI::MakeSound();
 }
 
 void CQuKEditSubWooferController::showAlert(const char* key, bool critical, std::function<void()> then)
 {
-    QMessageBox* box = ShowAlertSheet(this, {"Warning_String", key, "OK_String"}, [then](int) { then(); });
+    QWidget* window = wizard() && m_pThisWindow ? m_pThisWindow.data() : this;
+    // The wizard's sheets have no follow-up.
+    std::function<void(int)> done;
+    if (!wizard())
+        done = [then](int) { then(); };
+    QMessageBox* box = ShowAlertSheet(window, {"Warning_String", key, "OK_String"}, std::move(done));
     if (box)
         box->setIcon(critical ? QMessageBox::Critical : QMessageBox::Information);
 }

@@ -8,8 +8,10 @@
 // under EngineMutex; the editor keeps no loudspeaker state but the serial text, which the status
 // thread may ask for (getSerialString) and which is therefore kept under a lock of its own.
 //
-// The editor has a mode, so the setup wizard's connection page can be another mode of this same
-// class. Today's one mode is the system setup window's input-settings window.
+// The editor has two modes: the system setup window's input-settings window, and the setup
+// wizard's connection page. The wizard's page takes EngineLock once around each whole action
+// (never across a sheet), shows its sheets on itself with no follow-up, and has no undo: a
+// cable set to "-no cable-" is cleared in the engine at once.
 #pragma once
 
 #include "ControllerWindow.h"
@@ -38,6 +40,7 @@ class CQuKEditSubWooferController : public KvtControllerWindow {
 public:
     enum class Mode {
         SystemSetup, // the system setup window's input settings (save and cancel are the window's)
+        Wizard, // the setup wizard's connection page (Back, Next and Cancel are the wizard's)
     };
 
     explicit CQuKEditSubWooferController(Mode mode = Mode::SystemSetup, QWidget* parent = nullptr);
@@ -65,6 +68,17 @@ public:
     // The combo boxes' items: "-no cable-", then each cable as the engine writes it.
     const QStringList& comboItems() const { return the_pArray; }
 
+    // ---- The wizard's connection page ----
+    // The window that takes the title and the one that carries the sheets (both this page).
+    void setSpeakerWindow(QWidget* window) { m_pSpeakerWindow = window; }
+    void setThisWindow(QWidget* window) { m_pThisWindow = window; }
+    // The wizard's rename on Next and Back: false with an empty field; true when another
+    // loudspeaker has the name (nothing renamed); an accepted name is stored. The caller holds
+    // EngineLock.
+    bool changeSubWooferName();
+    // The page's Help, Cancel, Back and Next buttons (hidden in the system window).
+    QPushButton* wizardButton(const char* name) const;
+
 private:
     // The actions of the controls; `sender` false means: show the stored state.
     void cableSel(int input, bool sender);
@@ -88,7 +102,11 @@ private:
     void sheetDidEndLFE();
     void sheetDidEndSameName();
     void setSerialString(const QString& serial);
+    bool wizard() const { return m_mode == Mode::Wizard; }
+    // Runs a control's action: in the wizard under one EngineLock for the whole action.
+    void act(const std::function<void()>& action);
 
+    QWidget* titleWindow() const;
     QComboBox* subCombo(int input) const;
     QCheckBox* boxA(int input) const;
     QCheckBox* boxB(int input) const;
@@ -96,6 +114,8 @@ private:
     Mode m_mode;
     std::unique_ptr<Ui::CQuKEditSubWooferController> m_ui;
     QPointer<CQuKSystemController> m_pSystemController;
+    QPointer<QWidget> m_pSpeakerWindow;
+    QPointer<QWidget> m_pThisWindow;
     QStringList the_pArray;
     QString TempName; // the name addData loaded
     QString m_pOldName;

@@ -1170,5 +1170,205 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Report_Text_Name</source>
         <translation>Report text</translation>
     </message>
+    <message id="Wizard_CableList_Heading">
+        <source>Wizard_CableList_Heading</source>
+        <translation>List of cables</translation>
+    </message>
+    <message id="Wizard_CableList_Text">
+        <source>Wizard_CableList_Text</source>
+        <translation>These are the cables of the new setup. Select one and press Delete to remove it; Back returns to the last cable.</translation>
+    </message>
+    <message id="Wizard_CableList_Table">
+        <source>Wizard_CableList_Table</source>
+        <translation>Audio cables</translation>
+    </message>
+    <message id="Wizard_CableList_Delete">
+        <source>Wizard_CableList_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="Wizard_Back">
+        <source>Wizard_Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="Wizard_Cable_Heading">
+        <source>Wizard_Cable_Heading</source>
+        <translation>Audio cables</translation>
+    </message>
+    <message id="Wizard_Cable_Text">
+        <source>Wizard_Cable_Text</source>
+        <translation>Name each channel of the cable and say what it carries. Add makes the next cable; Next shows the list of all cables.</translation>
+    </message>
+    <message id="Wizard_Cable_ALabel">
+        <source>Wizard_Cable_ALabel</source>
+        <translation>Channel A:</translation>
+    </message>
+    <message id="Wizard_Cable_AName">
+        <source>Wizard_Cable_AName</source>
+        <translation>Name of channel A</translation>
+    </message>
+    <message id="Wizard_Cable_BLabel">
+        <source>Wizard_Cable_BLabel</source>
+        <translation>Channel B:</translation>
+    </message>
+    <message id="Wizard_Cable_BName">
+        <source>Wizard_Cable_BName</source>
+        <translation>Name of channel B</translation>
+    </message>
+    <message id="Wizard_Cable_AType">
+        <source>Wizard_Cable_AType</source>
+        <translation>Type of channel A</translation>
+    </message>
+    <message id="Wizard_Cable_Normal">
+        <source>Wizard_Cable_Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message id="Wizard_Cable_Lfe">
+        <source>Wizard_Cable_Lfe</source>
+        <translation>LFE</translation>
+    </message>
+    <message id="Wizard_Cable_Unused">
+        <source>Wizard_Cable_Unused</source>
+        <translation>Not in use</translation>
+    </message>
+    <message id="Wizard_Cable_BType">
+        <source>Wizard_Cable_BType</source>
+        <translation>Type of channel B</translation>
+    </message>
+    <message id="Wizard_Cable_OneLabel">
+        <source>Wizard_Cable_OneLabel</source>
+        <translation>Channel:</translation>
+    </message>
+    <message id="Wizard_Cable_OneName">
+        <source>Wizard_Cable_OneName</source>
+        <translation>Name of the channel</translation>
+    </message>
+    <message id="Wizard_Cable_OneType">
+        <source>Wizard_Cable_OneType</source>
+        <translation>Type of the channel</translation>
+    </message>
+    <message id="Wizard_Cable_Add">
+        <source>Wizard_Cable_Add</source>
+        <translation>Add Cable</translation>
+    </message>
+    <message id="Wizard_Demo_Heading">
+        <source>Wizard_Demo_Heading</source>
+        <translation>Simulated loudspeakers</translation>
+    </message>
+    <message id="Wizard_Demo_Text">
+        <source>Wizard_Demo_Text</source>
+        <translation>No interface is connected, so KVT works in demo mode. Say how many loudspeakers the setup is for: the wizard simulates them. The bus holds at most 123 in all.</translation>
+    </message>
+    <message id="Wizard_Demo_Monitors">
+        <source>Wizard_Demo_Monitors</source>
+        <translation>Monitors:</translation>
+    </message>
+    <message id="Wizard_Demo_Monitors_Name">
+        <source>Wizard_Demo_Monitors_Name</source>
+        <translation>Number of monitors</translation>
+    </message>
+    <message id="Wizard_Demo_Woofers">
+        <source>Wizard_Demo_Woofers</source>
+        <translation>Subwoofers:</translation>
+    </message>
+    <message id="Wizard_Demo_Woofers_Name">
+        <source>Wizard_Demo_Woofers_Name</source>
+        <translation>Number of subwoofers</translation>
+    </message>
+    <message id="Wizard_Digital_Heading">
+        <source>Wizard_Digital_Heading</source>
+        <translation>Digital mode</translation>
+    </message>
+    <message id="Wizard_Digital_Text">
+        <source>Wizard_Digital_Text</source>
+        <translation>How many channels does each digital cable carry?</translation>
+    </message>
+    <message id="Wizard_Digital_Box">
+        <source>Wizard_Digital_Box</source>
+        <translation>Channels per cable</translation>
+    </message>
+    <message id="Wizard_Digital_Two">
+        <source>Wizard_Digital_Two</source>
+        <translation>Two channels (A and B) per cable</translation>
+    </message>
+    <message id="Wizard_Digital_One">
+        <source>Wizard_Digital_One</source>
+        <translation>One channel per cable</translation>
+    </message>
+    <message id="Wizard_Intro_Heading">
+        <source>Wizard_Intro_Heading</source>
+        <translation>Make a new setup</translation>
+    </message>
+    <message id="Wizard_Intro_Text">
+        <source>Wizard_Intro_Text</source>
+        <translation>The setup wizard builds a setup from the loudspeakers found on the network. The manual wizard asks for each audio cable and each loudspeaker in turn. The rapid wizard builds one of the usual layouts from loudspeakers you mark.</translation>
+    </message>
+    <message id="Wizard_Intro_Manual">
+        <source>Wizard_Intro_Manual</source>
+        <translation>Manual Wizard…</translation>
+    </message>
+    <message id="Wizard_Intro_Rapid">
+        <source>Wizard_Intro_Rapid</source>
+        <translation>Rapid Wizard…</translation>
+    </message>
+    <message id="Wizard_Results_Heading">
+        <source>Wizard_Results_Heading</source>
+        <translation>Channels and loudspeakers</translation>
+    </message>
+    <message id="Wizard_Results_Text">
+        <source>Wizard_Results_Text</source>
+        <translation>Each channel with the loudspeakers that play it. Back returns to the last loudspeaker to change its connection.</translation>
+    </message>
+    <message id="Wizard_Results_Table">
+        <source>Wizard_Results_Table</source>
+        <translation>Channels and their loudspeakers</translation>
+    </message>
+    <message id="Wizard_Signal_Heading">
+        <source>Wizard_Signal_Heading</source>
+        <translation>Signal type</translation>
+    </message>
+    <message id="Wizard_Signal_Text">
+        <source>Wizard_Signal_Text</source>
+        <translation>How does the signal reach the loudspeakers?</translation>
+    </message>
+    <message id="Wizard_Signal_Box">
+        <source>Wizard_Signal_Box</source>
+        <translation>Signal</translation>
+    </message>
+    <message id="Wizard_Signal_Digital">
+        <source>Wizard_Signal_Digital</source>
+        <translation>Digital (AES/EBU)</translation>
+    </message>
+    <message id="Wizard_Signal_Analog">
+        <source>Wizard_Signal_Analog</source>
+        <translation>Analog</translation>
+    </message>
+    <message id="Alert_String">
+        <source>Alert_String</source>
+        <translation>Alert</translation>
+    </message>
+    <message id="AnalogInputWarning">
+        <source>AnalogInputWarning</source>
+        <translation>An analog setup cannot take subwoofers, and a subwoofer is online. Choose digital, or take the subwoofer off the network first.</translation>
+    </message>
+    <message id="ConnectedButNotLFE">
+        <source>ConnectedButNotLFE</source>
+        <translation>A subwoofer takes this cable on an input that cannot play an LFE channel. The type is kept; connect that subwoofer to input 4 on its connection page.</translation>
+    </message>
+    <message id="Wizard_Connection_MainText1">
+        <source>Wizard_Connection_MainText1</source>
+        <translation>The changes reach the loudspeaker at once. Back and Next step to the other loudspeakers.</translation>
+    </message>
+    <message id="Wizard_CableList_Column">
+        <source>Wizard_CableList_Column</source>
+        <translation>Cable</translation>
+    </message>
+    <message id="Wizard_Results_Channel">
+        <source>Wizard_Results_Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message id="Wizard_Results_Loudspeaker">
+        <source>Wizard_Results_Loudspeaker</source>
+        <translation>Loudspeaker</translation>
+    </message>
 </context>
 </TS>

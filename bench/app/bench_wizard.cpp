@@ -1,0 +1,245 @@
+// The setup wizard with 123 loudspeakers on the simulated network (the real engine), started as
+// the first-launch window's button starts it: the introduction, digital two channels per cable,
+// 12 cables, then each loudspeaker's connection page in turn (a monitor on the cables' channels
+// in turn, a subwoofer on one cable), up to the results page. The poll runs on its 0.5 s period
+// shortened tenfold, so the identification tone each page plays ends within 150 ms.
+//
+// Reported: the GUI thread's longest stall over the whole run (stall_ms; target at most 16 ms),
+// the run's time (run_ms), one poll tick's engine calls after discovery (tick_ms, on the calling
+// thread under EngineLock as the worker runs them; target at most 5 ms), the first tick of a run,
+// which makes the records again after the start values cleared them and which the start runs on
+// the worker before the first page shows (first_tick_ms), and building
+// the results for the 123 loudspeakers on 12 cables (results_ms; within one frame).
+#include "AppFixture.h"
+#include "BenchSupport.h"
+#include "CEngineAPI.h"
+#include "CQuKEditSubWooferController.h"
+#include "CQuKMainController.h"
+#include "CQuKWizardController.h"
+#include "CQuKWizardResults.h"
+#include "DialogAnswerer.h"
+#include "EngineMutex.h"
+#include "EngineWorker.h"
+#include "GuiInboxNotifier.h"
+#include "Registry.h"
+#include "SimNetHarness.h"
+#include "TimeScale.h"
+#include "Translations.h"
+#include "WizardPoll.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono;
+
+namespace {
+
+using kvt_testing::StallWatch;
+using kvt_testing::WaitUntil;
+using Page = CQuKWizardController::Page;
+
+constexpr int kLoudspeakers = 123;
+constexpr int kCables = 12;
+
+CQuKWizardController* Wizard() { return qobject_cast<CQuKWizardController*>(GetSharedWizardController()); }
+
+template <class T>
+T* Child(const char* name)
+{
+    return Wizard()->currentWindow()->findChild<T*>(QLatin1String(name));
+}
+
+bool Click(const char* name)
+{
+    auto* button = Child<QPushButton>(name);
+    if (button == nullptr || !button->isEnabled())
+        return false;
+    button->click();
+    QApplication::processEvents();
+    return true;
+}
+
+void Choose(const char* combo, int index)
+{
+    auto* box = Child<QComboBox>(combo);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    QApplication::processEvents();
+}
+
+// Asks the engine on the EngineWorker, so the GUI thread never waits for a poll tick here.
+bool AskEngine(const std::function<bool()>& question)
+{
+    auto answer = std::make_shared<std::atomic<int>>(-1);
+    EngineWorker::instance().post([answer, question] { answer->store(question() ? 1 : 0); });
+    WaitUntil([&] { return answer->load() >= 0; }, 60000);
+    return answer->load() == 1;
+}
+
+bool ToneEnded()
+{
+    return AskEngine([] { return !CEngineAPI::IdToneON(); });
+}
+
+bool AllFound()
+{
+    return AskEngine([] {
+        int two = 0, three = 0, subs = 0;
+        CEngineAPI::GetNumberOfNodes(two, three, subs);
+        return two + three + subs == kLoudspeakers;
+    });
+}
+
+void WizardRun(benchmark::State& state)
+{
+    StallWatch watch;
+    double stallStart = 0, stallCables = 0, stallConnections = 0, runSum = 0, tickSum = 0, resultsSum = 0;
+    int runs = 0, ticks = 0, builds = 0, rows = 0, pages = 0;
+    double rebuildTick = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetTimeScale(0.1);
+        kvt_testing::ResetAppTestHome();
+        BindEngineTable(kvt_testing::RealEngineTable());
+        simnet::SimNetHarness sim;
+        if (!sim.loaded()) {
+            state.SkipWithError(sim.error().c_str());
+            return;
+        }
+        kvt_testing::AddMixedNetwork(sim, kLoudspeakers, 30000);
+        kvt_testing::StartEngineAsTheLaunchDoes();
+        {
+            EngineLock lock;
+            CEngineAPI::StartNewWizard();
+        }
+        CQuKMainController::SetExitHandler([](int) {});
+        auto main = std::make_unique<CQuKMainController>();
+        DialogAnswerer answers;
+        state.ResumeTiming();
+
+        watch.start();
+        const auto started = steady_clock::now();
+        main->runWizard();
+        WaitUntil([] { return Wizard() != nullptr && Wizard()->currentWindow()->isVisible(); }, 60000);
+        WaitUntil(AllFound, 60000);
+        stallStart = std::max(stallStart, watch.stopMs());
+        watch.start();
+        Click("m_pManualButton");
+        Child<QRadioButton>("m_pDigitalRadio")->click();
+        Click("m_pNextButton");
+        Child<QRadioButton>("m_pTwoChannelRadio")->click();
+        Click("m_pNextButton");
+        for (int c = 1; c < kCables; ++c)
+            Click("m_pAddButton");
+        Click("m_pNextButton"); // the list of cables
+        stallCables = std::max(stallCables, watch.stopMs());
+        watch.start();
+        Click("m_pNextButton"); // the first connection page
+        int monitor = 0, sub = 0;
+        while (Wizard()->page() == Page::Connection) {
+            if (Child<QComboBox>("m_pInputCom11")->isVisible()) {
+                // Channel A or B of the cables in turn.
+                Choose("m_pInputCom11", (monitor / 2) % kCables + 1);
+                auto* box = Child<QCheckBox>(monitor % 2 == 0 ? "m_pSel1" : "m_pSel1B");
+                if (!box->isChecked()) {
+                    box->click();
+                    QApplication::processEvents();
+                }
+                ++monitor;
+            } else
+                Choose("m_InputCom1", sub++ % kCables + 1);
+            WaitUntil(ToneEnded, 10000);
+            Click("m_pConnectionNext");
+        }
+        const bool reached = Wizard()->page() == Page::Results;
+        pages = monitor + sub;
+        runSum += duration<double, std::milli>(steady_clock::now() - started).count();
+        stallConnections = std::max(stallConnections, watch.stopMs());
+        ++runs;
+
+        state.PauseTiming();
+        if (!reached) {
+            state.SkipWithError("the run did not reach the results page");
+            return;
+        }
+        // One poll tick after discovery, and building the results, each timed alone.
+        Wizard()->invalidateTimer();
+        EngineWorker::instance().waitIdle(seconds(5));
+        for (int i = 0; i < 20; ++i) {
+            EngineLock lock;
+            const auto t0 = steady_clock::now();
+            KvtWizardPoll::TickCalls();
+            tickSum += duration<double, std::milli>(steady_clock::now() - t0).count();
+            ++ticks;
+        }
+        {
+            // The first tick of a run, after the start values cleared the records: it makes
+            // them again for every loudspeaker (the start runs it before the first page).
+            EngineLock lock;
+            CEngineAPI::LoadStartValues();
+            const auto t0 = steady_clock::now();
+            KvtWizardPoll::TickCalls();
+            rebuildTick = duration<double, std::milli>(steady_clock::now() - t0).count();
+        }
+        for (int i = 0; i < 20; ++i) {
+            QStringList channels, loudspeakers;
+            CQuKWizardResults model;
+            const auto t0 = steady_clock::now();
+            {
+                EngineLock lock;
+                KvtBuildWizardResults(channels, loudspeakers);
+            }
+            model.valuesForChannel(channels, loudspeakers);
+            rows = model.rowCount();
+            resultsSum += duration<double, std::milli>(steady_clock::now() - t0).count();
+            ++builds;
+        }
+        main.reset();
+        EngineWorker::instance().stop(seconds(5));
+        CQuKMainController::SetExitHandler({});
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = std::max({stallStart, stallCables, stallConnections});
+    state.counters["stall_start_ms"] = stallStart;
+    state.counters["stall_cables_ms"] = stallCables;
+    state.counters["stall_connections_ms"] = stallConnections;
+    state.counters["run_ms"] = runs > 0 ? runSum / runs : 0;
+    state.counters["tick_ms"] = ticks > 0 ? tickSum / ticks : 0;
+    state.counters["first_tick_ms"] = rebuildTick;
+    state.counters["results_rows"] = rows;
+    state.counters["connection_pages"] = pages;
+    state.counters["results_ms"] = builds > 0 ? resultsSum / builds : 0;
+}
+
+BENCHMARK(WizardRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!kvt_testing::PrepareAppTestProcess())
+        return 1;
+    QApplication app(argc, argv);
+    GuiInboxNotifier inbox;
+    InstallTranslations();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kvt_testing::EndAppTestProcess();
+    return 0;
+}
