@@ -487,6 +487,14 @@ public:
     // Whether a group chosen in the outline or the group table becomes the engine's active group.
     bool changeActive() const { return m_bChangeActive; }
     void setChangeActive(bool on) { m_bChangeActive = on; }
+
+    // ---- Room-response window (app/calibration, CQuKSystemControllerRoomResponse.cpp) ----------
+    // Its controller (a CQuKRealResponseController, a child of this one), made on first use; the
+    // help of its window is asked of it.
+    KvtWindowController* realResponseController();
+
+private:
+    KvtWindowController* mIREController = nullptr;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

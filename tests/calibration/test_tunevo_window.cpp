@@ -114,7 +114,7 @@ TEST_F(TunevoWindowTest, OnePassMeasuresSubwooferThenMonitorsAndWritesTheDescrip
     EXPECT_EQ(ui(c)->mSoundCardName->text(), "default");
     EXPECT_FALSE(ui(c)->mCalculateButton->isEnabled());
     EXPECT_FALSE(ui(c)->mFinishButton->isEnabled());
-    EXPECT_FALSE(ui(c)->mCancelButton->isEnabled());
+    EXPECT_TRUE(ui(c)->mCancelButton->isEnabled()) << "the calibration can be ended at any time";
 
     // The subwoofer 14 dB too quiet, then right; the first monitor right at -20 again; the second
     // too loud (its level 6 dB down), then right.
@@ -161,7 +161,7 @@ TEST_F(TunevoWindowTest, OnePassMeasuresSubwooferThenMonitorsAndWritesTheDescrip
     EXPECT_TRUE(c->logText().endsWith(qtTrId("Loudspeakers measured") + "\n" + qtTrId("Press Calculate") + "\n"))
         << c->logText().toStdString();
     EXPECT_EQ(ui(c)->mLoudspeakerList->rowCount(), 3);
-    EXPECT_FALSE(ui(c)->mCalculateButton->isEnabled()) << "the calculation is not part of this window yet";
+    EXPECT_TRUE(ui(c)->mCalculateButton->isEnabled()) << "the measured loudspeakers can be calculated";
     GrabWindow(c->window(), "Tunevo_measurement");
     QTest::mouseClick(ui(c)->mPointMulti, Qt::LeftButton);
     EXPECT_TRUE(ui(c)->mMultiPoint1->isVisible());
