@@ -128,8 +128,6 @@ void CQuKTunevoController::buttonCalculateClick()
     mCurrentSerial.clear();
     readTunevoFile();
     ui->mTabView->setCurrentIndex(1);
-    runMaroviApplication();
-    appendLog(qtTrId("Optimizing Acoustical Settings..."));
     ui->mCalculateButton->setEnabled(false);
     ui->mCalculatePlacement->setEnabled(false);
     ui->mSubwooferCancelModeEq->setEnabled(false);
@@ -138,6 +136,9 @@ void CQuKTunevoController::buttonCalculateClick()
     ui->mPointMulti->setEnabled(false);
     ui->mFinishButton->setEnabled(false);
     setPositionButtonsEnabled(false);
+    appendLog(qtTrId("Optimizing Acoustical Settings..."));
+    // Last: a component that cannot start ends the run at once.
+    runMaroviApplication();
 }
 
 void CQuKTunevoController::runMaroviApplication()
