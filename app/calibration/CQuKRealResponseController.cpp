@@ -40,7 +40,8 @@ CQuKRealResponseController::CQuKRealResponseController(QObject* parent)
     connect(ui->mSpan70, &QRadioButton::clicked, this, &CQuKRealResponseController::changeInGainScale);
     connect(ui->mCloseButton, &QPushButton::clicked, this, &CQuKRealResponseController::closeButtonClicked);
     connect(ui->mHelpButton, &QPushButton::clicked, this, &CQuKRealResponseController::KVTHelp);
-    connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &CQuKRealResponseController::closeButtonClicked);
+    connect(m_window.get(), &KvtControllerWindow::closeRequested, this,
+            &CQuKRealResponseController::closeButtonClicked);
 }
 
 CQuKRealResponseController::~CQuKRealResponseController() { m_refresh.stop(); }
@@ -80,8 +81,9 @@ void CQuKRealResponseController::setTheGainLevel(float level) { view()->setTheGa
 void CQuKRealResponseController::changeInGainScale()
 {
     Ui::CQuKRealResponseWindow* ui = m_window->ui();
-    view()->setTheGainPoints(ui->mSpan70->isChecked(), {ui->mGainPoint0, ui->mGainPoint1, ui->mGainPoint2, ui->mGainPoint3,
-                                                        ui->mGainPoint4, ui->mGainPoint5, ui->mGainPoint6, ui->mGainPoint7});
+    view()->setTheGainPoints(ui->mSpan70->isChecked(),
+                             {ui->mGainPoint0, ui->mGainPoint1, ui->mGainPoint2, ui->mGainPoint3, ui->mGainPoint4,
+                              ui->mGainPoint5, ui->mGainPoint6, ui->mGainPoint7});
 }
 
 void CQuKRealResponseController::closeButtonClicked()

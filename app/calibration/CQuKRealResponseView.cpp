@@ -41,6 +41,11 @@ CQuKRealResponseView::CQuKRealResponseView(QWidget* parent)
     setAccessibleName(QStringLiteral("Room response curves"));
 }
 
+void CQuKRealResponseView::setIREditorWindowController(CQuKRealResponseController* controller)
+{
+    mController = controller;
+}
+
 void CQuKRealResponseView::setTheGainLevel(float level)
 {
     {
@@ -101,6 +106,15 @@ void CQuKRealResponseView::setFilterResponse(std::vector<float> filter, bool sub
     update();
 }
 
+void CQuKRealResponseView::setResponseFile(ResponseFile file)
+{
+    m_file = std::move(file);
+    No_Data = false;
+    m_smoothing = mController ? mController->isThirdOctaveSmoothingEnabled() : m_smoothing;
+    prepareMeasured();
+    update();
+}
+
 void CQuKRealResponseView::loadNewData()
 {
     if (Serial != 0)
@@ -157,7 +171,8 @@ void CQuKRealResponseView::loadTheDataWithUniqID(int uniqueId)
                 self->m_red.len = 0;
                 QWidget* window = self->mController ? self->mController->window() : self->window();
                 QMessageBox* box = ShowAlertSheet(window, {"Information_String", "Cannot_Open_File", "OK_String"});
-                box->setInformativeText(qtTrId("Cannot_Open_File") + QStringLiteral(" (%1)").arg(QString::fromStdString(result->path)));
+                box->setInformativeText(qtTrId("Cannot_Open_File") +
+                                        QStringLiteral(" (%1)").arg(QString::fromStdString(result->path)));
             } else {
                 self->No_Data = false;
                 self->m_file = std::move(result->file);

@@ -27,7 +27,7 @@ class CQuKRealResponseView : public QWidget {
 public:
     explicit CQuKRealResponseView(QWidget* parent = nullptr);
 
-    void setIREditorWindowController(CQuKRealResponseController* controller) { mController = controller; }
+    void setIREditorWindowController(CQuKRealResponseController* controller);
     // The live gain level of the acoustic editor, added to the corrected curve.
     void setTheGainLevel(float level);
     float gainLevel() const;
@@ -53,8 +53,9 @@ public:
     const calibration::Curve& measuredCurve() const { return m_red; }
     calibration::ResponseGeometry geometry() const;
     bool subwoofer() const { return m_subwoofer; }
-    // Tests and benches: the filter curve as the engine would give it.
+    // Benches: the filter curve as the engine would give it, and a response as read from a file.
     void setFilterResponse(std::vector<float> filter, bool subwoofer);
+    void setResponseFile(calibration::ResponseFile file);
 
     QSize sizeHint() const override { return {500, 211}; }
     QSize minimumSizeHint() const override { return {300, 140}; }

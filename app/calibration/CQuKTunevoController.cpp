@@ -632,8 +632,8 @@ void CQuKTunevoController::stopTunevo(PassEnd how)
     updatePrimaryButton();
     setPositionButtonsEnabled(rowMulti() && mState[1] && ui->mPrimaryButtonCap->isVisible());
     // A measured primary position can be calculated.
-    const bool measured = ui->mPrimaryButtonCap->isVisible() && mState[rowMulti() ? 1 : 0] &&
-        !m_pass->measuredLoudspeakers().empty();
+    const bool measured =
+        ui->mPrimaryButtonCap->isVisible() && mState[rowMulti() ? 1 : 0] && !m_pass->measuredLoudspeakers().empty();
     ui->mCalculateButton->setEnabled(measured && !mMarovi);
     ui->mFinishButton->setEnabled(!mMarovi);
     emit passEnded(static_cast<int>(how));

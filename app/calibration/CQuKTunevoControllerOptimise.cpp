@@ -13,8 +13,8 @@
 #include "CQuKTunevoGraphView.h"
 #include "CQuKTunevoWindow.h"
 #include "CQuRecorder.h"
-#include "CalibrationPoll.h"
 #include "CalibrationPaths.h"
+#include "CalibrationPoll.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
 #include "Registry.h"
@@ -65,8 +65,7 @@ std::vector<std::string> PlotNodes(const fs::path& file)
         return serials;
     std::string word;
     auto take = [&] {
-        if (!word.empty() && IsDigits(word) && word.size() <= 19 &&
-            static_cast<int>(serials.size()) < kCopiedSerials)
+        if (!word.empty() && IsDigits(word) && word.size() <= 19 && static_cast<int>(serials.size()) < kCopiedSerials)
             serials.push_back(word);
         word.clear();
     };
@@ -87,9 +86,9 @@ void CopyCalibrationResults(const fs::path& support, const fs::path& setupFolder
             CopyResult(support / (serial + extension), setupFolder / (serial + extension));
     }
     const std::string levels = setupName + "_tunevo_levels.txt";
-    for (const std::string& name : {std::string(kMaroviFile), std::string(kSyncRecording),
-                                    std::string(kSystemLoopbackFile), levels, std::string(kLoopbackFile),
-                                    std::string(kLastMicFile), std::string(kSoundcardLFFile)})
+    for (const std::string& name :
+         {std::string(kMaroviFile), std::string(kSyncRecording), std::string(kSystemLoopbackFile), levels,
+          std::string(kLoopbackFile), std::string(kLastMicFile), std::string(kSoundcardLFFile)})
         CopyResult(support / name, setupFolder / name);
 }
 
@@ -105,7 +104,8 @@ void CQuKTunevoController::setStageTimings(int intervalMs, int graceMs)
     if (m_stage && m_stage->isPolling())
         return;
     m_stage = std::make_unique<KvtOptimisationStage>(folder, nullptr, intervalMs, graceMs);
-    connect(m_stage.get(), &KvtOptimisationStage::cycle, this, [this] { m_window->ui()->mProgressBar->setRange(0, 0); });
+    connect(m_stage.get(), &KvtOptimisationStage::cycle, this,
+            [this] { m_window->ui()->mProgressBar->setRange(0, 0); });
     connect(m_stage.get(), &KvtOptimisationStage::running, this, [this] {
         if (mMarovi)
             readTunevoFile();
@@ -344,35 +344,36 @@ void CQuKTunevoController::saveAndEnd(bool takeResults)
         auto backup = std::make_shared<std::string>();
         auto backupOk = std::make_shared<bool>(true);
         const std::string name = setupName.toStdString();
-        system->saveFileWith({},
-                             [folder, name, backup, backupOk] {
-                                 char saved[304] = "";
-                                 CEngineAPI::SetKVTOpenedFile(saved);
-                                 saved[sizeof saved - 1] = '\0';
-                                 if (!folder || !IsUsableFileName(name + ".bak") || saved[0] == '\0')
-                                     return;
-                                 *backup = (*folder / (name + ".bak")).string();
-                                 *backupOk = KvtSafePutFileInPlace(saved, *backup);
-                             },
-                             [self, backup, backupOk](bool saved) {
-                                 if (!self)
-                                     return;
-                                 if (!saved) {
-                                     // The save's own error sheet is up; the window stays.
-                                     self->m_finishing = false;
-                                     self->mLoudSpeakerlostShouldNotCome = false;
-                                     emit self->finishFailed();
-                                     return;
-                                 }
-                                 if (!*backupOk) {
-                                     self->finishAlert("TunevoBackupFailed", QString::fromStdString(*backup));
-                                     return;
-                                 }
-                                 self->m_finishing = false;
-                                 self->mLoudSpeakerlostShouldNotCome = false;
-                                 RemoveQuietly(self->m_supportFolder / kDoneFile);
-                                 self->tunevoCancel();
-                             });
+        system->saveFileWith(
+            {},
+            [folder, name, backup, backupOk] {
+                char saved[304] = "";
+                CEngineAPI::SetKVTOpenedFile(saved);
+                saved[sizeof saved - 1] = '\0';
+                if (!folder || !IsUsableFileName(name + ".bak") || saved[0] == '\0')
+                    return;
+                *backup = (*folder / (name + ".bak")).string();
+                *backupOk = KvtSafePutFileInPlace(saved, *backup);
+            },
+            [self, backup, backupOk](bool saved) {
+                if (!self)
+                    return;
+                if (!saved) {
+                    // The save's own error sheet is up; the window stays.
+                    self->m_finishing = false;
+                    self->mLoudSpeakerlostShouldNotCome = false;
+                    emit self->finishFailed();
+                    return;
+                }
+                if (!*backupOk) {
+                    self->finishAlert("TunevoBackupFailed", QString::fromStdString(*backup));
+                    return;
+                }
+                self->m_finishing = false;
+                self->mLoudSpeakerlostShouldNotCome = false;
+                RemoveQuietly(self->m_supportFolder / kDoneFile);
+                self->tunevoCancel();
+            });
     };
     if (!takeResults) {
         save();
@@ -480,13 +481,13 @@ void CQuKTunevoController::loudspeakerLostCloseController()
     stopProcessesLoudspeakerisLost();
     // Nothing is saved on this path; the setup is read again from its file.
     QPointer<CQuKTunevoController> self(this);
-    QMessageBox* box = ShowAlertSheet(m_window.get(), {"Error_String", "LoudspeakerlostTunevowindowclose", "OK_String"},
-                                      [self](int) {
-                                          if (!self)
-                                              return;
-                                          self->mTunevoWillTerminate = true;
-                                          self->endController(true);
-                                      });
+    QMessageBox* box =
+        ShowAlertSheet(m_window.get(), {"Error_String", "LoudspeakerlostTunevowindowclose", "OK_String"}, [self](int) {
+            if (!self)
+                return;
+            self->mTunevoWillTerminate = true;
+            self->endController(true);
+        });
     box->setIcon(QMessageBox::Critical);
     m_window->raise();
     box->raise();

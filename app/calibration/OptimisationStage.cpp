@@ -64,8 +64,8 @@ bool KvtOptimisationStage::start(const QString& program, const QStringList& argu
         return false;
     m_active = true;
     // Results of an earlier run must not end this one.
-    for (const char* name : {calibration::kDoneFile, calibration::kDone2File, calibration::kErrorFile,
-                             calibration::kTunevoFile}) {
+    for (const char* name :
+         {calibration::kDoneFile, calibration::kDone2File, calibration::kErrorFile, calibration::kTunevoFile}) {
         const QString path = m_folder + QString::fromLatin1(name);
         if (Exists(path) && !QFile::remove(path)) {
             finish(End::CannotStart, path + QStringLiteral(" cannot be removed"));
@@ -107,7 +107,8 @@ void KvtOptimisationStage::pollOnce()
     if (!m_active)
         return;
     using namespace calibration;
-    const bool done = Exists(m_folder + QString::fromLatin1(kDoneFile)) || Exists(m_folder + QString::fromLatin1(kDone2File));
+    const bool done =
+        Exists(m_folder + QString::fromLatin1(kDoneFile)) || Exists(m_folder + QString::fromLatin1(kDone2File));
     const QString errorPath = m_folder + QString::fromLatin1(kErrorFile);
     const bool error = Exists(errorPath);
     emit cycle();

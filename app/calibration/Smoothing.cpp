@@ -95,7 +95,8 @@ int SmoothResponse(const SmoothingRequest& request, float* outFreq, float* outLe
                 2.0;
         from = lo;
         outFreq[i] = static_cast<float>(centre);
-        outLevel[i] = request.logData ? static_cast<float>(20.0 * std::log10(std::fabs(value))) : static_cast<float>(value);
+        outLevel[i] =
+            request.logData ? static_cast<float>(20.0 * std::log10(std::fabs(value))) : static_cast<float>(value);
     }
     return c;
 }

@@ -8,31 +8,50 @@
 // SweepAnalysis: the sync check of one 4 s sweep recording (AnalyseSyncPulseFile).
 // DescriptionLevelEdit: the level edit of one loudspeaker's line in a 123-line "marovi.txt",
 // read, edited and written back safely.
+// BM_Smoothing65537: the room response's 1/3-octave smoothing of 65537 points (target 1 ms;
+// compare_smoothing.py runs it beside a tight NumPy version). BM_PollCycle32768: one poll cycle of
+// the optimisation with a 32768-line "tunevo.txt": the file read, a row added to the result list,
+// the graph repainted (target one 16 ms frame). BM_RoomResponseRepaint: one repaint of the
+// room-response view with its three curves from a 65536-point file (target 16 ms).
+// CalculateToFinish: Calculate to Finish on 123 loudspeakers with a stand-in marovi component
+// (the GUI thread's longest stall, target 16 ms, and the session's time).
 #include "AppFixture.h"
 #include "BenchSupport.h"
 #include "CEngineAPI.h"
+#include "CQuKMainController.h"
+#include "CQuKRealResponseView.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoController.h"
+#include "CQuKTunevoGraphView.h"
 #include "CalibrationPaths.h"
+#include "CurveFiles.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
 #include "MeasurementFiles.h"
+#include "OptimisationStage.h"
 #include "PreparedRecordings.h"
 #include "Registry.h"
+#include "RoomResponse.h"
 #include "SimNetHarness.h"
+#include "Smoothing.h"
 #include "SupportFolder.h"
 #include "TimeScale.h"
 #include "Translations.h"
 #include "WaveAnalysis.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTableWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +209,111 @@ void DescriptionLevelEdit(benchmark::State& state)
 }
 
 BENCHMARK(DescriptionLevelEdit)->Unit(benchmark::kMicrosecond);
+
+// The smoothing's input: 65537 points from 0 to 24000 Hz, dips at 60 Hz and 2 kHz, a shelf above
+// 8 kHz (compare_smoothing.py makes the same one).
+void SmoothingInput(std::vector<float>& f, std::vector<float>& level)
+{
+    constexpr int n = 65537;
+    f.resize(n);
+    level.resize(n);
+    for (int i = 0; i < n; ++i) {
+        f[static_cast<std::size_t>(i)] = static_cast<float>(i * (24000.0 / (n - 1)));
+        const double x = static_cast<double>(f[static_cast<std::size_t>(i)]) + 1.0;
+        const double a = std::log2(x / 60.0), b = std::log2(x / 2000.0);
+        level[static_cast<std::size_t>(i)] =
+            static_cast<float>(-12.0 * std::exp(-a * a) - 6.0 * std::exp(-b * b * 4.0) - (x > 8000.0 ? 4.0 : 0.0) +
+                               0.5 * std::sin(x / 37.0));
+    }
+}
+
+void BM_Smoothing65537(benchmark::State& state)
+{
+    std::vector<float> f, level;
+    SmoothingInput(f, level);
+    std::vector<float> outF(f.size()), outL(f.size());
+    calibration::SmoothingRequest request;
+    request.freq = f.data();
+    request.level = level.data();
+    request.n = static_cast<int>(f.size());
+    int bands = 0;
+    for (auto _ : state) {
+        bands = calibration::SmoothResponse(request, outF.data(), outL.data(), static_cast<int>(outF.size()));
+        benchmark::DoNotOptimize(outL.data());
+    }
+    state.counters["bands"] = bands;
+    state.counters["band_0"] = outL[0];
+    state.counters["band_40"] = outL[40];
+    state.counters["band_last"] = outL[static_cast<std::size_t>(bands - 1)];
+}
+
+BENCHMARK(BM_Smoothing65537)->Unit(benchmark::kMillisecond);
+
+void BM_PollCycle32768(benchmark::State& state)
+{
+    const fs::path path = kvt_testing::AppTestRoot() / "bench_tunevo.txt";
+    {
+        std::ofstream out(path);
+        out << "8193\n";
+        for (int i = 0; i < calibration::kCurvePoints; ++i)
+            out << 10.0 + i * 0.73 << ' ' << -3.0 + std::sin(i / 300.0) * 6 << ' ' << std::cos(i / 500.0) * 4 << ' '
+                << std::sin(i / 900.0) << '\n';
+    }
+    calibration::CurveSet curves;
+    QTableWidget list(0, 2);
+    CQuKTunevoGraphView graph;
+    graph.resize(500, 211);
+    QImage image(500, 211, QImage::Format_ARGB32_Premultiplied);
+    unsigned points = 0;
+    for (auto _ : state) {
+        std::string serial;
+        calibration::ReadCurveFile(path.string(), curves, &serial);
+        const int row = list.rowCount();
+        list.setRowCount(row + 1);
+        list.setItem(row, 0, new QTableWidgetItem(QString::fromStdString(serial)));
+        list.selectRow(row);
+        graph.setFreq(curves.freq.data());
+        graph.setMeas_db(curves.meas.data());
+        graph.setFilteredDb(curves.filtered.data());
+        graph.setFixedDb(curves.fixed.data());
+        graph.setLen(curves.len);
+        QPainter painter(&image);
+        graph.render(&painter);
+        points = curves.len;
+        if (list.rowCount() > 100)
+            list.setRowCount(0);
+    }
+    state.counters["points"] = points;
+}
+
+BENCHMARK(BM_PollCycle32768)->Unit(benchmark::kMillisecond);
+
+void BM_RoomResponseRepaint(benchmark::State& state)
+{
+    calibration::ResponseFile file;
+    std::string text;
+    for (int i = 0; i < calibration::kResponsePoints; ++i) {
+        const double f = 24000.0 * i / (calibration::kResponsePoints - 1);
+        text += std::to_string(f) + ' ' + std::to_string(-6 * std::sin(f / 700.0)) + ' ' +
+            std::to_string(-5 * std::sin(f / 700.0)) + '\n';
+    }
+    calibration::ParseResponseText(text.data(), text.size(), true, file);
+    std::vector<float> filter(calibration::kFilterPoints / 2 + 1);
+    for (std::size_t k = 0; k < filter.size(); ++k)
+        filter[k] = static_cast<float>(1.0 + 0.5 * std::sin(static_cast<double>(k) / 90.0));
+    CQuKRealResponseView view;
+    view.resize(500, 211);
+    view.setResponseFile(file);
+    view.setFilterResponse(filter, false);
+    QImage image(500, 211, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        view.render(&painter);
+    }
+    state.counters["red_points"] = view.measuredCurve().len;
+}
+
+BENCHMARK(BM_RoomResponseRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -145,12 +145,8 @@ TEST(RoomResponseMapping, EntryOfAFrequencyForMonitorsAndSubwoofers)
         {100.0, false, 69}, // bin round(68.27)
         {1000.0, false, 684}, // bin round(682.67)
         {20.0, true, 820}, // bin round(819.2), 800 Hz model rate
-        {100.0, true, 4097},
-        {0.0, false, 1},
-        {23999.0, false, 16384},
-        {24000.0, false, 0}, // past the curve
-        {400.0, true, 0},
-        {-1.0, false, 0},
+        {100.0, true, 4097},  {0.0, false, 1},  {23999.0, false, 16384}, {24000.0, false, 0}, // past the curve
+        {400.0, true, 0},     {-1.0, false, 0},
     };
     for (const Case& k : cases)
         EXPECT_EQ(FilterEntry(k.f, k.subwoofer), k.entry) << k.f << (k.subwoofer ? " subwoofer" : " monitor");

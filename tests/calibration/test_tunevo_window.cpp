@@ -4,18 +4,22 @@
 // microphone serial's cases, the background noise stopping a pass, closing mid-pass, help page 34
 // on every tab, and the grabs of both tabs.
 #include "CQuKMainController.h"
+#include "CQuKRealResponseController.h"
+#include "CQuKRealResponseView.h"
 #include "CQuKTunevoController.h"
-#include "CurveFiles.h"
-#include "OptimisationStage.h"
 #include "CQuKTunevoWindow.h"
 #include "CalibrationPaths.h"
+#include "CurveFiles.h"
 #include "DialogAnswerer.h"
 #include "MainWindowFixture.h"
+#include "OptimisationStage.h"
 #include "PreparedRecordings.h"
 #include "Registry.h"
+#include "RoomResponse.h"
 #include "Screens.h"
 #include "SupportFolder.h"
 #include "SupportFolderRefresh.h"
+#include "ui_CQuKRealResponseWindow.h"
 #include "ui_CQuKTunevoWindow.h"
 
 #include <QApplication>
@@ -23,11 +27,12 @@
 #include <QTest>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 using kvt_testing::WaitUntil;
 using namespace calibration;
@@ -321,7 +326,6 @@ TEST_F(TunevoWindowTest, AFirstCalibrationSearchesTheInputRunsTheLoopBackThenMea
     const std::string marovi = Read(support / kMaroviFile);
     EXPECT_EQ(std::count(marovi.begin(), marovi.end(), '\n'), 3) << marovi;
 }
-
 
 // ---- The optimisation, Finish and Cancel ---------------------------------------------------
 
@@ -642,6 +646,125 @@ protected:
 
 TEST_F(TunevoTeardownTest, CancelEndsEverything) { endsEverything(false); }
 TEST_F(TunevoTeardownTest, ALostLoudspeakerEndsEverythingThroughItsAlert) { endsEverything(true); }
+
+// ---- The room-response window ---------------------------------------------------------------
+
+class RealResponseTest : public TunevoWindowTest {
+protected:
+    CQuKRealResponseController* open(int uid)
+    {
+        auto* r = qobject_cast<CQuKRealResponseController*>(system->realResponseController());
+        r->setRefreshInterval(50);
+        QSignalSpy loaded(r->view(), &CQuKRealResponseView::dataLoaded);
+        r->loadIREWindowWithUniqID(uid);
+        EXPECT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 10000));
+        return r;
+    }
+    void studio()
+    {
+        sub = sim.addSubwoofer(0x1001);
+        left = sim.addThreeWay(0x2001, "T101X");
+        right = sim.addTwoWay(0x2002);
+        startEngine();
+        system = loadSetup(saveSetup("Studio"));
+        char dir[304] = "";
+        {
+            EngineLock lock;
+            CEngineAPI::GetSetupDir(dir);
+        }
+        folder = fs::path(dir) / "Studio_Tunevo";
+        fs::create_directories(folder);
+    }
+    // A room response from 0 to 24000 Hz: a dip at 100 Hz, the multi-point column 2 dB lower.
+    static std::string Response(int points, bool multi)
+    {
+        std::string text;
+        for (int i = 0; i < points; ++i) {
+            const double f = 24000.0 * i / (points - 1);
+            const double single = -10.0 * std::exp(-std::pow(std::log2((f + 1) / 100.0), 2)) + (f > 8000 ? -6 : 0);
+            text += std::to_string(f) + " " + std::to_string(single - (multi ? 2.0 : 0.0)) + " " +
+                std::to_string(single) + "\n";
+        }
+        return text;
+    }
+    CQuKSystemController* system = nullptr;
+    fs::path folder;
+};
+
+TEST_F(RealResponseTest, ShowsTheSetupsResponseWithTheFiltersInBothSpans)
+{
+    studio();
+    Write(folder / "8193.zqn", Response(4000, true));
+    {
+        EngineLock lock;
+        CEngineAPI::SetCurrentID(sim->GetRid(left));
+    }
+    CQuKRealResponseController* r = open(8193);
+    CQuKRealResponseView* v = r->view();
+    EXPECT_FALSE(v->noData());
+    EXPECT_EQ(v->file().len, 4000);
+    EXPECT_TRUE(r->isMultiPointEnabled());
+    EXPECT_TRUE(r->isThirdOctaveSmoothingEnabled());
+    EXPECT_GT(v->measuredCurve().len, 100) << "smoothed to 1/3 octave";
+    EXPECT_TRUE(r->refreshing());
+    QSignalSpy filter(v, &CQuKRealResponseView::filterRefreshed);
+    EXPECT_TRUE(WaitUntil([&] { return filter.count() > 0; }, 5000)) << "the engine's filter curve";
+    EXPECT_EQ(system->getHelpPageForWindow(r->window()), 53);
+    EXPECT_EQ(r->getHelpPageForWindow(nullptr), 0);
+    r->setTheGainLevel(6.0f); // the corrected curve 6 dB above the measured one
+    EXPECT_FLOAT_EQ(v->gainLevel(), 6.0f);
+    GrabWindow(r->window(), "RealResponse_70dB");
+
+    Ui::CQuKRealResponseWindow* u = r->window()->ui();
+    QTest::mouseClick(u->mSpan35, Qt::LeftButton);
+    EXPECT_EQ(u->mGainPoint0->text(), "+15");
+    EXPECT_EQ(u->mGainPoint7->text(), "-20");
+    // The read-out inverts the curves' mapping.
+    const ResponseGeometry g = v->geometry();
+    QTest::mouseMove(v, QPoint(static_cast<int>(g.x(1000.0)) + 1, static_cast<int>(g.y(-5.0))));
+    r->mouseMoved(QPointF(g.x(1000.0) + 0.5, g.y(-5.0)));
+    EXPECT_NEAR(u->mFrequencyField->text().toDouble(), 1000.0, 12.0);
+    EXPECT_NEAR(u->mGainField->text().toDouble(), -5.0, 0.051);
+    GrabWindow(r->window(), "RealResponse_35dB");
+
+    // No smoothing: the ".zqm" file, read within a refresh.
+    Write(folder / "8193.zqm", Response(1000, true));
+    QSignalSpy loaded(v, &CQuKRealResponseView::dataLoaded);
+    QTest::mouseClick(u->mSmoothingNone, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 5000));
+    EXPECT_EQ(v->file().len, 1000);
+    EXPECT_EQ(v->measuredCurve().len, kGridPoints - 1) << "on the linear grid";
+
+    // Closing stops the refresh; opening again starts the one timer again.
+    QTest::mouseClick(u->mCloseButton, Qt::LeftButton);
+    EXPECT_FALSE(r->refreshing());
+    EXPECT_FALSE(r->isIREWindowVisible());
+    open(8193);
+    EXPECT_TRUE(r->refreshing());
+    r->closeButtonClicked();
+}
+
+TEST_F(RealResponseTest, AMissingFileTellsItsPathAndEqualColumnsMeanOnePosition)
+{
+    studio();
+    answers.answerNext(1);
+    CQuKRealResponseController* r = open(4097);
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "Cannot_Open_File");
+    EXPECT_TRUE(answers.seen().back().informativeText.contains(QString::fromStdString((folder / "4097.zqn").string())))
+        << answers.seen().back().informativeText.toStdString();
+    EXPECT_TRUE(r->view()->noData());
+    r->closeButtonClicked();
+
+    Write(folder / "4097.zqn", Response(300, false) + "nan 1 1\n10 2 2\n");
+    r = open(4097);
+    EXPECT_FALSE(r->view()->noData());
+    EXPECT_EQ(r->view()->file().len, 300) << "the points before the damage";
+    EXPECT_FALSE(r->isMultiPointEnabled());
+    EXPECT_TRUE(r->window()->ui()->mSinglePoint->isChecked());
+    EXPECT_FALSE(r->window()->ui()->mMultiPoint->isEnabled());
+    r->closeButtonClicked();
+}
 
 } // namespace
 
