@@ -23,8 +23,10 @@
 #include "CQuKSystemController.h"
 #include "CQuKTunevoController.h"
 #include "CQuKTunevoGraphView.h"
+#include "CQuKTunevoWindow.h"
 #include "CalibrationPaths.h"
 #include "CurveFiles.h"
+#include "DialogAnswerer.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
@@ -314,6 +316,147 @@ void BM_RoomResponseRepaint(benchmark::State& state)
 }
 
 BENCHMARK(BM_RoomResponseRepaint)->Unit(benchmark::kMillisecond);
+
+// A result file of the calculation for one loudspeaker kind (each value after a label).
+std::string BenchResult(int kind)
+{
+    std::vector<std::string> v = {"measured", kind == 5 ? "0.5" : "0.0100", kind == 5 ? "90.0" : "85.0"};
+    for (int i = 0; i < 11; ++i)
+        v.push_back("0.25");
+    if (kind == 5) {
+        for (const char* x : {"35", "-3.0", "3.0", "45", "-4.0", "2.0", "60", "-6.0", "5.0", "80", "-2.0", "1.5",
+                              "88.0", "-4.0", "1.25"})
+            v.push_back(x);
+    } else {
+        for (const char* x : {"1000", "-2.0", "8000", "-1.0", "100", "-3.0", "200", "1.5"})
+            v.push_back(x);
+        for (int n = 0; n < (kind == 4 ? 6 : 4); ++n)
+            for (const std::string& x : {std::to_string(250 + 100 * n), std::string("-6.0"), std::string("2.5")})
+                v.push_back(x);
+        v.push_back("80.0");
+    }
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out += "item" + std::to_string(i + 1) + (i % 3 == 2 ? "\n" : " ") + v[i] + (i % 3 == 2 ? "\n" : "\t");
+    return out;
+}
+
+void CalculateToFinish(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    SetTimeScale(0.1);
+    kvt_testing::StallWatch watch;
+    double worstStall = 0, sessionMs = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kvt_testing::ResetAppTestHome();
+        BindEngineTable(kvt_testing::RealEngineTable());
+        simnet::SimNetHarness sim;
+        if (!sim.loaded()) {
+            state.SkipWithError(sim.error().c_str());
+            return;
+        }
+        kvt_testing::AddMixedNetwork(sim, count, 30000);
+        const fs::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
+        kvt_testing::StartEngineAsTheLaunchDoes();
+        {
+            EngineLock lock;
+            CEngineAPI::ChangeSignalType(false);
+            if (!kvt_testing::SaveEngineSetupAs(file)) {
+                state.SkipWithError("the setup could not be saved");
+                return;
+            }
+            std::string path = file.string();
+            CEngineAPI::SetFileOpen(path.data(), path.data());
+            CEngineAPI::ReadBinaryFile(true);
+            CEngineAPI::History();
+            CEngineAPI::DefineNodes();
+        }
+        CQuKMainController::SetExitHandler([](int) {});
+        auto main = std::make_unique<CQuKMainController>();
+        main->SetSetupName(QString::fromStdString(file.string()));
+        CQuKSystemController* system = EnsureSystemController();
+        system->stopStatusThread();
+        QSignalSpy shown(system, &CQuKSystemController::setupShown);
+        system->resetFlags();
+        system->showMainWindow();
+        system->updateWindow(QString::fromStdString(file.string()));
+        kvt_testing::WaitUntil([&] { return shown.count() > 0; }, 60000);
+
+        const fs::path support = CalibrationSupportFolder();
+        WriteFile(support / "Microphones" / "VarteloD400X000000.txt", "default microphone\n");
+        WriteFile(support / calibration::kLastMicFile, "0");
+        WriteFile(support / calibration::kLoopbackFile, "1\n0\ndefault\n1");
+        WriteFile(support / calibration::kSystemLoopbackFile, "stored");
+        caltest::FileCaptureDevice device(kvt_testing::AppTestRoot().string());
+        device.queue({caltest::NoiseFrames(0.01, 0.2)});
+        const std::vector<int16_t> sweep = caltest::SweepFrames(0.8, 0.25, 0.3);
+        calibration::PassTimings timings;
+        timings.noiseSeconds = 0.2f;
+        timings.sweepSeconds = 0.3f;
+        timings.beforeRecording = [&device, &sweep](int n) {
+            if (n == 0)
+                device.next();
+            else
+                device.feed(sweep);
+        };
+        QPointer<CQuKTunevoController> c = OpenCalibrationWindow(false);
+        QSignalSpy ready(c.data(), &CQuKTunevoController::windowReady);
+        kvt_testing::WaitUntil([&] { return ready.count() > 0; }, 30000);
+        c->setPassTimings(timings);
+        QSignalSpy passEnded(c.data(), &CQuKTunevoController::passEnded);
+        c->buttonStartClick();
+        kvt_testing::WaitUntil([&] { return passEnded.count() > 0; }, 600000);
+
+        // The component's stand-in: each loudspeaker's curves in turn, its results, then done.
+        std::string script = "#!/bin/sh\n";
+        for (int i = 0; i < count; ++i) {
+            const std::string serial = std::to_string(30000 + i);
+            WriteFile(support / (serial + ".txt"), BenchResult(i % 6));
+            script += "{ echo " + serial +
+                "; i=1; while [ $i -le 400 ]; do echo \"$((i*50)) -3 -4 -5\"; i=$((i+1)); "
+                "done; } > tunevo.tmp\nmv tunevo.tmp tunevo.txt\ntail -n +2 tunevo.txt > " +
+                serial + ".tt\n";
+        }
+        script += "echo ok > done.txt\n";
+        WriteFile(support / "g_marovi.sh", script);
+        fs::permissions(support / "g_marovi.sh", fs::perms::owner_all);
+        DialogAnswerer answers;
+        QSignalSpy loaded(main.get(), &CQuKMainController::setupLoaded);
+        QSignalSpy optimised(c.data(), &CQuKTunevoController::optimisationEnded);
+        state.ResumeTiming();
+
+        watch.start();
+        const auto started = steady_clock::now();
+        answers.answerNext(1); // the completion sheet
+        c->buttonCalculateClick();
+        kvt_testing::WaitUntil([&] { return optimised.count() > 0; }, 600000);
+        kvt_testing::WaitUntil([&] { return answers.answeredCount() > 0; }, 10000);
+        rows = c ? c->window()->findChild<QTableWidget*>("mLoudspeakerList")->rowCount() : 0;
+        answers.answerNext(1); // Finish: OK
+        c->buttonFinishClick();
+        kvt_testing::WaitUntil([&] { return loaded.count() > 0; }, 600000);
+        sessionMs += duration<double, std::milli>(steady_clock::now() - started).count();
+        worstStall = std::max(worstStall, watch.stopMs());
+
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c)
+            c->closeWindow();
+        system->stopStatusThread();
+        system->closeMainWindow();
+        EngineWorker::instance().stop(seconds(5));
+        main.reset();
+        CQuKMainController::SetExitHandler({});
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = worstStall;
+    state.counters["session_ms"] = sessionMs / std::max<int64_t>(1, state.iterations());
+    state.counters["rows"] = rows;
+}
+
+BENCHMARK(CalculateToFinish)->Arg(123)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

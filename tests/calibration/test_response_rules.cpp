@@ -1,13 +1,18 @@
 // The room response's pure parts: the 1/3-octave smoothing (a step and a flat response, the
 // inputs it refuses, the capacity), the filter curve's entry of a frequency, the view's geometry,
-// and reading the curve and response files (damaged, over-long and cut files).
+// reading the curve and response files (damaged, over-long and cut files), and the copies of the
+// results Finish makes.
 #include "CurveFiles.h"
+#include "ResultCopies.h"
 #include "RoomResponse.h"
 #include "Smoothing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -286,6 +291,42 @@ TEST(CurveFiles, ResponseTextColumnsMultiPointAndFloor)
     const std::string shorter = "10 -3 -3\n";
     ParseResponseText(shorter.data(), shorter.size(), true, file);
     EXPECT_EQ(file.len, 1);
+}
+
+TEST(ResultCopies, TheFirst41SerialsOfPlotNodesAndTheFixedFiles)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/kvt-copies-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern, support = root / "support", setup = root / "Studio_Tunevo";
+    fs::create_directories(support);
+    fs::create_directories(setup);
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    std::string plot;
+    for (int i = 0; i < 50; ++i) {
+        const std::string serial = std::to_string(5000 + i);
+        plot += serial + "\n";
+        for (const char* ext : {".zqn", ".zqp", ".zqm", ".txt"})
+            write(support / (serial + ext), serial + ext);
+    }
+    plot += "../../etc/passwd\n"; // no file name of a serial
+    write(support / "plot_nodes.txt", "x1 " + plot);
+    write(support / "marovi.txt", "description");
+    write(support / "Studio_tunevo_levels.txt", "[5000]\t0\t80\n");
+    write(setup / "Loopback.txt", "stale"); // its source is missing: no stale copy stays
+    EXPECT_EQ(PlotNodeSerials(support / "plot_nodes.txt").size(), 41u);
+    CopyCalibrationResults(support, setup, "Studio");
+    int copied = 0;
+    for (const auto& entry : fs::directory_iterator(setup))
+        copied += entry.path().extension() == ".zqn";
+    EXPECT_EQ(copied, 41);
+    EXPECT_TRUE(fs::exists(setup / "5040.txt"));
+    EXPECT_FALSE(fs::exists(setup / "5041.zqn"));
+    EXPECT_TRUE(fs::exists(setup / "marovi.txt"));
+    EXPECT_TRUE(fs::exists(setup / "Studio_tunevo_levels.txt"));
+    EXPECT_FALSE(fs::exists(setup / "Loopback.txt"));
+    EXPECT_TRUE(PlotNodeSerials(root / "missing.txt").empty());
+    fs::remove_all(root);
 }
 
 } // namespace
