@@ -391,10 +391,10 @@ void CalculateToFinish(benchmark::State& state)
         WriteFile(support / calibration::kSystemLoopbackFile, "stored");
         caltest::FileCaptureDevice device(kvt_testing::AppTestRoot().string());
         device.queue({caltest::NoiseFrames(0.01, 0.2)});
-        const std::vector<int16_t> sweep = caltest::SweepFrames(0.8, 0.25, 0.3);
+        const std::vector<int16_t> sweep = caltest::SweepFrames(0.8, 0.25, 0.6);
         calibration::PassTimings timings;
         timings.noiseSeconds = 0.2f;
-        timings.sweepSeconds = 0.3f;
+        timings.sweepSeconds = 0.6f;
         timings.beforeRecording = [&device, &sweep](int n) {
             if (n == 0)
                 device.next();

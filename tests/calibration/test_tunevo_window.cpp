@@ -589,19 +589,34 @@ TEST_F(TunevoOptimisationTest, FinishFailuresKeepTheWindowAndTheOldFile)
     EXPECT_FALSE(fs::exists(setupFile.parent_path() / "Studio_Tunevo" / "Studio.bak"));
 }
 
-TEST_F(TunevoOptimisationTest, ASetupFolderThatCannotBeWrittenKeepsTheOldFile)
+TEST_F(TunevoOptimisationTest, AFailedSaveOrBackupKeepsTheWindow)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     CQuKTunevoController* c = openMeasured();
     const fs::path setupFile = c->setupFolder()->parent_path() / "Studio.kvt";
+    marovi(ComputeEach({"4097"}));
+    Write(support / "4097.txt", SubwooferResult());
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    // The backup's name is taken by a folder: the setup is saved, the failure shown, the window stays.
+    fs::create_directories(*c->setupFolder() / "Studio.bak");
+    QSignalSpy failed(c, &CQuKTunevoController::finishFailed);
+    answers.answerNext(1); // the question
+    answers.answerNext(1); // the backup's error
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return failed.count() > 0; }, 10000));
+    ASSERT_TRUE(answers.waitForAnswered(3));
+    EXPECT_EQ(answers.seen().back().objectName, "TunevoBackupFailed");
+    EXPECT_EQ(GetSharedTunevoController(), c) << "the window stays";
+    if (::geteuid() == 0)
+        return; // root writes into read-only folders
+    // A setup folder that cannot be written: the old file stays as it was.
     const std::string before = Read(setupFile);
     fs::permissions(setupFile.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-    QSignalSpy failed(c, &CQuKTunevoController::finishFailed);
-    answers.answerNext(1); // the question, on tab 0: the setup alone is saved
+    answers.answerNext(1);
     answers.answerNext(1); // the save's error
     QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return failed.count() > 0; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return failed.count() > 1; }, 10000));
     fs::permissions(setupFile.parent_path(), fs::perms::owner_all);
     EXPECT_EQ(Read(setupFile), before);
     EXPECT_EQ(GetSharedTunevoController(), c) << "the window stays";
