@@ -149,6 +149,7 @@ private:
     void closeOwnSheet();
     void showCurves();
     void selectLastRow();
+    void listComputedLoudspeakers();
     void finishAlert(const char* key, const QString& detail);
 
     std::unique_ptr<CQuKTunevoWindow> m_window;

@@ -159,6 +159,32 @@ void CQuKTunevoController::showCurves()
     graph->update();
 }
 
+void CQuKTunevoController::listComputedLoudspeakers()
+{
+    // A component faster than the poll passes loudspeakers the list never saw: at the end the
+    // list holds, in measuring order, every loudspeaker seen or with its curves file.
+    QTableWidget* list = m_window->ui()->mLoudspeakerList;
+    std::vector<std::string> seen;
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (const QTableWidgetItem* item = list->item(row, 0))
+            seen.push_back(item->text().toStdString());
+    std::vector<MeasuringPass::Loudspeaker> rows;
+    for (const MeasuringPass::Loudspeaker& l : m_pass->measuredLoudspeakers()) {
+        std::error_code ec;
+        const bool computed = IsDigits(l.serial) && fs::is_regular_file(m_supportFolder / (l.serial + ".tt"), ec);
+        if (computed || std::find(seen.begin(), seen.end(), l.serial) != seen.end())
+            rows.push_back(l);
+    }
+    if (static_cast<int>(rows.size()) == list->rowCount())
+        return;
+    list->clearSelection();
+    list->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        list->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(rows[static_cast<std::size_t>(row)].serial)));
+        list->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(rows[static_cast<std::size_t>(row)].name)));
+    }
+}
+
 void CQuKTunevoController::selectLastRow()
 {
     QTableWidget* list = m_window->ui()->mLoudspeakerList;
@@ -185,6 +211,7 @@ void CQuKTunevoController::stageEnded(KvtOptimisationStage::End how, const QStri
     switch (how) {
     case End::Done:
         mIsDoneFileCreated = true;
+        listComputedLoudspeakers();
         ui->mLoudspeakerList->setEnabled(true);
         selectLastRow();
         readTunevoFile();

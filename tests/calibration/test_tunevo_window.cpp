@@ -444,6 +444,17 @@ TEST_F(TunevoOptimisationTest, CalculateListsEachLoudspeakerAsTheComponentReache
     GrabWindow(c->window(), "Tunevo_optimisation_curves");
 }
 
+TEST_F(TunevoOptimisationTest, AComponentFasterThanThePollStillListsEveryLoudspeakerComputed)
+{
+    CQuKTunevoController* c = openMeasured();
+    // The curves of the second and third only, then done at once: no poll sees "tunevo.txt".
+    marovi("echo '100 -1 -2 -3' > 8194.tt\necho '100 -1 -2 -3' > 8193.tt\necho ok > done.txt\n");
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    EXPECT_EQ(Rows(c), (std::vector<std::string>{"8193", "8194"})) << "in measuring order";
+    EXPECT_EQ(c->curves().len, 1u);
+}
+
 TEST_F(TunevoOptimisationTest, ComponentFailuresEndTheRunWithTheirMessage)
 {
     CQuKTunevoController* c = openMeasured();
