@@ -63,6 +63,12 @@ void CQuKTunevoGraphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     KvtDrawResponseGrid(painter, rect(), 70, true);
+    painter.setPen(QColor(120, 120, 120));
+    for (int dB = 20; dB >= -30; dB -= 10) {
+        const double y = 3.0 * height() / 7.0 - dB * height() / 70.0;
+        painter.drawText(QPointF(3, y - 2),
+                         dB > 0 ? QStringLiteral("+%1 dB").arg(dB) : QStringLiteral("%1 dB").arg(dB));
+    }
     if (!drawsCurves())
         return;
     painter.setRenderHint(QPainter::Antialiasing, true);

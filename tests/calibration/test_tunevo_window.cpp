@@ -441,6 +441,19 @@ TEST_F(TunevoOptimisationTest, CalculateListsEachLoudspeakerAsTheComponentReache
     ui(c)->mLoudspeakerList->selectRow(0);
     EXPECT_FLOAT_EQ(c->curves().meas[0], 4097.0f);
     EXPECT_TRUE(ui(c)->mTunevoGraphView->drawsCurves());
+    // For the grab, curves of the kind the component writes: a room mode at 60 Hz, its filter
+    // and the corrected level.
+    std::string tt;
+    for (int i = 0; i < 2000; ++i) {
+        const double f = 10.0 * std::pow(2400.0, i / 1999.0);
+        const double mode = 9.0 * std::exp(-std::pow(std::log2(f / 60.0) * 2.5, 2));
+        const double measured = mode - 3.0 * std::exp(-std::pow(std::log2(f / 2500.0), 2)) - (f < 35 ? 12 : 0);
+        tt += std::to_string(f) + " " + std::to_string(measured) + " " + std::to_string(-mode) + " " +
+            std::to_string(measured - mode) + "\n";
+    }
+    Write(support / "8193.tt", tt);
+    ui(c)->mLoudspeakerList->selectRow(1);
+    EXPECT_EQ(c->curves().len, 2000u);
     GrabWindow(c->window(), "Tunevo_optimisation_curves");
 }
 
