@@ -287,6 +287,14 @@ TEST(CurveFiles, ResponseTextColumnsMultiPointAndFloor)
     EXPECT_FALSE(file.multiPointData);
     EXPECT_EQ(file.len, 101);
 
+    // More lines than a response holds: its first 65536 points.
+    std::string big;
+    for (int i = 0; i < kResponsePoints + 4; ++i)
+        big += std::to_string(i) + " -1 -2\n";
+    ParseResponseText(big.data(), big.size(), true, file);
+    EXPECT_EQ(file.len, kResponsePoints);
+    EXPECT_FLOAT_EQ(file.freq[kResponsePoints - 1], static_cast<float>(kResponsePoints - 1));
+
     // A new read leaves nothing of an earlier one.
     const std::string shorter = "10 -3 -3\n";
     ParseResponseText(shorter.data(), shorter.size(), true, file);

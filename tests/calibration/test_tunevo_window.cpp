@@ -22,6 +22,7 @@
 #include "ui_CQuKRealResponseWindow.h"
 #include "ui_CQuKTunevoWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -684,6 +685,36 @@ protected:
 };
 
 TEST_F(TunevoTeardownTest, CancelEndsEverything) { endsEverything(false); }
+
+TEST_F(TunevoTeardownTest, ALossDuringTheSaveQuestionWaitsUntilItIsAnswered)
+{
+    CQuKTunevoController* c = openMeasured();
+    marovi(ComputeEach({"4097"}));
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton); // the question stays up
+    ASSERT_TRUE(answers.waitForSeen(2));
+    EXPECT_EQ(answers.seen().back().objectName, "ManualAcousticSaveConfirm");
+    sim->RemoveLoudspeaker(right);
+    ASSERT_TRUE(waitCycles(qobject_cast<CQuKSystemController*>(GetSharedSystemController()), 3));
+    EXPECT_EQ(answers.seen().size(), 2u) << "no alert over the question";
+    EXPECT_EQ(GetSharedTunevoController(), c);
+    // Cancel in the question: then the loss is told and the calibration ends.
+    auto* box = c->window()->findChild<QMessageBox*>("ManualAcousticSaveConfirm");
+    ASSERT_NE(box, nullptr);
+    QPointer<CQuKTunevoController> guard(c);
+    answers.answerNext(1);
+    QTest::mouseClick(box->findChild<QAbstractButton*>("otherButton"), Qt::LeftButton);
+    ASSERT_TRUE(answers.waitForAnswered(2, 10000));
+    EXPECT_EQ(answers.seen().back().objectName, "LoudspeakerlostTunevowindowclose");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return guard.isNull();
+        },
+        10000));
+}
 TEST_F(TunevoTeardownTest, ALostLoudspeakerEndsEverythingThroughItsAlert) { endsEverything(true); }
 
 // ---- The room-response window ---------------------------------------------------------------
