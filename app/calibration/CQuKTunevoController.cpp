@@ -54,6 +54,8 @@ CQuKTunevoController::CQuKTunevoController(QObject* parent)
     , m_window(std::make_unique<CQuKTunevoWindow>())
     , mRecorder(std::make_unique<CQuRecorder>())
     , m_inbox(std::make_shared<Inbox>())
+    , m_curves(std::make_unique<CurveSet>())
+    , m_readCurves(std::make_unique<CurveSet>())
 {
     m_inbox->controller = this;
     std::shared_ptr<Inbox> inbox = m_inbox;
@@ -69,10 +71,12 @@ CQuKTunevoController::CQuKTunevoController(QObject* parent)
     connect(m_poll.get(), &KvtCalibrationPoll::cycle, this, [this] { m_window->ui()->mProgressBar->setRange(0, 0); });
     connect(m_poll.get(), &KvtCalibrationPoll::loopbackStored, this, &CQuKTunevoController::startMeasurement);
     connect(m_poll.get(), &KvtCalibrationPoll::loopbackFailed, this, &CQuKTunevoController::inputCalibrationFailed);
+    setStageTimings(500, 2000);
 }
 
 CQuKTunevoController::~CQuKTunevoController()
 {
+    m_stage->stop();
     m_poll->stop();
     m_pass->stop(kPassStopBound);
     if (GetSharedTunevoController() == this)
@@ -108,8 +112,18 @@ void CQuKTunevoController::awakeFromNib()
     connect(ui->mMultiPoint3, &QPushButton::clicked, this, [this] { secButtonClick(3); });
     connect(ui->mSerialNo, &QLineEdit::textEdited, this, &CQuKTunevoController::micSerialEdit);
     connect(ui->mHelpButton, &QPushButton::clicked, this, &CQuKTunevoController::KVTHelp);
-    connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &CQuKTunevoController::closeWindow);
+    // The close box asks as Finish does (the window never just closes).
+    connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &CQuKTunevoController::buttonFinishClick);
+    connect(ui->mCalculateButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonCalculateClick);
+    connect(ui->mFinishButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonFinishClick);
+    connect(ui->mCancelButton, &QPushButton::clicked, this, &CQuKTunevoController::tunevoCancel);
+    connect(ui->mLoudspeakerList, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (m_window->ui()->mLoudspeakerList->isEnabled())
+            readTunevoFile();
+    });
     ui->mLoudspeakerList->horizontalHeader()->setStretchLastSection(true);
+    ui->mLoudspeakerList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->mCancelButton->setEnabled(true);
 
     ui->mProgressBar->setRange(0, 100);
     ui->mProgressBar->setValue(0);
@@ -183,12 +197,16 @@ void CQuKTunevoController::defineDirectoriesFiles(const std::string& setupDir)
 void CQuKTunevoController::checkSystemConfiguration(int twoWays, int threeWays, int subwoofers, bool digital)
 {
     Ui::CQuKTunevoWindow* ui = m_window->ui();
-    // Phase alignment and the stereo-pair and cancel-mode choices come with the calculation;
-    // their controls show where the configuration has them, disabled.
+    // Phase alignment and the stereo-pair and cancel-mode stages are not part of this window
+    // yet: their controls stay hidden, and Calculate runs the marovi stage alone.
+    (void)twoWays;
+    (void)threeWays;
+    (void)subwoofers;
+    (void)digital;
     ui->mSyntrelButton->setEnabled(false);
-    ui->mSyntrelButton->setVisible(subwoofers > 0 && digital);
+    ui->mSyntrelButton->setVisible(false);
     ui->mCalculatePlacement->setEnabled(false);
-    ui->mCalculatePlacement->setVisible(twoWays > 1 || threeWays > 1);
+    ui->mCalculatePlacement->setVisible(false);
     ui->mSubwooferCancelModeEq->setEnabled(false);
     ui->mSubwooferCancelModeEq->setVisible(false);
 }
@@ -340,7 +358,7 @@ void CQuKTunevoController::updatePrimaryButton()
 
 void CQuKTunevoController::buttonStartClick()
 {
-    if (passRunning() || m_closing)
+    if (passRunning() || m_closing || mMarovi)
         return;
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mPrimaryButton->setEnabled(false);
@@ -370,6 +388,7 @@ void CQuKTunevoController::prepareToMakePrimaryMeasurement()
     ui->mSubwooferCancelModeEq->setEnabled(false);
     mOptionalPosition = 0;
     mSecondary_Points = 0;
+    mSyntrel = false; // a measurement has been started in this window
     mState = {!rowMulti(), rowMulti()};
     if (!mLoopBackPhase) {
         mpInfoString.clear(); // after the input calibration its lines stay
@@ -473,7 +492,7 @@ void CQuKTunevoController::inputCalibrationFailed(const QString& key, const QStr
 
 void CQuKTunevoController::secButtonClick(int position)
 {
-    if (position < 1 || position > 3 || passRunning() || m_closing)
+    if (position < 1 || position > 3 || passRunning() || m_closing || mMarovi)
         return;
     mOptionalPosition = position;
     const bool measuredBefore = mPositionsDone[static_cast<std::size_t>(position - 1)];
@@ -612,6 +631,11 @@ void CQuKTunevoController::stopTunevo(PassEnd how)
     }
     updatePrimaryButton();
     setPositionButtonsEnabled(rowMulti() && mState[1] && ui->mPrimaryButtonCap->isVisible());
+    // A measured primary position can be calculated.
+    const bool measured =
+        ui->mPrimaryButtonCap->isVisible() && mState[rowMulti() ? 1 : 0] && !m_pass->measuredLoudspeakers().empty();
+    ui->mCalculateButton->setEnabled(measured && !mMarovi);
+    ui->mFinishButton->setEnabled(!mMarovi);
     emit passEnded(static_cast<int>(how));
 }
 
@@ -635,9 +659,10 @@ bool CQuKTunevoController::showSheet(const AlertTexts& texts, std::function<void
     mSheet = true;
     QPointer<CQuKTunevoController> self(this);
     const QString key = QString::fromUtf8(texts.message);
-    m_sheetBox = ShowAlertSheet(m_window.get(), texts, [self, done = std::move(done)](int answer) {
-        if (!self)
-            return;
+    const uint64_t number = ++m_sheetNumber;
+    m_sheetBox = ShowAlertSheet(m_window.get(), texts, [self, number, done = std::move(done)](int answer) {
+        if (!self || self->m_sheetNumber != number)
+            return; // closed by the calibration's end: its answer is not acted on
         self->mSheet = false;
         if (done)
             done(answer);
@@ -646,6 +671,8 @@ bool CQuKTunevoController::showSheet(const AlertTexts& texts, std::function<void
             self->m_pendingQuestion.reset();
             self->askQuestion(next);
         }
+        if (self)
+            self->putLoudspeakerLostSheet();
     });
     emit sheetShown(key);
     return true;
@@ -665,30 +692,7 @@ void CQuKTunevoController::showLog()
     info->verticalScrollBar()->setValue(info->verticalScrollBar()->maximum());
 }
 
-void CQuKTunevoController::closeWindow()
-{
-    if (m_closing)
-        return;
-    m_closing = true;
-    if (m_sheetBox)
-        m_sheetBox->close();
-    const bool wasRunning = passRunning();
-    m_poll->stop();
-    m_pass->stop(kPassStopBound);
-    if (wasRunning) {
-        // No loudspeaker stays soloed with its sweep.
-        EngineWorker::instance().post([] {
-            if (CEngineAPI::CheckDemo())
-                return;
-            CEngineAPI::GroupMode(255, false, false, false);
-            CEngineAPI::StopSineSweep();
-        });
-    }
-    m_window->closeNow();
-    if (GetSharedTunevoController() == this)
-        SetSharedTunevoController(nullptr);
-    deleteLater();
-}
+void CQuKTunevoController::closeWindow() { tunevoCancel(); }
 
 CQuKTunevoController* OpenCalibrationWindow(bool useInterfaceCard)
 {

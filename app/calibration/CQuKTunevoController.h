@@ -10,7 +10,9 @@
 // its slot.
 #pragma once
 
+#include "CurveFiles.h"
 #include "MeasuringPass.h"
+#include "OptimisationStage.h"
 #include "WindowController.h"
 
 #include <QPointer>
@@ -62,9 +64,32 @@ public:
     void startMeasurement();
     bool passRunning() const;
 
-    // The window closes: the pass stops (bounded), every loudspeaker back in its group, the
-    // controller ends (deleteLater) and its slot is emptied.
+    // Ends the calibration as Cancel does (tunevoCancel).
     void closeWindow();
+
+    // ---- Optimisation, Finish and Cancel (CQuKTunevoControllerOptimise.cpp) -------------------
+    // Calculate: tab 1, the result list emptied and disabled, the marovi component started with
+    // the loudspeakers measured and the positions ("%d %d"), the bar bouncing while it runs.
+    void buttonCalculateClick();
+    // Finish and the window's close box: without results after a measurement the calibration
+    // ends; otherwise the three-button question (OK saves, Don't Write ends, Cancel stays).
+    void buttonFinishClick();
+    // Ends the calibration: every measurement and component stopped, the input's volume back,
+    // the window closed, the registry slots emptied, the setup reloaded, the controller gone.
+    void tunevoCancel();
+    // A loudspeaker went offline (the system controller, GUI thread): the calibration stops and
+    // its critical alert ends it; it waits while the save question is up.
+    Q_INVOKABLE void loudspeakerLostCloseController();
+    // The curves of the selected row's ".tt" file, or the live "tunevo.txt" while the list is
+    // disabled: -1 when there is no file to read (the curves stay as they are), else 0.
+    int readTunevoFile();
+    // The curves the graph shows.
+    const calibration::CurveSet& curves() const { return *m_curves; }
+    bool optimisationRunning() const { return mMarovi; }
+    // The component's arguments of the last start (tests).
+    QStringList lastComponentArguments() const { return m_lastArguments; }
+    // Tests: the stage's poll interval and the component's grace after its done file.
+    void setStageTimings(int intervalMs, int graceMs);
 
     // Tests and benches: the pass's timings (countdown, pauses, recording lengths, the hook that
     // feeds recordings).
@@ -82,6 +107,10 @@ signals:
     void passEnded(int how);
     // A sheet of this window is up (its message key).
     void sheetShown(const QString& key);
+    // The optimisation has ended (a KvtOptimisationStage::End).
+    void optimisationEnded(int how);
+    // Finish's save failed or was refused: the window stays.
+    void finishFailed();
 
 private:
     struct Inbox;
@@ -108,6 +137,20 @@ private:
     bool showSheet(const AlertTexts& texts, std::function<void(int)> done = {});
     void askQuestion(const std::string& key);
     bool rowMulti() const;
+    // Optimisation and teardown.
+    void runMaroviApplication();
+    void stageEnded(KvtOptimisationStage::End how, const QString& text);
+    void optimisationClosed();
+    void putLoudspeakerLostSheet();
+    void tunevoFinishDidEnd(int answer);
+    void saveAndEnd(bool takeResults);
+    void stopProcessesLoudspeakerisLost();
+    void endController(bool reload);
+    void closeOwnSheet();
+    void showCurves();
+    void selectLastRow();
+    void listComputedLoudspeakers();
+    void finishAlert(const char* key, const QString& detail);
 
     std::unique_ptr<CQuKTunevoWindow> m_window;
     std::unique_ptr<CQuRecorder> mRecorder;
@@ -144,6 +187,23 @@ private:
     std::filesystem::path m_supportFolder;
     std::filesystem::path m_systemSupportFolder;
     std::optional<std::filesystem::path> m_setupFolder;
+
+    // Optimisation.
+    std::unique_ptr<KvtOptimisationStage> m_stage;
+    std::unique_ptr<calibration::CurveSet> m_curves; // what the graph shows
+    std::unique_ptr<calibration::CurveSet> m_readCurves; // the last file read
+    QStringList m_lastArguments;
+    std::string mCurrentSerial;
+    bool mMarovi = false;
+    bool mIsDoneFileCreated = false;
+    bool mSyntrel = true; // no measurement started in this window yet
+    bool mLoudSpeakerlostShouldNotCome = false;
+    bool mLoudspeakerLostIsWaiting = false;
+    bool mIsLoudSpeakerLostSheetAttached = false;
+    bool mTunevoWillTerminate = false;
+    bool m_finishing = false; // Finish's save is under way
+    bool m_ended = false; // the teardown has run
+    uint64_t m_sheetNumber = 0; // a closed sheet's answer is dropped when this moved on
 };
 
 // The calibration window on the loaded setup: the controller of the calibration slot, or a new one

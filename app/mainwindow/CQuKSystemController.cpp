@@ -288,6 +288,9 @@ int CQuKSystemController::getHelpPageForWindow(const QWidget* window) const
         if (*pointer && pointer->data() == window)
             return page;
     // The room-response window answers for itself.
+    if (mIREController != nullptr)
+        if (const int page = mIREController->getHelpPageForWindow(window); page != 0)
+            return page;
     if (const KvtWindowController* calibration = GetSharedTunevoController())
         return calibration->getHelpPageForWindow(window);
     return 0;

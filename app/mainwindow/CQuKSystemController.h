@@ -492,6 +492,14 @@ public:
 public:
     // The report window, made by KvtConnectSetupReport (it has no help page).
     void setReportWindow(QWidget* window) { m_pDisplayContentWindow = window; }
+
+    // ---- Room-response window (app/calibration, CQuKSystemControllerRoomResponse.cpp) ----------
+    // Its controller (a CQuKRealResponseController, a child of this one), made on first use; the
+    // help of its window is asked of it.
+    KvtWindowController* realResponseController();
+
+private:
+    KvtWindowController* mIREController = nullptr;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -8,31 +8,52 @@
 // SweepAnalysis: the sync check of one 4 s sweep recording (AnalyseSyncPulseFile).
 // DescriptionLevelEdit: the level edit of one loudspeaker's line in a 123-line "marovi.txt",
 // read, edited and written back safely.
+// BM_Smoothing65537: the room response's 1/3-octave smoothing of 65537 points (target 1 ms;
+// compare_smoothing.py runs it beside a tight NumPy version). BM_PollCycle32768: one poll cycle of
+// the optimisation with a 32768-line "tunevo.txt": the file read, a row added to the result list,
+// the graph repainted (target one 16 ms frame). BM_RoomResponseRepaint: one repaint of the
+// room-response view with its three curves from a 65536-point file (target 16 ms).
+// CalculateToFinish: Calculate to Finish on 123 loudspeakers with a stand-in marovi component
+// (the GUI thread's longest stall, target 16 ms, and the session's time).
 #include "AppFixture.h"
 #include "BenchSupport.h"
 #include "CEngineAPI.h"
+#include "CQuKMainController.h"
+#include "CQuKRealResponseView.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoController.h"
+#include "CQuKTunevoGraphView.h"
+#include "CQuKTunevoWindow.h"
 #include "CalibrationPaths.h"
+#include "CurveFiles.h"
+#include "DialogAnswerer.h"
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
 #include "MeasurementFiles.h"
+#include "OptimisationStage.h"
 #include "PreparedRecordings.h"
 #include "Registry.h"
+#include "RoomResponse.h"
 #include "SimNetHarness.h"
+#include "Smoothing.h"
 #include "SupportFolder.h"
 #include "TimeScale.h"
 #include "Translations.h"
 #include "WaveAnalysis.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTableWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +211,252 @@ void DescriptionLevelEdit(benchmark::State& state)
 }
 
 BENCHMARK(DescriptionLevelEdit)->Unit(benchmark::kMicrosecond);
+
+// The smoothing's input: 65537 points from 0 to 24000 Hz, dips at 60 Hz and 2 kHz, a shelf above
+// 8 kHz (compare_smoothing.py makes the same one).
+void SmoothingInput(std::vector<float>& f, std::vector<float>& level)
+{
+    constexpr int n = 65537;
+    f.resize(n);
+    level.resize(n);
+    for (int i = 0; i < n; ++i) {
+        f[static_cast<std::size_t>(i)] = static_cast<float>(i * (24000.0 / (n - 1)));
+        const double x = static_cast<double>(f[static_cast<std::size_t>(i)]) + 1.0;
+        const double a = std::log2(x / 60.0), b = std::log2(x / 2000.0);
+        level[static_cast<std::size_t>(i)] =
+            static_cast<float>(-12.0 * std::exp(-a * a) - 6.0 * std::exp(-b * b * 4.0) - (x > 8000.0 ? 4.0 : 0.0) +
+                               0.5 * std::sin(x / 37.0));
+    }
+}
+
+void BM_Smoothing65537(benchmark::State& state)
+{
+    std::vector<float> f, level;
+    SmoothingInput(f, level);
+    std::vector<float> outF(f.size()), outL(f.size());
+    calibration::SmoothingRequest request;
+    request.freq = f.data();
+    request.level = level.data();
+    request.n = static_cast<int>(f.size());
+    int bands = 0;
+    for (auto _ : state) {
+        bands = calibration::SmoothResponse(request, outF.data(), outL.data(), static_cast<int>(outF.size()));
+        benchmark::DoNotOptimize(outL.data());
+    }
+    state.counters["bands"] = bands;
+    state.counters["band_0"] = outL[0];
+    state.counters["band_40"] = outL[40];
+    state.counters["band_last"] = outL[static_cast<std::size_t>(bands - 1)];
+}
+
+BENCHMARK(BM_Smoothing65537)->Unit(benchmark::kMillisecond);
+
+void BM_PollCycle32768(benchmark::State& state)
+{
+    const fs::path path = kvt_testing::AppTestRoot() / "bench_tunevo.txt";
+    {
+        std::ofstream out(path);
+        out << "8193\n";
+        for (int i = 0; i < calibration::kCurvePoints; ++i)
+            out << 10.0 + i * 0.73 << ' ' << -3.0 + std::sin(i / 300.0) * 6 << ' ' << std::cos(i / 500.0) * 4 << ' '
+                << std::sin(i / 900.0) << '\n';
+    }
+    calibration::CurveSet curves;
+    QTableWidget list(0, 2);
+    CQuKTunevoGraphView graph;
+    graph.resize(500, 211);
+    QImage image(500, 211, QImage::Format_ARGB32_Premultiplied);
+    unsigned points = 0;
+    for (auto _ : state) {
+        std::string serial;
+        calibration::ReadCurveFile(path.string(), curves, &serial);
+        const int row = list.rowCount();
+        list.setRowCount(row + 1);
+        list.setItem(row, 0, new QTableWidgetItem(QString::fromStdString(serial)));
+        list.selectRow(row);
+        graph.setFreq(curves.freq.data());
+        graph.setMeas_db(curves.meas.data());
+        graph.setFilteredDb(curves.filtered.data());
+        graph.setFixedDb(curves.fixed.data());
+        graph.setLen(curves.len);
+        QPainter painter(&image);
+        graph.render(&painter);
+        points = curves.len;
+        if (list.rowCount() > 100)
+            list.setRowCount(0);
+    }
+    state.counters["points"] = points;
+}
+
+BENCHMARK(BM_PollCycle32768)->Unit(benchmark::kMillisecond);
+
+void BM_RoomResponseRepaint(benchmark::State& state)
+{
+    calibration::ResponseFile file;
+    std::string text;
+    for (int i = 0; i < calibration::kResponsePoints; ++i) {
+        const double f = 24000.0 * i / (calibration::kResponsePoints - 1);
+        text += std::to_string(f) + ' ' + std::to_string(-6 * std::sin(f / 700.0)) + ' ' +
+            std::to_string(-5 * std::sin(f / 700.0)) + '\n';
+    }
+    calibration::ParseResponseText(text.data(), text.size(), true, file);
+    std::vector<float> filter(calibration::kFilterPoints / 2 + 1);
+    for (std::size_t k = 0; k < filter.size(); ++k)
+        filter[k] = static_cast<float>(1.0 + 0.5 * std::sin(static_cast<double>(k) / 90.0));
+    CQuKRealResponseView view;
+    view.resize(500, 211);
+    view.setResponseFile(file);
+    view.setFilterResponse(filter, false);
+    QImage image(500, 211, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        view.render(&painter);
+    }
+    state.counters["red_points"] = view.measuredCurve().len;
+}
+
+BENCHMARK(BM_RoomResponseRepaint)->Unit(benchmark::kMillisecond);
+
+// A result file of the calculation for one loudspeaker kind (each value after a label).
+std::string BenchResult(int kind)
+{
+    std::vector<std::string> v = {"measured", kind == 5 ? "0.5" : "0.0100", kind == 5 ? "90.0" : "85.0"};
+    for (int i = 0; i < 11; ++i)
+        v.push_back("0.25");
+    if (kind == 5) {
+        for (const char* x : {"35", "-3.0", "3.0", "45", "-4.0", "2.0", "60", "-6.0", "5.0", "80", "-2.0", "1.5",
+                              "88.0", "-4.0", "1.25"})
+            v.push_back(x);
+    } else {
+        for (const char* x : {"1000", "-2.0", "8000", "-1.0", "100", "-3.0", "200", "1.5"})
+            v.push_back(x);
+        for (int n = 0; n < (kind == 4 ? 6 : 4); ++n)
+            for (const std::string& x : {std::to_string(250 + 100 * n), std::string("-6.0"), std::string("2.5")})
+                v.push_back(x);
+        v.push_back("80.0");
+    }
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out += "item" + std::to_string(i + 1) + (i % 3 == 2 ? "\n" : " ") + v[i] + (i % 3 == 2 ? "\n" : "\t");
+    return out;
+}
+
+void CalculateToFinish(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    SetTimeScale(0.1);
+    kvt_testing::StallWatch watch;
+    double worstStall = 0, sessionMs = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kvt_testing::ResetAppTestHome();
+        BindEngineTable(kvt_testing::RealEngineTable());
+        simnet::SimNetHarness sim;
+        if (!sim.loaded()) {
+            state.SkipWithError(sim.error().c_str());
+            return;
+        }
+        kvt_testing::AddMixedNetwork(sim, count, 30000);
+        const fs::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
+        kvt_testing::StartEngineAsTheLaunchDoes();
+        {
+            EngineLock lock;
+            CEngineAPI::ChangeSignalType(false);
+            if (!kvt_testing::SaveEngineSetupAs(file)) {
+                state.SkipWithError("the setup could not be saved");
+                return;
+            }
+            std::string path = file.string();
+            CEngineAPI::SetFileOpen(path.data(), path.data());
+            CEngineAPI::ReadBinaryFile(true);
+            CEngineAPI::History();
+            CEngineAPI::DefineNodes();
+        }
+        CQuKMainController::SetExitHandler([](int) {});
+        auto main = std::make_unique<CQuKMainController>();
+        main->SetSetupName(QString::fromStdString(file.string()));
+        CQuKSystemController* system = EnsureSystemController();
+        system->stopStatusThread();
+        QSignalSpy shown(system, &CQuKSystemController::setupShown);
+        system->resetFlags();
+        system->showMainWindow();
+        system->updateWindow(QString::fromStdString(file.string()));
+        kvt_testing::WaitUntil([&] { return shown.count() > 0; }, 60000);
+
+        const fs::path support = CalibrationSupportFolder();
+        WriteFile(support / "Microphones" / "VarteloD400X000000.txt", "default microphone\n");
+        WriteFile(support / calibration::kLastMicFile, "0");
+        WriteFile(support / calibration::kLoopbackFile, "1\n0\ndefault\n1");
+        WriteFile(support / calibration::kSystemLoopbackFile, "stored");
+        caltest::FileCaptureDevice device(kvt_testing::AppTestRoot().string());
+        device.queue({caltest::NoiseFrames(0.01, 0.2)});
+        const std::vector<int16_t> sweep = caltest::SweepFrames(0.8, 0.25, 0.6);
+        calibration::PassTimings timings;
+        timings.noiseSeconds = 0.2f;
+        timings.sweepSeconds = 0.6f;
+        timings.beforeRecording = [&device, &sweep](int n) {
+            if (n == 0)
+                device.next();
+            else
+                device.feed(sweep);
+        };
+        QPointer<CQuKTunevoController> c = OpenCalibrationWindow(false);
+        QSignalSpy ready(c.data(), &CQuKTunevoController::windowReady);
+        kvt_testing::WaitUntil([&] { return ready.count() > 0; }, 30000);
+        c->setPassTimings(timings);
+        QSignalSpy passEnded(c.data(), &CQuKTunevoController::passEnded);
+        c->buttonStartClick();
+        kvt_testing::WaitUntil([&] { return passEnded.count() > 0; }, 600000);
+
+        // The component's stand-in: each loudspeaker's curves in turn, its results, then done.
+        std::string script = "#!/bin/sh\n";
+        for (int i = 0; i < count; ++i) {
+            const std::string serial = std::to_string(30000 + i);
+            WriteFile(support / (serial + ".txt"), BenchResult(i % 6));
+            script += "{ echo " + serial +
+                "; i=1; while [ $i -le 400 ]; do echo \"$((i*50)) -3 -4 -5\"; i=$((i+1)); "
+                "done; } > tunevo.tmp\nmv tunevo.tmp tunevo.txt\ntail -n +2 tunevo.txt > " +
+                serial + ".tt\n";
+        }
+        script += "echo ok > done.txt\n";
+        WriteFile(support / "g_marovi.sh", script);
+        fs::permissions(support / "g_marovi.sh", fs::perms::owner_all);
+        DialogAnswerer answers;
+        QSignalSpy loaded(main.get(), &CQuKMainController::setupLoaded);
+        QSignalSpy optimised(c.data(), &CQuKTunevoController::optimisationEnded);
+        state.ResumeTiming();
+
+        watch.start();
+        const auto started = steady_clock::now();
+        answers.answerNext(1); // the completion sheet
+        c->buttonCalculateClick();
+        kvt_testing::WaitUntil([&] { return optimised.count() > 0; }, 600000);
+        kvt_testing::WaitUntil([&] { return answers.answeredCount() > 0; }, 10000);
+        rows = c ? c->window()->findChild<QTableWidget*>("mLoudspeakerList")->rowCount() : 0;
+        answers.answerNext(1); // Finish: OK
+        c->buttonFinishClick();
+        kvt_testing::WaitUntil([&] { return loaded.count() > 0; }, 600000);
+        sessionMs += duration<double, std::milli>(steady_clock::now() - started).count();
+        worstStall = std::max(worstStall, watch.stopMs());
+
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c)
+            c->closeWindow();
+        system->stopStatusThread();
+        system->closeMainWindow();
+        EngineWorker::instance().stop(seconds(5));
+        main.reset();
+        CQuKMainController::SetExitHandler({});
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = worstStall;
+    state.counters["session_ms"] = sessionMs / std::max<int64_t>(1, state.iterations());
+    state.counters["rows"] = rows;
+}
+
+BENCHMARK(CalculateToFinish)->Arg(123)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

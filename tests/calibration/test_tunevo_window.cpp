@@ -3,26 +3,37 @@
 // rule's corrections, the frames each loudspeaker got, the files written byte for byte), the
 // microphone serial's cases, the background noise stopping a pass, closing mid-pass, help page 34
 // on every tab, and the grabs of both tabs.
+#include "CQuKMainController.h"
+#include "CQuKRealResponseController.h"
+#include "CQuKRealResponseView.h"
 #include "CQuKTunevoController.h"
 #include "CQuKTunevoWindow.h"
 #include "CalibrationPaths.h"
+#include "CurveFiles.h"
 #include "DialogAnswerer.h"
 #include "MainWindowFixture.h"
+#include "OptimisationStage.h"
 #include "PreparedRecordings.h"
 #include "Registry.h"
+#include "RoomResponse.h"
 #include "Screens.h"
 #include "SupportFolder.h"
 #include "SupportFolderRefresh.h"
+#include "ui_CQuKRealResponseWindow.h"
 #include "ui_CQuKTunevoWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 using kvt_testing::WaitUntil;
 using namespace calibration;
@@ -114,7 +125,7 @@ TEST_F(TunevoWindowTest, OnePassMeasuresSubwooferThenMonitorsAndWritesTheDescrip
     EXPECT_EQ(ui(c)->mSoundCardName->text(), "default");
     EXPECT_FALSE(ui(c)->mCalculateButton->isEnabled());
     EXPECT_FALSE(ui(c)->mFinishButton->isEnabled());
-    EXPECT_FALSE(ui(c)->mCancelButton->isEnabled());
+    EXPECT_TRUE(ui(c)->mCancelButton->isEnabled()) << "the calibration can be ended at any time";
 
     // The subwoofer 14 dB too quiet, then right; the first monitor right at -20 again; the second
     // too loud (its level 6 dB down), then right.
@@ -161,7 +172,7 @@ TEST_F(TunevoWindowTest, OnePassMeasuresSubwooferThenMonitorsAndWritesTheDescrip
     EXPECT_TRUE(c->logText().endsWith(qtTrId("Loudspeakers measured") + "\n" + qtTrId("Press Calculate") + "\n"))
         << c->logText().toStdString();
     EXPECT_EQ(ui(c)->mLoudspeakerList->rowCount(), 3);
-    EXPECT_FALSE(ui(c)->mCalculateButton->isEnabled()) << "the calculation is not part of this window yet";
+    EXPECT_TRUE(ui(c)->mCalculateButton->isEnabled()) << "the measured loudspeakers can be calculated";
     GrabWindow(c->window(), "Tunevo_measurement");
     QTest::mouseClick(ui(c)->mPointMulti, Qt::LeftButton);
     EXPECT_TRUE(ui(c)->mMultiPoint1->isVisible());
@@ -315,6 +326,514 @@ TEST_F(TunevoWindowTest, AFirstCalibrationSearchesTheInputRunsTheLoopBackThenMea
     EXPECT_EQ(syncPulses, 2) << "the search's pulse on the first monitor, then its sweep";
     const std::string marovi = Read(support / kMaroviFile);
     EXPECT_EQ(std::count(marovi.begin(), marovi.end(), '\n'), 3) << marovi;
+}
+
+// ---- The optimisation, Finish and Cancel ---------------------------------------------------
+
+// A result file of the calculation: each value after a label, as the component writes it.
+std::string ResultText(const std::vector<std::string>& values)
+{
+    std::ostringstream out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out << "item" << i + 1 << (i % 3 == 2 ? "\n" : " ") << values[i] << (i % 3 == 2 ? "\n" : "\t");
+    return out.str();
+}
+std::string MonitorResult(int notches, const char* level)
+{
+    std::vector<std::string> v = {"measured", "0.0100", level};
+    for (int i = 0; i < 11; ++i)
+        v.push_back("0.25");
+    for (const char* x : {"1000", "-2.0", "8000", "-1.0", "100", "-3.0", "200", "1.5"})
+        v.push_back(x);
+    for (int n = 0; n < notches; ++n)
+        for (const std::string& x : {std::to_string(250 + 100 * n), std::string("-6.0"), std::string("2.5")})
+            v.push_back(x);
+    v.push_back("80.0");
+    return ResultText(v);
+}
+std::string SubwooferResult()
+{
+    std::vector<std::string> v = {"measured", "0.5", "90.0"};
+    for (int i = 0; i < 11; ++i)
+        v.push_back("0.25");
+    for (const char* x : {"35", "-3.0", "3.0", "45", "-4.0", "2.0", "60", "-6.0", "5.0", "80", "-2.0", "1.5"})
+        v.push_back(x);
+    for (const char* x : {"88.0", "-4.0", "1.25"})
+        v.push_back(x);
+    return ResultText(v);
+}
+
+class TunevoOptimisationTest : public TunevoWindowTest {
+protected:
+    // The window on a measured studio (one primary pass, each loudspeaker accepted at once).
+    CQuKTunevoController* openMeasured()
+    {
+        CQuKTunevoController* c = openOnStudio();
+        device->queue({Quiet(), Sweep(0.8, 0.25), Sweep(0.8, 0.25), Sweep(0.8, 0.25)});
+        QSignalSpy ended(c, &CQuKTunevoController::passEnded);
+        QTest::mouseClick(ui(c)->mPrimaryButton, Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 60000)) << c->logText().toStdString();
+        c->setStageTimings(50, 300);
+        return c;
+    }
+    // The marovi component's stand-in: notes its folder and arguments, then runs `body`.
+    void marovi(const std::string& body)
+    {
+        const fs::path script = support / "g_marovi.sh";
+        Write(script, "#!/bin/sh\npwd > marovi.log\necho \"$@\" >> marovi.log\n" + body);
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    // Each serial's curves in "tunevo.txt" in turn (20 points, its serial in the levels), then
+    // its ".tt", then "done.txt".
+    static std::string ComputeEach(const std::vector<std::string>& serials)
+    {
+        std::string body;
+        for (const std::string& s : serials) {
+            body += "{ echo " + s + "; i=1; while [ $i -le 20 ]; do echo \"$((i*100)) " + s +
+                " -1 -2\"; i=$((i+1)); done; } > tunevo.tmp\nmv tunevo.tmp tunevo.txt\nsleep 0.3\n";
+            body += "tail -n +2 tunevo.txt > " + s + ".tt\n";
+        }
+        return body + "echo ok > done.txt\n";
+    }
+    int runOptimisation(CQuKTunevoController* c, int timeoutMs = 30000)
+    {
+        QSignalSpy ended(c, &CQuKTunevoController::optimisationEnded);
+        c->buttonCalculateClick();
+        EXPECT_TRUE(WaitUntil([&] { return ended.count() > 0; }, timeoutMs)) << c->logText().toStdString();
+        return ended.isEmpty() ? -1 : ended[0][0].toInt();
+    }
+    static std::vector<std::string> Rows(CQuKTunevoController* c)
+    {
+        std::vector<std::string> rows;
+        for (int r = 0; r < ui(c)->mLoudspeakerList->rowCount(); ++r)
+            rows.push_back(ui(c)->mLoudspeakerList->item(r, 0)->text().toStdString());
+        return rows;
+    }
+};
+
+TEST_F(TunevoOptimisationTest, CalculateListsEachLoudspeakerAsTheComponentReachesItAndCompletes)
+{
+    CQuKTunevoController* c = openMeasured();
+    ASSERT_TRUE(ui(c)->mCalculateButton->isEnabled());
+    // Files an earlier run left: neither ends this one.
+    Write(support / kDoneFile, "old");
+    Write(support / kErrorFile, "Old_Failure");
+    marovi(ComputeEach({"4097", "8193", "8194"}));
+    answers.answerNext(1);
+    EXPECT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done)) << c->logText().toStdString();
+
+    EXPECT_EQ(Read(support / "marovi.log"), support.parent_path().string() + "\n3 1\n")
+        << "run in the support folder with the loudspeakers measured and one position";
+    EXPECT_EQ(Rows(c), (std::vector<std::string>{"4097", "8193", "8194"}));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "OptiMizationComplete");
+    EXPECT_EQ(ui(c)->mTabView->currentIndex(), 1);
+    EXPECT_TRUE(ui(c)->mLoudspeakerList->isEnabled());
+    const QList<QTableWidgetItem*> selected = ui(c)->mLoudspeakerList->selectedItems();
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_EQ(selected.first()->row(), 2) << "the last row selected";
+    // The graph shows the selected loudspeaker's ".tt" curves.
+    EXPECT_EQ(c->curves().len, 20u);
+    EXPECT_FLOAT_EQ(c->curves().meas[0], 8194.0f);
+    EXPECT_TRUE(ui(c)->mFinishButton->isEnabled());
+    EXPECT_FALSE(ui(c)->mCalculateButton->isEnabled());
+    EXPECT_TRUE(ui(c)->mPrimaryButton->isEnabled());
+    // Another row: its curves.
+    ui(c)->mLoudspeakerList->selectRow(0);
+    EXPECT_FLOAT_EQ(c->curves().meas[0], 4097.0f);
+    EXPECT_TRUE(ui(c)->mTunevoGraphView->drawsCurves());
+    // For the grab, curves of the kind the component writes: a room mode at 60 Hz, its filter
+    // and the corrected level.
+    std::string tt;
+    for (int i = 0; i < 2000; ++i) {
+        const double f = 10.0 * std::pow(2400.0, i / 1999.0);
+        const double mode = 9.0 * std::exp(-std::pow(std::log2(f / 60.0) * 2.5, 2));
+        const double measured = mode - 3.0 * std::exp(-std::pow(std::log2(f / 2500.0), 2)) - (f < 35 ? 12 : 0);
+        tt += std::to_string(f) + " " + std::to_string(measured) + " " + std::to_string(-mode) + " " +
+            std::to_string(measured - mode) + "\n";
+    }
+    Write(support / "8193.tt", tt);
+    ui(c)->mLoudspeakerList->selectRow(1);
+    EXPECT_EQ(c->curves().len, 2000u);
+    GrabWindow(c->window(), "Tunevo_optimisation_curves");
+}
+
+TEST_F(TunevoOptimisationTest, AComponentFasterThanThePollStillListsEveryLoudspeakerComputed)
+{
+    CQuKTunevoController* c = openMeasured();
+    // The curves of the second and third only, then done at once: no poll sees "tunevo.txt".
+    marovi("echo '100 -1 -2 -3' > 8194.tt\necho '100 -1 -2 -3' > 8193.tt\necho ok > done.txt\n");
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    EXPECT_EQ(Rows(c), (std::vector<std::string>{"8193", "8194"})) << "in measuring order";
+    EXPECT_EQ(c->curves().len, 1u);
+}
+
+TEST_F(TunevoOptimisationTest, ComponentFailuresEndTheRunWithTheirMessage)
+{
+    CQuKTunevoController* c = openMeasured();
+    struct Case {
+        const char* what;
+        std::string script; // empty: no script at all
+        const char* sheet; // nullptr: none, the log says "TunevoCalculationFail"
+        const char* informative;
+    };
+    const Case cases[] = {
+        {"error word", "echo 'Microphone_Overload <b>more</b>' > error.txt\n", "TunevoComponentError",
+         "Microphone_Overload"},
+        {"markup is plain text", "printf '<b>Bold</b>' > error.txt\n", "TunevoComponentError", "<b>Bold</b>"},
+        {"empty error.txt", ": > error.txt\n", nullptr, nullptr},
+        {"cannot start", "", nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        if (k.script.empty())
+            fs::remove(support / "g_marovi.sh");
+        else
+            marovi(k.script);
+        const std::size_t seen = answers.seen().size();
+        const QString logBefore = c->logText();
+        if (k.sheet != nullptr)
+            answers.answerNext(1);
+        const int how = runOptimisation(c);
+        if (k.sheet != nullptr) {
+            EXPECT_EQ(how, static_cast<int>(KvtOptimisationStage::End::Error)) << k.what;
+            ASSERT_TRUE(answers.waitForAnswered(static_cast<int>(seen) + 1)) << k.what;
+            EXPECT_EQ(answers.seen().back().objectName, k.sheet) << k.what;
+            EXPECT_EQ(answers.seen().back().informativeText, k.informative) << k.what;
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(answers.seen().size(), seen) << k.what << ": no sheet";
+            EXPECT_TRUE(c->logText().mid(logBefore.size()).contains(qtTrId("TunevoCalculationFail")))
+                << k.what << ": " << c->logText().toStdString();
+        }
+        EXPECT_FALSE(c->optimisationRunning()) << k.what;
+        EXPECT_TRUE(ui(c)->mFinishButton->isEnabled()) << k.what;
+        EXPECT_TRUE(ui(c)->mPrimaryButton->isEnabled()) << k.what;
+    }
+}
+
+TEST_F(TunevoOptimisationTest, LiveCurvesShowAtMost32768Points)
+{
+    CQuKTunevoController* c = openMeasured();
+    std::string big = "8193\n";
+    for (int i = 0; i <= kCurvePoints; ++i)
+        big += std::to_string(10 + i) + " -3 -4 -5\n";
+    Write(support / "big.txt", big);
+    marovi("cp big.txt tunevo.txt\nsleep 1\necho ok > done.txt\n");
+    answers.answerNext(1);
+    QSignalSpy ended(c, &CQuKTunevoController::optimisationEnded);
+    c->buttonCalculateClick();
+    EXPECT_TRUE(WaitUntil([&] { return ui(c)->mTunevoGraphView->len() == static_cast<unsigned>(kCurvePoints); }, 10000))
+        << ui(c)->mTunevoGraphView->len();
+    EXPECT_EQ(Rows(c), (std::vector<std::string>{"8193"}));
+    EXPECT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 10000));
+}
+
+TEST_F(TunevoOptimisationTest, FinishWithOkTakesTheResultsSavesCopiesAndReloads)
+{
+    CQuKMainController::SetExitHandler([](int) {});
+    auto main = std::make_unique<CQuKMainController>();
+    CQuKTunevoController* c = openMeasured();
+    const fs::path setupFile = c->setupFolder()->parent_path() / "Studio.kvt";
+    main->SetSetupName(QString::fromStdString(setupFile.string()));
+    const std::string before = Read(setupFile);
+    Write(support / "4097.txt", SubwooferResult());
+    Write(support / "8193.txt", MonitorResult(6, "85.0"));
+    Write(support / "8194.txt", MonitorResult(4, "83.0"));
+    for (const char* serial : {"4097", "8193", "8194"})
+        for (const char* ext : {".zqn", ".zqp", ".zqm"})
+            Write(support / (std::string(serial) + ext), std::string("10 -1 -1\n") + serial + ext);
+    Write(*c->setupFolder() / "8194.zqp", "stale"); // its source is gone: no copy stays
+    fs::remove(support / "8194.zqp");
+    marovi(ComputeEach({"4097", "8193", "8194"}));
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+
+    QSignalSpy loaded(main.get(), &CQuKMainController::setupLoaded);
+    const int dspBefore = sim->GetCommandCount(left, 0x10);
+    QPointer<CQuKTunevoController> guard(c);
+    answers.answerNext(1);
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton);
+    ASSERT_TRUE(answers.waitForAnswered(2));
+    EXPECT_EQ(answers.seen().back().objectName, "ManualAcousticSaveConfirm");
+    ASSERT_TRUE(WaitUntil([&] { return GetSharedTunevoController() == nullptr; }, 10000)) << c->logText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 20000)) << "the setup read again";
+
+    const std::string saved = Read(setupFile);
+    EXPECT_NE(saved, before) << "the results are in the saved setup";
+    const fs::path folder = setupFile.parent_path() / "Studio_Tunevo";
+    EXPECT_EQ(Read(folder / "Studio.bak"), saved) << "the backup is the setup as saved";
+    for (const char* serial : {"4097", "8193", "8194"}) {
+        EXPECT_EQ(Read(folder / (std::string(serial) + ".txt")), Read(support / (std::string(serial) + ".txt")));
+        EXPECT_EQ(Read(folder / (std::string(serial) + ".zqn")), Read(support / (std::string(serial) + ".zqn")));
+    }
+    EXPECT_FALSE(fs::exists(folder / "8194.zqp"));
+    EXPECT_EQ(Read(folder / kMaroviFile), Read(support / kMaroviFile));
+    EXPECT_TRUE(fs::exists(folder / "Studio_tunevo_levels.txt"));
+    EXPECT_FALSE(fs::exists(support / kDoneFile));
+    EXPECT_TRUE(WaitUntil([&] { return sim->GetCommandCount(left, 0x10) > dspBefore; }, 10000))
+        << "the reloaded settings reached the loudspeakers";
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return guard.isNull();
+    }));
+    main.reset();
+    CQuKMainController::SetExitHandler({});
+}
+
+TEST_F(TunevoOptimisationTest, FinishFailuresKeepTheWindowAndTheOldFile)
+{
+    CQuKTunevoController* c = openMeasured();
+    const fs::path setupFile = c->setupFolder()->parent_path() / "Studio.kvt";
+    marovi(ComputeEach({"4097"}));
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+
+    // A damaged result file: the engine takes none, nothing is saved, the window stays.
+    Write(support / "4097.txt", "item1 measured\titem2 nan\n");
+    const std::string before = Read(setupFile);
+    QSignalSpy failed(c, &CQuKTunevoController::finishFailed);
+    answers.answerNext(1);
+    answers.answerNext(1);
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return failed.count() > 0; }, 10000));
+    ASSERT_TRUE(answers.waitForAnswered(3));
+    EXPECT_EQ(answers.seen().back().objectName, "TunevoResultsNotTaken");
+    EXPECT_EQ(GetSharedTunevoController(), c);
+    EXPECT_EQ(Read(setupFile), before);
+
+    // "Don't Write": nothing saved, the calibration ends.
+    Write(support / "4097.txt", SubwooferResult());
+    QPointer<CQuKTunevoController> guard(c);
+    answers.answerNext(0);
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return GetSharedTunevoController() == nullptr; }, 10000));
+    EXPECT_EQ(Read(setupFile), before);
+    EXPECT_FALSE(fs::exists(setupFile.parent_path() / "Studio_Tunevo" / "Studio.bak"));
+}
+
+TEST_F(TunevoOptimisationTest, AFailedSaveOrBackupKeepsTheWindow)
+{
+    CQuKTunevoController* c = openMeasured();
+    const fs::path setupFile = c->setupFolder()->parent_path() / "Studio.kvt";
+    marovi(ComputeEach({"4097"}));
+    Write(support / "4097.txt", SubwooferResult());
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    // The backup's name is taken by a folder: the setup is saved, the failure shown, the window stays.
+    fs::create_directories(*c->setupFolder() / "Studio.bak");
+    QSignalSpy failed(c, &CQuKTunevoController::finishFailed);
+    answers.answerNext(1); // the question
+    answers.answerNext(1); // the backup's error
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return failed.count() > 0; }, 10000));
+    ASSERT_TRUE(answers.waitForAnswered(3));
+    EXPECT_EQ(answers.seen().back().objectName, "TunevoBackupFailed");
+    EXPECT_EQ(GetSharedTunevoController(), c) << "the window stays";
+    if (::geteuid() == 0)
+        return; // root writes into read-only folders
+    // A setup folder that cannot be written: the old file stays as it was.
+    const std::string before = Read(setupFile);
+    fs::permissions(setupFile.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    answers.answerNext(1);
+    answers.answerNext(1); // the save's error
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return failed.count() > 1; }, 10000));
+    fs::permissions(setupFile.parent_path(), fs::perms::owner_all);
+    EXPECT_EQ(Read(setupFile), before);
+    EXPECT_EQ(GetSharedTunevoController(), c) << "the window stays";
+}
+
+// Cancel, or a loudspeaker leaving the network, while the component runs: the window, the
+// controller, its slots and the component all end.
+class TunevoTeardownTest : public TunevoOptimisationTest {
+protected:
+    void endsEverything(bool lost)
+    {
+        CQuKTunevoController* c = openMeasured();
+        marovi("sleep 30\n");
+        QSignalSpy ended(c, &CQuKTunevoController::optimisationEnded);
+        c->buttonCalculateClick();
+        ASSERT_TRUE(c->optimisationRunning());
+        ASSERT_TRUE(WaitUntil([] { return std::system("pgrep -f 'g_marov[i][.]sh' > /dev/null") == 0; }, 5000));
+        QPointer<CQuKTunevoController> guard(c);
+        if (lost) {
+            const int answered = answers.answeredCount();
+            answers.answerNext(1);
+            sim->RemoveLoudspeaker(right);
+            ASSERT_TRUE(answers.waitForAnswered(answered + 1, 15000));
+            EXPECT_EQ(answers.seen().back().objectName, "LoudspeakerlostTunevowindowclose");
+        } else {
+            QTest::mouseClick(ui(c)->mCancelButton, Qt::LeftButton);
+        }
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return guard.isNull();
+            },
+            10000));
+        EXPECT_EQ(ended.count(), 0);
+        for (RegistrySlot slot : {RegistrySlot::Calibration, RegistrySlot::PhaseAlignment, RegistrySlot::StereoEq,
+                                  RegistrySlot::CancelMode})
+            EXPECT_EQ(GetSharedController(slot), nullptr);
+        EXPECT_TRUE(WaitUntil([] { return std::system("pgrep -f 'g_marov[i][.]sh' > /dev/null") != 0; }, 5000))
+            << "no component left";
+    }
+};
+
+TEST_F(TunevoTeardownTest, CancelEndsEverything) { endsEverything(false); }
+
+TEST_F(TunevoTeardownTest, ALossDuringTheSaveQuestionWaitsUntilItIsAnswered)
+{
+    CQuKTunevoController* c = openMeasured();
+    marovi(ComputeEach({"4097"}));
+    answers.answerNext(1);
+    ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    QTest::mouseClick(ui(c)->mFinishButton, Qt::LeftButton); // the question stays up
+    ASSERT_TRUE(answers.waitForSeen(2));
+    EXPECT_EQ(answers.seen().back().objectName, "ManualAcousticSaveConfirm");
+    sim->RemoveLoudspeaker(right);
+    ASSERT_TRUE(waitCycles(qobject_cast<CQuKSystemController*>(GetSharedSystemController()), 3));
+    EXPECT_EQ(answers.seen().size(), 2u) << "no alert over the question";
+    EXPECT_EQ(GetSharedTunevoController(), c);
+    // Cancel in the question: then the loss is told and the calibration ends.
+    auto* box = c->window()->findChild<QMessageBox*>("ManualAcousticSaveConfirm");
+    ASSERT_NE(box, nullptr);
+    QPointer<CQuKTunevoController> guard(c);
+    answers.answerNext(1);
+    QTest::mouseClick(box->findChild<QAbstractButton*>("otherButton"), Qt::LeftButton);
+    ASSERT_TRUE(answers.waitForAnswered(2, 10000));
+    EXPECT_EQ(answers.seen().back().objectName, "LoudspeakerlostTunevowindowclose");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return guard.isNull();
+        },
+        10000));
+}
+TEST_F(TunevoTeardownTest, ALostLoudspeakerEndsEverythingThroughItsAlert) { endsEverything(true); }
+
+// ---- The room-response window ---------------------------------------------------------------
+
+class RealResponseTest : public TunevoWindowTest {
+protected:
+    CQuKRealResponseController* open(int uid)
+    {
+        auto* r = qobject_cast<CQuKRealResponseController*>(system->realResponseController());
+        r->setRefreshInterval(50);
+        QSignalSpy loaded(r->view(), &CQuKRealResponseView::dataLoaded);
+        r->loadIREWindowWithUniqID(uid);
+        EXPECT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 10000));
+        return r;
+    }
+    void studio()
+    {
+        sub = sim.addSubwoofer(0x1001);
+        left = sim.addThreeWay(0x2001, "T101X");
+        right = sim.addTwoWay(0x2002);
+        startEngine();
+        system = loadSetup(saveSetup("Studio"));
+        char dir[304] = "";
+        {
+            EngineLock lock;
+            CEngineAPI::GetSetupDir(dir);
+        }
+        folder = fs::path(dir) / "Studio_Tunevo";
+        fs::create_directories(folder);
+    }
+    // A room response from 0 to 24000 Hz: a dip at 100 Hz, the multi-point column 2 dB lower.
+    static std::string Response(int points, bool multi)
+    {
+        std::string text;
+        for (int i = 0; i < points; ++i) {
+            const double f = 24000.0 * i / (points - 1);
+            const double single = -10.0 * std::exp(-std::pow(std::log2((f + 1) / 100.0), 2)) + (f > 8000 ? -6 : 0);
+            text += std::to_string(f) + " " + std::to_string(single - (multi ? 2.0 : 0.0)) + " " +
+                std::to_string(single) + "\n";
+        }
+        return text;
+    }
+    CQuKSystemController* system = nullptr;
+    fs::path folder;
+};
+
+TEST_F(RealResponseTest, ShowsTheSetupsResponseWithTheFiltersInBothSpans)
+{
+    studio();
+    Write(folder / "8193.zqn", Response(4000, true));
+    {
+        EngineLock lock;
+        CEngineAPI::SetCurrentID(sim->GetRid(left));
+    }
+    CQuKRealResponseController* r = open(8193);
+    CQuKRealResponseView* v = r->view();
+    EXPECT_FALSE(v->noData());
+    EXPECT_EQ(v->file().len, 4000);
+    EXPECT_TRUE(r->isMultiPointEnabled());
+    EXPECT_TRUE(r->isThirdOctaveSmoothingEnabled());
+    EXPECT_GT(v->measuredCurve().len, 100) << "smoothed to 1/3 octave";
+    EXPECT_TRUE(r->refreshing());
+    QSignalSpy filter(v, &CQuKRealResponseView::filterRefreshed);
+    EXPECT_TRUE(WaitUntil([&] { return filter.count() > 0; }, 5000)) << "the engine's filter curve";
+    EXPECT_EQ(system->getHelpPageForWindow(r->window()), 53);
+    EXPECT_EQ(r->getHelpPageForWindow(nullptr), 0);
+    r->setTheGainLevel(6.0f); // the corrected curve 6 dB above the measured one
+    EXPECT_FLOAT_EQ(v->gainLevel(), 6.0f);
+    GrabWindow(r->window(), "RealResponse_70dB");
+
+    Ui::CQuKRealResponseWindow* u = r->window()->ui();
+    QTest::mouseClick(u->mSpan35, Qt::LeftButton);
+    EXPECT_EQ(u->mGainPoint0->text(), "+15");
+    EXPECT_EQ(u->mGainPoint7->text(), "-20");
+    // The read-out inverts the curves' mapping.
+    const ResponseGeometry g = v->geometry();
+    QTest::mouseMove(v, QPoint(static_cast<int>(g.x(1000.0)) + 1, static_cast<int>(g.y(-5.0))));
+    r->mouseMoved(QPointF(g.x(1000.0) + 0.5, g.y(-5.0)));
+    EXPECT_NEAR(u->mFrequencyField->text().toDouble(), 1000.0, 12.0);
+    EXPECT_NEAR(u->mGainField->text().toDouble(), -5.0, 0.051);
+    GrabWindow(r->window(), "RealResponse_35dB");
+
+    // No smoothing: the ".zqm" file, read within a refresh.
+    Write(folder / "8193.zqm", Response(1000, true));
+    QSignalSpy loaded(v, &CQuKRealResponseView::dataLoaded);
+    QTest::mouseClick(u->mSmoothingNone, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 5000));
+    EXPECT_EQ(v->file().len, 1000);
+    EXPECT_EQ(v->measuredCurve().len, kGridPoints - 1) << "on the linear grid";
+
+    // Closing stops the refresh; opening again starts the one timer again.
+    QTest::mouseClick(u->mCloseButton, Qt::LeftButton);
+    EXPECT_FALSE(r->refreshing());
+    EXPECT_FALSE(r->isIREWindowVisible());
+    open(8193);
+    EXPECT_TRUE(r->refreshing());
+    r->closeButtonClicked();
+}
+
+TEST_F(RealResponseTest, AMissingFileTellsItsPathAndEqualColumnsMeanOnePosition)
+{
+    studio();
+    answers.answerNext(1);
+    CQuKRealResponseController* r = open(4097);
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "Cannot_Open_File");
+    EXPECT_TRUE(answers.seen().back().informativeText.contains(QString::fromStdString((folder / "4097.zqn").string())))
+        << answers.seen().back().informativeText.toStdString();
+    EXPECT_TRUE(r->view()->noData());
+    r->closeButtonClicked();
+
+    Write(folder / "4097.zqn", Response(300, false) + "nan 1 1\n10 2 2\n");
+    r = open(4097);
+    EXPECT_FALSE(r->view()->noData());
+    EXPECT_EQ(r->view()->file().len, 300) << "the points before the damage";
+    EXPECT_FALSE(r->isMultiPointEnabled());
+    EXPECT_TRUE(r->window()->ui()->mSinglePoint->isChecked());
+    EXPECT_FALSE(r->window()->ui()->mMultiPoint->isEnabled());
+    r->closeButtonClicked();
 }
 
 } // namespace

@@ -1370,5 +1370,126 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Wizard_Results_Loudspeaker</source>
         <translation>Loudspeaker</translation>
     </message>
+    <!-- Calibration: optimisation, finish and cancel; the room-response window -->
+    <message id="Tunevo_Graph_Name">
+        <source>Tunevo_Graph_Name</source>
+        <translation>Calibration curves</translation>
+    </message>
+    <message id="Tunevo_Graph_Legend">
+        <source>Tunevo_Graph_Legend</source>
+        <translation>Red: measured. Blue: filters. Green: corrected.</translation>
+    </message>
+    <message id="Optimizing Acoustical Settings...">
+        <source>Optimizing Acoustical Settings...</source>
+        <translation>Optimizing acoustical settings...</translation>
+    </message>
+    <message id="OptiMizationComplete">
+        <source>OptiMizationComplete</source>
+        <translation>The optimisation is complete. Select a loudspeaker in the list to see its curves; Finish stores the new settings.</translation>
+    </message>
+    <message id="OPtimizationCompleteRunSyntrel">
+        <source>OPtimizationCompleteRunSyntrel</source>
+        <translation>The optimisation is complete. Align the subwoofer phase next, then press Finish to store the new settings.</translation>
+    </message>
+    <message id="TunevoComponentError">
+        <source>TunevoComponentError</source>
+        <translation>The calculation reported an error.</translation>
+    </message>
+    <message id="TunevoCalculationFail">
+        <source>TunevoCalculationFail</source>
+        <translation>The calculation failed: no settings were computed.</translation>
+    </message>
+    <message id="ManualAcousticSaveConfirm">
+        <source>ManualAcousticSaveConfirm</source>
+        <translation>Do you want to store the new acoustic settings in the setup file and in the loudspeakers? Don&apos;t Write ends the calibration without storing them; Cancel goes back to the calibration.</translation>
+    </message>
+    <message id="TunevoResultsNotTaken">
+        <source>TunevoResultsNotTaken</source>
+        <translation>The calculated settings could not be read: one of the result files is damaged. Nothing was stored; the calibration window stays open.</translation>
+    </message>
+    <message id="TunevoBackupFailed">
+        <source>TunevoBackupFailed</source>
+        <translation>The setup was stored, but its backup copy could not be written in the calibration folder.</translation>
+    </message>
+    <message id="LoudspeakerlostTunevowindowclose">
+        <source>LoudspeakerlostTunevowindowclose</source>
+        <translation>A loudspeaker left the network. The calibration ends without storing anything, and the setup is read again from its file.</translation>
+    </message>
+    <message id="Cannot_Open_File">
+        <source>Cannot_Open_File</source>
+        <translation>The file cannot be opened.</translation>
+    </message>
+    <message id="RealResponse_Title">
+        <source>RealResponse_Title</source>
+        <translation>Room Response</translation>
+    </message>
+    <message id="RealResponse_Graph_Name">
+        <source>RealResponse_Graph_Name</source>
+        <translation>Room response curves</translation>
+    </message>
+    <message id="RealResponse_Legend">
+        <source>RealResponse_Legend</source>
+        <translation>Red: measured response. Blue: the loudspeaker&apos;s filters. Green: corrected response.</translation>
+    </message>
+    <message id="RealResponse_Frequency">
+        <source>RealResponse_Frequency</source>
+        <translation>Frequency (Hz):</translation>
+    </message>
+    <message id="RealResponse_Frequency_Name">
+        <source>RealResponse_Frequency_Name</source>
+        <translation>Frequency at the pointer</translation>
+    </message>
+    <message id="RealResponse_Gain">
+        <source>RealResponse_Gain</source>
+        <translation>Level (dB):</translation>
+    </message>
+    <message id="RealResponse_Gain_Name">
+        <source>RealResponse_Gain_Name</source>
+        <translation>Level at the pointer</translation>
+    </message>
+    <message id="RealResponse_Smoothing">
+        <source>RealResponse_Smoothing</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message id="RealResponse_NoSmoothing">
+        <source>RealResponse_NoSmoothing</source>
+        <translation>None</translation>
+    </message>
+    <message id="RealResponse_ThirdOctave">
+        <source>RealResponse_ThirdOctave</source>
+        <translation>1/3 octave</translation>
+    </message>
+    <message id="RealResponse_Displayed">
+        <source>RealResponse_Displayed</source>
+        <translation>Measured response</translation>
+    </message>
+    <message id="RealResponse_SinglePoint">
+        <source>RealResponse_SinglePoint</source>
+        <translation>Primary position</translation>
+    </message>
+    <message id="RealResponse_MultiPoint">
+        <source>RealResponse_MultiPoint</source>
+        <translation>Average of all positions</translation>
+    </message>
+    <message id="RealResponse_Span">
+        <source>RealResponse_Span</source>
+        <translation>Level span</translation>
+    </message>
+    <message id="RealResponse_Span35">
+        <source>RealResponse_Span35</source>
+        <translation>35 dB</translation>
+    </message>
+    <message id="RealResponse_Span70">
+        <source>RealResponse_Span70</source>
+        <translation>70 dB</translation>
+    </message>
+    <message id="RealResponse_Help">
+        <source>RealResponse_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="RealResponse_Close">
+        <source>RealResponse_Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 </TS>
