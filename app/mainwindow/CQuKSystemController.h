@@ -139,13 +139,20 @@ private:
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
     void cancelWoofer() { }
-    void cancelMonitor() { }
+    void cancelMonitor()
+    {
+        if (m_acousticHooks.cancelMonitor)
+            m_acousticHooks.cancelMonitor();
+    }
     // ---- File menu ----
     // The main controller's File menu: a panel or save-changes sheet of it cancelled; its Open
     // Recent items enabled or not for the window now in front.
     void endPanelIfThere();
     void validateOpenRecent();
-    bool isAcousticWindowUp() const { return false; }
+    bool isAcousticWindowUp() const
+    {
+        return m_pLoudSpeakerMonitorWindow && window() == m_pLoudSpeakerMonitorWindow.data();
+    }
     bool channelOrderWindowUp() const { return false; }
 
     // ---- Outline ----------------------------------------------------------------------------
@@ -487,6 +494,29 @@ public:
     // Whether a group chosen in the outline or the group table becomes the engine's active group.
     bool changeActive() const { return m_bChangeActive; }
     void setChangeActive(bool on) { m_bChangeActive = on; }
+
+    // ---- Acoustic editor (app/acoustic, AcousticEditor.cpp) ------------------------------------
+public:
+    struct AcousticEditorHooks {
+        std::function<void()> cancelMonitor; // the end of the lost-loudspeaker alert over the window
+    };
+    // The loudspeaker acoustic window and the editor's hooks, set once by KvtConnectAcousticEditor.
+    void setAcousticEditor(QWidget* monitorWindow, AcousticEditorHooks hooks)
+    {
+        m_pLoudSpeakerMonitorWindow = monitorWindow;
+        m_acousticHooks = std::move(hooks);
+    }
+    QWidget* getMonitorWindow() const { return m_pLoudSpeakerMonitorWindow.data(); }
+    // True unless the window in front is the loudspeaker acoustic window.
+    bool isSubwoofer() const { return !isAcousticWindowUp(); }
+    // The editor's flags shared with the status thread and the saving rules.
+    std::atomic<bool>& closeSubOperation() { return m_bCloseSubOperation; }
+    bool shouldAskForSave() const { return m_flags.m_bShouldAskForSave; }
+    void setShouldAskForSave(bool on) { m_flags.m_bShouldAskForSave = on; }
+    bool dialogPutUp() const { return mDialogPutUp.load(); }
+
+private:
+    AcousticEditorHooks m_acousticHooks;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

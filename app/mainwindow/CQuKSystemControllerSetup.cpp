@@ -9,6 +9,7 @@
 // delivers.
 #include "CQuKSystemController.h"
 
+#include "AcousticEditor.h"
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKMainController.h"
@@ -140,6 +141,7 @@ void CQuKSystemController::makeSetupWindow()
     // The editors connect their own buttons.
     KvtConnectCableGroupEditing(this, window);
     KvtConnectInputAndRemoval(this, window);
+    KvtConnectAcousticEditor(this, window);
 }
 
 void CQuKSystemController::setupJob(std::function<void()> job, std::function<void()> then)
