@@ -231,12 +231,16 @@ void CQuKAcousticEditor::connectControls()
     connect(ui->m_pButtonOK, &QAbstractButton::clicked, this, [this] { clickOkMonitor(); });
     connect(ui->m_pButtonCancel, &QAbstractButton::clicked, this, [this] { cancelMonitor(); });
     // The close box acts as OK while there is something to ask about, else as Cancel.
-    connect(m_window.get(), &KvtControllerWindow::closeRequested, this, [this] {
-        if (m_controller->shouldAskForSave())
-            clickOkMonitor();
-        else
-            cancelMonitor();
-    });
+    // Queued: the window cannot be closed from inside its own close event.
+    connect(
+        m_window.get(), &KvtControllerWindow::closeRequested, this,
+        [this] {
+            if (m_controller->shouldAskForSave())
+                clickOkMonitor();
+            else
+                cancelMonitor();
+        },
+        Qt::QueuedConnection);
     ui->m_pQValueMonitor->setSelf([this] { performMouseUp(); });
 }
 
