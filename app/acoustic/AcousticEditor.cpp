@@ -375,7 +375,7 @@ void CQuKAcousticEditor::layoutForModel(bool threeWay, bool coaxial)
         {ui->m_pNotch6, {ui->m_pLoudNotch6FreqField, ui->m_pLoudNotch6GainField, ui->m_pLoudNotch6QField}},
     };
     // Frames are kept bottom-up in the rows' area, as the model's positions are given.
-    const int height = CQuKMonitorWindow::kNotchRowsHeight;
+    const int height = ui->m_pNotchRows->height();
     auto place = [height](QWidget* w, int x, int y) { w->move(x, height - y - w->height()); };
     auto x = [](QWidget* w) { return w->x(); };
     const QList<QWidget*> threeWayOnly = {

@@ -195,7 +195,9 @@ void CQuKLoudspeakerView::drawBackground(QPainter& painter) const
         painter.setPen(QPen(dB == 0 ? QColor(110, 110, 110) : QColor(200, 200, 200), 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, y - 7, kLeft - 4, 14), Qt::AlignRight | Qt::AlignVCenter,
+        // The lowest label sits above its line, clear of the frequency labels below the plot.
+        const QRectF label = dB == -15 ? QRectF(0, y - 14, kLeft - 4, 14) : QRectF(0, y - 7, kLeft - 4, 14);
+        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
                          dB > 0 ? QStringLiteral("+%1").arg(dB) : QString::number(dB));
     }
     painter.setPen(QPen(Qt::black, 1));

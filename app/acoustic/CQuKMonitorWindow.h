@@ -26,9 +26,6 @@ public:
     void putInPanel(QWidget* content);
     QWidget* takeFromPanel();
 
-    // Height of the notch rows' area: the rows' frames are set bottom-up from it.
-    static constexpr int kNotchRowsHeight = 124;
-
 private:
     std::unique_ptr<Ui::CQuKMonitorWindow> m_ui;
     QWidget* m_panelContent = nullptr;

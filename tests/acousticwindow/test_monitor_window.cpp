@@ -153,7 +153,7 @@ protected:
         return n;
     }
     // The bottom-up position of a widget in the notch rows (the model's frames are given so).
-    static int bottomUp(const QWidget* w) { return CQuKMonitorWindow::kNotchRowsHeight - w->y() - w->height(); }
+    static int bottomUp(const QWidget* w) { return w->parentWidget()->height() - w->y() - w->height(); }
 
     std::filesystem::path file;
     CQuKSystemController* c = nullptr;
