@@ -211,6 +211,37 @@ TEST_F(MonitorWindowTest, LayoutsFollowTheModel)
     EXPECT_TRUE(answers.seen().empty());
 }
 
+TEST_F(MonitorWindowTest, OpeningTurnsBypassEqOffAndTheGraphNeedsNoCacheFile)
+{
+    auto* bypass = setup()->findChild<QPushButton*>("m_pbyPassEqButton");
+    bypass->click();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(bypass->isChecked());
+    // The picture cache cannot be written: a file stands where its folder would be.
+    const std::filesystem::path cache = std::filesystem::path(CQuKLoudspeakerView::cacheFile().toStdString());
+    std::filesystem::remove_all(cache.parent_path());
+    std::filesystem::create_directories(cache.parent_path().parent_path());
+    std::ofstream(cache.parent_path()) << "not a folder";
+    SetEngineCallLog(true);
+    TakeEngineCallLog();
+    ASSERT_TRUE(open(kTwoWay));
+    const std::vector<std::string> calls = TakeEngineCallLog();
+    SetEngineCallLog(false);
+    EXPECT_FALSE(bypass->isChecked());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "BypassEQ(false)"), calls.end());
+    EXPECT_TRUE(editor->view()->hasReference()) << "the reference curve is kept in memory";
+    EXPECT_GT(editor->view()->curvePoints(), 6000);
+    ui()->m_pButtonCancel->click();
+    ASSERT_TRUE(closedBySetup());
+    // A cache file that is not a JPEG changes nothing either; a writable one gets the picture.
+    std::filesystem::remove(cache.parent_path());
+    std::filesystem::create_directories(cache.parent_path());
+    std::ofstream(cache) << "not a picture";
+    ASSERT_TRUE(open(kThreeWay));
+    EXPECT_TRUE(editor->view()->hasReference());
+    EXPECT_TRUE(Read(cache).rfind("\xFF\xD8", 0) == 0) << "written as a JPEG";
+}
+
 TEST_F(MonitorWindowTest, AxisAndLevelTypingReachTheLoudspeaker)
 {
     ASSERT_TRUE(open(kTwoWay));
