@@ -513,6 +513,21 @@ TEST_F(MonitorWindowTest, FilterControlsAndGraphKeepInStep)
                             [](const std::string& s) { return s.rfind("FrequencyEdited(", 0) == 0; }),
               0);
     EXPECT_EQ(ui()->m_pLoudNotch3FreqField->text(), "2500");
+    // The Q slider keeps a high notch's Q floor (2 pi f / 24000), as a typed value gets it.
+    QTest::mouseClick(ui()->m_pNotch3, Qt::LeftButton);
+    type(ui()->m_pLoudNotch3FreqField, "9000");
+    ui()->m_pQValueMonitor->setValue(10);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ui()->m_pQValueMonitor->value(), 24);
+    EXPECT_EQ(ui()->m_pLoudNotch3QField->text(), "2.4");
+    {
+        EngineLock lock;
+        int hz = 0;
+        double dB = 0, q = 0;
+        ASSERT_TRUE(CEngineAPI::GetAllMonFilterValues(4, hz, dB, q));
+        EXPECT_EQ(hz, 9000);
+        EXPECT_NEAR(q, 2.356, 0.001);
+    }
     EXPECT_TRUE(GrabWindow(editor->monitorWindow(), "monitor-three-way-reference").isEmpty());
     ui()->m_pButtonCancel->click();
     ASSERT_TRUE(closedBySetup());
