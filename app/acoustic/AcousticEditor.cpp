@@ -70,8 +70,6 @@ void CentreRight(QWidget* window)
     window->move(frame.topLeft() + QPoint(kWindowShift, 0));
 }
 
-QString UnitTitle(int unit) { return unit != 0 ? QStringLiteral("inches") : QStringLiteral("meters"); }
-
 // The axis in whole steps of 4 degrees from a typed angle: the nearest step, a remainder of 2 or
 // -2 away from zero.
 int AxisSteps(int degrees)
@@ -125,6 +123,8 @@ CQuKAcousticEditor::CQuKAcousticEditor(CQuKSystemController* controller, CQuKSys
                                       if (self)
                                           self->cancelMonitor();
                                   }});
+    // The wheel over the level panel moves the main level, as over the setup window's.
+    m_window->ui()->m_pLoudspeakerDrawer->setSlider(controller->getMainWindow()->levelControl());
     connectControls();
     connectFilters();
     m_window->ensurePolished();
@@ -575,14 +575,15 @@ void CQuKAcousticEditor::textActionLevelSensitivityMonitor()
 void CQuKAcousticEditor::readDistance()
 {
     markNew();
-    Text typed{};
-    const QByteArray bytes = m_window->ui()->m_pDistanceField->text().left(kFieldMostChars * 4).toUtf8();
-    std::copy_n(bytes.constData(), std::min<qsizetype>(bytes.size(), qsizetype(typed.size() - 1)), typed.begin());
+    const std::optional<Text> typed = FieldText(m_window->ui()->m_pDistanceField);
     auto texts = std::make_shared<std::array<Text, 2>>();
     job(
-        [typed, texts]() mutable {
-            char key = kReturn;
-            CEngineAPI::DistanceEdited(typed.data(), key);
+        [typed, texts] {
+            if (typed) {
+                Text copy = *typed;
+                char key = kReturn;
+                CEngineAPI::DistanceEdited(copy.data(), key);
+            }
             bool a = true, b = false;
             CEngineAPI::ChangeDistance((*texts)[0].data(), (*texts)[1].data(), a, b);
         },
@@ -621,7 +622,6 @@ void CQuKAcousticEditor::changeDistanceType()
             m_window->ui()->m_pDistanceField->setText(FromEngine((*texts)[0]));
             m_window->ui()->m_pDelayField->setText(FromEngine((*texts)[1]));
         });
-    ui->m_pDistanceTypeMonitor->setToolTip(UnitTitle(unit));
 }
 
 void CQuKAcousticEditor::changeInputMonitor()
