@@ -47,16 +47,17 @@ std::string Read(const std::filesystem::path& file)
 
 class MonitorWindowTest : public MainWindowTest {
 protected:
-    enum { kTwoWay, kThreeWay, kCoaxial };
+    enum { kTwoWay, kThreeWay, kCoaxial, kSubwoofer };
 
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        studio = {sim.addTwoWay(0x2001, "D412X"), sim.addThreeWay(0x3001, "T103X"), sim.addThreeWay(0x3002, "T105KF")};
+        studio = {sim.addTwoWay(0x2001, "D412X"), sim.addThreeWay(0x3001, "T103X"), sim.addThreeWay(0x3002, "T105KF"),
+                  sim.addSubwoofer(0x1001)};
         startEngine();
         kvt_testing::BuildStudio(2, [this](int who) { return sim->GetRid(studio[size_t(who)]); },
-                                 {{kTwoWay, 1, false}, {kThreeWay, 1, true}, {kCoaxial, 2, false}}, {},
-                                 {{"Studio", {1, 2, 3}}});
+                                 {{kTwoWay, 1, false}, {kThreeWay, 1, true}, {kCoaxial, 2, false}},
+                                 {{kSubwoofer, 0, 2, true, true}}, {{"Studio", {1, 2, 3}}});
         file = saveSetup("Studio");
         c = loadSetup(file);
         InstallTranslations();
@@ -209,6 +210,20 @@ TEST_F(MonitorWindowTest, LayoutsFollowTheModel)
     ui()->m_pButtonOK->click();
     ASSERT_TRUE(closedBySetup());
     EXPECT_TRUE(answers.seen().empty());
+
+    // A subwoofer has a window of its own, not this one: nothing opens.
+    const QModelIndex sub = table()->model()->index(rowOf(kSubwoofer), 0);
+    table()->selectionModel()->select(sub, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(settle());
+    QSignalSpy doubleClicked(table(), &QAbstractItemView::doubleClicked);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualRect(sub).center());
+    ASSERT_TRUE(settle());
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, table()->visualRect(sub).center());
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(doubleClicked.count(), 1);
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_TRUE(setup()->isVisible());
+    EXPECT_EQ(c->window(), setup());
 }
 
 TEST_F(MonitorWindowTest, OpeningTurnsBypassEqOffAndTheGraphNeedsNoCacheFile)
