@@ -370,6 +370,61 @@ TEST_F(MonitorWindowTest, SwitchApplyOkAndCancel)
     EXPECT_NEAR(levelDb(kTwoWay), edited, 0.01);
 }
 
+TEST_F(MonitorWindowTest, PlacementDistanceAndExtraSensitivity)
+{
+    ASSERT_TRUE(open(kThreeWay));
+    const auto choose = [](QComboBox* menu, int index) {
+        menu->setCurrentIndex(index);
+        emit menu->activated(index);
+    };
+    // With the desktop box on, a placement change sends the word with bit 16 and Q 1.3 shows.
+    SetEngineCallLog(true);
+    TakeEngineCallLog();
+    ui()->m_pTopCompensation->click();
+    ASSERT_TRUE(settle());
+    choose(ui()->m_pPresetTypeMonitor, 2); // "Corner"
+    ASSERT_TRUE(settle());
+    std::vector<std::string> calls = TakeEngineCallLog();
+    SetEngineCallLog(false);
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& s) { return s.rfind("SetCompensations(true, 65538,", 0) == 0; }),
+              calls.end());
+    EXPECT_EQ(ui()->m_pQValueMonitor->value(), 13);
+    EXPECT_TRUE(ui()->m_pModifiedNew->isChecked());
+
+    // A distance typed without Return is taken before the unit changes, then shown in inches.
+    ui()->m_pDistanceField->setText("3");
+    choose(ui()->m_pDistanceTypeMonitor, 1);
+    ASSERT_TRUE(settle());
+    EXPECT_NEAR(ui()->m_pDistanceField->text().toDouble(), 3 / 0.0254, 0.1);
+    choose(ui()->m_pDistanceTypeMonitor, 0);
+    ASSERT_TRUE(settle());
+    EXPECT_NEAR(ui()->m_pDistanceField->text().toDouble(), 3.0, 0.01);
+
+    // +12 dB of extra sensitivity, applied, comes back when the window opens again.
+    choose(ui()->m_pOptionalSensitivity, 2);
+    ASSERT_TRUE(settle());
+    QSignalSpy saved(c, &CQuKSystemController::saveFinished);
+    ui()->m_pButtonApply->click();
+    ASSERT_TRUE(WaitUntil([&] { return saved.count() == 1; }));
+    ui()->m_pButtonCancel->click();
+    ASSERT_TRUE(closedBySetup());
+    ui()->m_pOptionalSensitivity->setCurrentIndex(0);
+    ASSERT_TRUE(open(kThreeWay));
+    EXPECT_EQ(ui()->m_pOptionalSensitivity->currentText(), "+12 dB");
+    EXPECT_EQ(ui()->m_pPresetTypeMonitor->currentText(), "Corner");
+    EXPECT_TRUE(ui()->m_pTopCompensation->isChecked());
+
+    // A click into HF shelf 2's gain field selects it and disables the Q slider.
+    QTest::mouseClick(ui()->m_pNotch2, Qt::LeftButton);
+    ASSERT_TRUE(ui()->m_pQValueMonitor->isEnabled());
+    QTest::mouseClick(ui()->m_pLoudHfShelve2GainField, Qt::LeftButton);
+    QTest::mouseClick(ui()->m_pLoudHfShelve2GainField, Qt::LeftButton);
+    EXPECT_EQ(editor->view()->selectedNotch(), 4);
+    EXPECT_TRUE(ui()->m_pHShelve4->isChecked());
+    EXPECT_FALSE(ui()->m_pQValueMonitor->isEnabled());
+}
+
 TEST_F(MonitorWindowTest, OkWritesTheFileSafely)
 {
     ASSERT_TRUE(open(kThreeWay));
