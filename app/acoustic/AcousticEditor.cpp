@@ -289,6 +289,7 @@ void CQuKAcousticEditor::acousticSetup(bool fromSetupWindow)
     // The loudspeakers play their stored settings again before editing.
     KvtByPassEqOff(m_controller);
     resetReadingFromNVRamFlag();
+    m_controller->EditingLoudLostPutDialog(false); // one owed to an earlier opening
     checkAndEnableTheIREButton();
 
     auto o = std::make_shared<Opening>();
@@ -840,6 +841,9 @@ void CQuKAcousticEditor::sheetDidEndOKMonitor(int answer)
     }
     m_controller->tableViewSelectionDidChangeGroup();
     m_controller->tableViewSelectionDidChange();
+    // The loudspeaker went while the question was up: its alert now, ending in Cancel.
+    if (isOpen())
+        m_controller->EditingLoudLostPutDialog();
 }
 
 void CQuKAcousticEditor::writeAndLeave()

@@ -514,6 +514,17 @@ public:
     bool shouldAskForSave() const { return m_flags.m_bShouldAskForSave; }
     void setShouldAskForSave(bool on) { m_flags.m_bShouldAskForSave = on; }
     bool dialogPutUp() const { return mDialogPutUp.load(); }
+    // The lost-loudspeaker alert the status thread owes the loudspeaker acoustic window while a
+    // sheet was up on it: shown now (it ends in the editor's cancel), or only forgotten.
+    void EditingLoudLostPutDialog(bool show = true)
+    {
+        if (!m_EditLostLoud.exchange(false))
+            return;
+        if (show && m_pLoudSpeakerMonitorWindow)
+            showLostAlert(m_pLoudSpeakerMonitorWindow.data(), &CQuKSystemController::sheetDidEndSetCancelMonitor);
+        else
+            mDialogPutUp.store(false);
+    }
 
 private:
     AcousticEditorHooks m_acousticHooks;

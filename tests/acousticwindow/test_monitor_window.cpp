@@ -473,6 +473,25 @@ TEST_F(MonitorWindowTest, ALoudspeakerLeavingEndsTheEditor)
     EXPECT_EQ(c->window(), setup());
 }
 
+TEST_F(MonitorWindowTest, ALoudspeakerLeavingUnderOksQuestionIsReportedAfterIt)
+{
+    ASSERT_TRUE(open(kTwoWay));
+    type(ui()->m_pSensitivityMonitorField, "5");
+    ui()->m_pButtonOK->click();
+    ASSERT_TRUE(answers.waitForSeen(1));
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    sim->RemoveLoudspeaker(studio[kTwoWay]);
+    ASSERT_TRUE(waitCycles(c, 3));
+    EXPECT_TRUE(c->loudLostOwed()) << "no second sheet over the question";
+    answers.answerNext(1);
+    question->findChild<QAbstractButton*>("otherButton")->click(); // "Cancel_String": stay
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "LoudspeakerEditingLost");
+    ASSERT_TRUE(closedBySetup());
+    EXPECT_FALSE(c->loudLostOwed());
+}
+
 TEST_F(MonitorWindowTest, GraphDragSendsNotchesLiveAndComputesTheCurveAtMouseUp)
 {
     ASSERT_TRUE(open(kTwoWay));
