@@ -230,6 +230,10 @@ void CQuKAcousticEditor::connectControls()
     connect(ui->m_pButtonApply, &QAbstractButton::clicked, this, [this] { apply(); });
     connect(ui->m_pButtonOK, &QAbstractButton::clicked, this, [this] { clickOkMonitor(); });
     connect(ui->m_pButtonCancel, &QAbstractButton::clicked, this, [this] { cancelMonitor(); });
+    connect(ui->m_pHelpButton, &QAbstractButton::clicked, this, [] {
+        if (auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController()))
+            main->KVTHelp(); // page 46, the system controller's answer for this window
+    });
     // The close box acts as OK while there is something to ask about, else as Cancel.
     // Queued: the window cannot be closed from inside its own close event.
     connect(
