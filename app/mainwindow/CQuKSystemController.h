@@ -139,13 +139,20 @@ private:
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
     void cancelWoofer() { }
-    void cancelMonitor() { }
+    void cancelMonitor()
+    {
+        if (m_acousticHooks.cancelMonitor)
+            m_acousticHooks.cancelMonitor();
+    }
     // ---- File menu ----
     // The main controller's File menu: a panel or save-changes sheet of it cancelled; its Open
     // Recent items enabled or not for the window now in front.
     void endPanelIfThere();
     void validateOpenRecent();
-    bool isAcousticWindowUp() const { return false; }
+    bool isAcousticWindowUp() const
+    {
+        return m_pLoudSpeakerMonitorWindow && window() == m_pLoudSpeakerMonitorWindow.data();
+    }
     bool channelOrderWindowUp() const { return false; }
 
     // ---- Outline ----------------------------------------------------------------------------
@@ -500,6 +507,40 @@ public:
 
 private:
     KvtWindowController* mIREController = nullptr;
+
+    // ---- Acoustic editor (app/acoustic, AcousticEditor.cpp) ------------------------------------
+public:
+    struct AcousticEditorHooks {
+        std::function<void()> cancelMonitor; // the end of the lost-loudspeaker alert over the window
+    };
+    // The loudspeaker acoustic window and the editor's hooks, set once by KvtConnectAcousticEditor.
+    void setAcousticEditor(QWidget* monitorWindow, AcousticEditorHooks hooks)
+    {
+        m_pLoudSpeakerMonitorWindow = monitorWindow;
+        m_acousticHooks = std::move(hooks);
+    }
+    QWidget* getMonitorWindow() const { return m_pLoudSpeakerMonitorWindow.data(); }
+    // True unless the window in front is the loudspeaker acoustic window.
+    bool isSubwoofer() const { return !isAcousticWindowUp(); }
+    // The editor's flags shared with the status thread and the saving rules.
+    std::atomic<bool>& closeSubOperation() { return m_bCloseSubOperation; }
+    bool shouldAskForSave() const { return m_flags.m_bShouldAskForSave; }
+    void setShouldAskForSave(bool on) { m_flags.m_bShouldAskForSave = on; }
+    bool dialogPutUp() const { return mDialogPutUp.load(); }
+    // The lost-loudspeaker alert the status thread owes the loudspeaker acoustic window while a
+    // sheet was up on it: shown now (it ends in the editor's cancel), or only forgotten.
+    void EditingLoudLostPutDialog(bool show = true)
+    {
+        if (!m_EditLostLoud.exchange(false))
+            return;
+        if (show && m_pLoudSpeakerMonitorWindow)
+            showLostAlert(m_pLoudSpeakerMonitorWindow.data(), &CQuKSystemController::sheetDidEndSetCancelMonitor);
+        else
+            mDialogPutUp.store(false);
+    }
+
+private:
+    AcousticEditorHooks m_acousticHooks;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

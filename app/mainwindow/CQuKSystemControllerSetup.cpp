@@ -9,6 +9,7 @@
 // delivers.
 #include "CQuKSystemController.h"
 
+#include "AcousticEditor.h"
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKMainController.h"
@@ -142,6 +143,7 @@ void CQuKSystemController::makeSetupWindow()
     KvtConnectCableGroupEditing(this, window);
     KvtConnectSetupReport(this, window);
     KvtConnectInputAndRemoval(this, window);
+    KvtConnectAcousticEditor(this, window);
 }
 
 void CQuKSystemController::setupJob(std::function<void()> job, std::function<void()> then)

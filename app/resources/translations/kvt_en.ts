@@ -1401,7 +1401,7 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     </message>
     <message id="ManualAcousticSaveConfirm">
         <source>ManualAcousticSaveConfirm</source>
-        <translation>Do you want to store the new acoustic settings in the setup file and in the loudspeakers? Don&apos;t Write ends the calibration without storing them; Cancel goes back to the calibration.</translation>
+        <translation>The acoustic settings have changed. Do you want to store them in the setup file? Don&apos;t Write leaves them unstored and goes back to the settings from before; Cancel goes on with the work in this window.</translation>
     </message>
     <message id="TunevoResultsNotTaken">
         <source>TunevoResultsNotTaken</source>
@@ -1490,6 +1490,111 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     <message id="RealResponse_Close">
         <source>RealResponse_Close</source>
         <translation>Close</translation>
+    </message>
+    <!-- Acoustic editor: the loudspeaker acoustic window -->
+    <message id="Acoustic_Apply">
+        <source>Acoustic_Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message id="Acoustic_Axis">
+        <source>Acoustic_Axis</source>
+        <translation>Acoustic axis (degrees)</translation>
+    </message>
+    <message id="Acoustic_Before">
+        <source>Acoustic_Before</source>
+        <translation>Before editing</translation>
+    </message>
+    <message id="Acoustic_Cancel">
+        <source>Acoustic_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Acoustic_Coaxial">
+        <source>Acoustic_Coaxial</source>
+        <translation>Coaxial drivers: no axis to set</translation>
+    </message>
+    <message id="Acoustic_Desktop">
+        <source>Acoustic_Desktop</source>
+        <translation>Desktop compensation</translation>
+    </message>
+    <message id="Acoustic_Distance">
+        <source>Acoustic_Distance</source>
+        <translation>Distance and delay</translation>
+    </message>
+    <message id="Acoustic_Edited">
+        <source>Acoustic_Edited</source>
+        <translation>Edited</translation>
+    </message>
+    <message id="Acoustic_ExtraGain">
+        <source>Acoustic_ExtraGain</source>
+        <translation>Extra sensitivity</translation>
+    </message>
+    <message id="Acoustic_Hz">
+        <source>Acoustic_Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message id="Acoustic_Input">
+        <source>Acoustic_Input</source>
+        <translation>Input</translation>
+    </message>
+    <message id="Acoustic_Level">
+        <source>Acoustic_Level</source>
+        <translation>Level (dB)</translation>
+    </message>
+    <message id="Acoustic_Listen">
+        <source>Acoustic_Listen</source>
+        <translation>Listen to</translation>
+    </message>
+    <message id="Acoustic_Midrange">
+        <source>Acoustic_Midrange</source>
+        <translation>Midrange</translation>
+    </message>
+    <message id="Acoustic_Notches">
+        <source>Acoustic_Notches</source>
+        <translation>Notch filters</translation>
+    </message>
+    <message id="Acoustic_OK">
+        <source>Acoustic_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="Acoustic_Pink">
+        <source>Acoustic_Pink</source>
+        <translation>Pink noise</translation>
+    </message>
+    <message id="Acoustic_Placement">
+        <source>Acoustic_Placement</source>
+        <translation>Placement</translation>
+    </message>
+    <message id="Acoustic_QSlider">
+        <source>Acoustic_QSlider</source>
+        <translation>Q of the selected notch</translation>
+    </message>
+    <message id="Acoustic_Shelves">
+        <source>Acoustic_Shelves</source>
+        <translation>Shelving filters</translation>
+    </message>
+    <message id="Acoustic_Solo">
+        <source>Acoustic_Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message id="Acoustic_TestSignal">
+        <source>Acoustic_TestSignal</source>
+        <translation>Test signal</translation>
+    </message>
+    <message id="Acoustic_Tweeter">
+        <source>Acoustic_Tweeter</source>
+        <translation>Tweeter</translation>
+    </message>
+    <message id="Acoustic_Window_Title">
+        <source>Acoustic_Window_Title</source>
+        <translation>Loudspeaker Acoustic Settings</translation>
+    </message>
+    <message id="Acoustic_Woofer">
+        <source>Acoustic_Woofer</source>
+        <translation>Woofer</translation>
+    </message>
+    <message id="Acoustic_dB">
+        <source>Acoustic_dB</source>
+        <translation>dB</translation>
     </message>
 </context>
 </TS>
