@@ -232,18 +232,4 @@ BENCHMARK(AcousticSession)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRea
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!kvt_testing::PrepareAppTestProcess())
-        return 1;
-    QApplication app(argc, argv);
-    GuiInboxNotifier inbox;
-    InstallTranslations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kvt_testing::EndAppTestProcess();
-    return 0;
-}
+int main(int argc, char** argv) { return kvt_testing::RunAppBenchmarks(argc, argv); }

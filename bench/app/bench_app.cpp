@@ -240,16 +240,9 @@ BENCHMARK(SetupSession)->Arg(123)->Unit(benchmark::kMillisecond)->Iterations(2)-
 
 int main(int argc, char** argv)
 {
-    if (!kvt_testing::PrepareAppTestProcess())
-        return 1;
-    QApplication app(argc, argv);
-    GuiInboxNotifier inbox;
-    FakeLogind logind;
-    gLogind = &logind;
-    InstallTranslations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kvt_testing::EndAppTestProcess();
-    return 0;
+    return kvt_testing::RunAppBenchmarks(argc, argv, [] {
+        auto logind = std::make_shared<FakeLogind>(); // before any sleep notifier
+        gLogind = logind.get();
+        return std::shared_ptr<void>(logind);
+    });
 }

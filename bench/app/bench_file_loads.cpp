@@ -164,15 +164,6 @@ BENCHMARK(FileLoad)
 
 int main(int argc, char** argv)
 {
-    if (!kvt_testing::PrepareAppTestProcess())
-        return 1;
-    QApplication app(argc, argv);
-    GuiInboxNotifier inbox;
-    FakeLogind logind;
-    InstallTranslations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kvt_testing::EndAppTestProcess();
-    return 0;
+    return kvt_testing::RunAppBenchmarks(argc, argv,
+                                         [] { return std::shared_ptr<void>(std::make_shared<FakeLogind>()); });
 }

@@ -157,18 +157,4 @@ BENCHMARK(OutlineSession)->Unit(benchmark::kMillisecond)->Iterations(2)->UseReal
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!kvt_testing::PrepareAppTestProcess())
-        return 1;
-    QApplication app(argc, argv);
-    GuiInboxNotifier inbox;
-    InstallTranslations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kvt_testing::EndAppTestProcess();
-    return 0;
-}
+int main(int argc, char** argv) { return kvt_testing::RunAppBenchmarks(argc, argv); }

@@ -183,16 +183,4 @@ BENCHMARK(SaveAs)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!kvt_testing::PrepareAppTestProcess())
-        return 1;
-    QApplication app(argc, argv);
-    GuiInboxNotifier inbox;
-    InstallTranslations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kvt_testing::EndAppTestProcess();
-    return 0;
-}
+int main(int argc, char** argv) { return kvt_testing::RunAppBenchmarks(argc, argv); }

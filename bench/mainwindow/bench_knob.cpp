@@ -307,15 +307,8 @@ BENCHMARK(BM_HundredKnobTurns)->Unit(benchmark::kMillisecond)->Iterations(5)->Us
 
 int main(int argc, char** argv)
 {
-    if (!kvt_testing::PrepareAppTestProcess())
-        return 1;
-    SetTimeScale(1.0);
-    QApplication app(argc, argv);
-    GuiInboxNotifier inbox;
-    InstallTranslations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kvt_testing::EndAppTestProcess();
-    return 0;
+    return kvt_testing::RunAppBenchmarks(argc, argv, [] {
+        SetTimeScale(1.0);
+        return std::shared_ptr<void>();
+    });
 }

@@ -10,6 +10,7 @@
 //   frames sent for the 1000 moves), max_pending (levels waiting behind the one on the bus; at
 //   most 1), last_is_final (1 when the last level frame carries the final level).
 #include "AppFixture.h"
+#include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKMainWindow.h"
 #include "EngineMutex.h"
@@ -198,15 +199,8 @@ BENCHMARK(BM_Drag1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    if (!kvt_testing::PrepareAppTestProcess())
-        return 1;
-    SetTimeScale(1.0);
-    QApplication app(argc, argv);
-    GuiInboxNotifier inbox;
-    InstallTranslations();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kvt_testing::EndAppTestProcess();
-    return 0;
+    return kvt_testing::RunAppBenchmarks(argc, argv, [] {
+        SetTimeScale(1.0);
+        return std::shared_ptr<void>();
+    });
 }

@@ -7,14 +7,21 @@
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
 
+#include "GuiInboxNotifier.h"
+#include "Translations.h"
+
+#include <QApplication>
 #include <QObject>
 #include <QTimer>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +117,26 @@ inline bool SaveEngineSetupAs(const std::filesystem::path& file)
         return false;
     std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
     return true;
+}
+
+// The main of an application benchmark: the test process (its own home, the simulated network's
+// plug-in, the offscreen platform), the application object with the GUI inbox and the texts, then
+// the benchmarks asked for on the command line. `inApp` runs once the application object exists;
+// what it returns (a stand-in logind, say) is kept until the benchmarks have ended.
+inline int RunAppBenchmarks(int argc, char** argv, const std::function<std::shared_ptr<void>()>& inApp = {})
+{
+    if (!PrepareAppTestProcess())
+        return 1;
+    QApplication app(argc, argv);
+    GuiInboxNotifier inbox;
+    std::shared_ptr<void> kept = inApp ? inApp() : nullptr;
+    InstallTranslations();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kept.reset();
+    EndAppTestProcess();
+    return 0;
 }
 
 } // namespace kvt_testing
