@@ -3,9 +3,12 @@
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKFirstLaunchWindow.h"
+#include "CQuKKnobSettingsWindow.h"
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainWindow.h"
+#include "CQuKPasswordWindowNew.h"
+#include "CQuKPasswordWindowOld.h"
 #include "CQuKSplashWindow.h"
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
@@ -13,6 +16,7 @@
 #include "GuiInbox.h"
 #include "LoadEngine.h"
 #include "MainMenu.h"
+#include "PasswordGate.h"
 #include "PdfViewer.h"
 #include "Registry.h"
 #include "RemoteControl.h"
@@ -154,6 +158,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     connect(&m_pTimer, &QTimer::timeout, this, &CQuKMainController::handleTimer);
 
     setupFileMenu();
+    initPasswordAndSettings();
     SetSharedMainController(this);
 
     // The remote-control application's signals on the session bus, "activateKVT" among them.
@@ -663,7 +668,9 @@ bool CQuKMainController::validateMenuItem(int tag, const QString& title) const
         return false;
     if (tag == 1 || tag == 5)
         return true;
-    // Tag 76 (the standby and extra-gain items) belongs to the system menu, not part of this build.
+    // The standby and extra-gain items: only when a loudspeaker of the setup has them.
+    if (tag == menu_tag::Vylo)
+        return m_vyloEnabled;
     return false;
 }
 
@@ -675,6 +682,8 @@ int CQuKMainController::getHelpPageForWindow(const QWidget* window) const
         return 60;
     if (window == m_pFirstLaunchWindow.get())
         return 35;
+    if (window == m_pPowerMateConfigurationWindow.get())
+        return 67;
     return 0;
 }
 
