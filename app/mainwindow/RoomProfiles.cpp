@@ -67,7 +67,8 @@ std::optional<std::array<RoomProfile, kRoomProfileCount>> ParseRoomProfiles(cons
             std::fprintf(stderr, "KVT: %s: \"%s\" is missing or not a dictionary\n", source.c_str(), key.c_str());
             continue;
         }
-        if (plist_t name = plist_dict_get_item(dict, "Name"); name != nullptr && plist_get_node_type(name) == PLIST_STRING) {
+        if (plist_t name = plist_dict_get_item(dict, "Name");
+            name != nullptr && plist_get_node_type(name) == PLIST_STRING) {
             char* text = nullptr;
             plist_get_string_val(name, &text);
             if (text != nullptr) {

@@ -107,7 +107,8 @@ void CQuKMainController::oldPassOK()
     engine(
         [typed, fits, other, right] {
             if (fits)
-                *right = other ? KvtPasswordMatches(other->data(), typed->data()) : CEngineAPI::CheckPassWord(typed->data());
+                *right =
+                    other ? KvtPasswordMatches(other->data(), typed->data()) : CEngineAPI::CheckPassWord(typed->data());
             typed->fill('\0');
         },
         [this, right] {
@@ -233,7 +234,8 @@ void CQuKMainController::newPassOK()
             m_pNewPassWindow->closeNow();
             mPasswordwindowopen = false;
             if (!*inPlace) {
-                showGateEnd("Information_String", "PasswordNotChangedError", false, [this] { emit passwordSaved(false); });
+                showGateEnd("Information_String", "PasswordNotChangedError", false,
+                            [this] { emit passwordSaved(false); });
                 return;
             }
             savePasswordChange(change ? "PasswordNowChanged" : "PasswordNowBeenSet");

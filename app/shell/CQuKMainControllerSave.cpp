@@ -210,12 +210,13 @@ void CQuKMainController::savePanelDidEnd(const QString& chosen)
             // keeps the open setup's password state.
             if (state->first) {
                 m_bPanelOpen = false;
-                askPassword(GateAction::SaveAsOverProtected,
-                            [this, path, slot, existed, oldName, newName, state] {
-                                m_bPanelOpen = true;
-                                saveAsChecked(path, *slot, existed, oldName, newName, state->second, true);
-                            },
-                            {}, stored);
+                askPassword(
+                    GateAction::SaveAsOverProtected,
+                    [this, path, slot, existed, oldName, newName, state] {
+                        m_bPanelOpen = true;
+                        saveAsChecked(path, *slot, existed, oldName, newName, state->second, true);
+                    },
+                    {}, stored);
                 return;
             }
             saveAsChecked(path, *slot, existed, oldName, newName, state->second, false);
@@ -223,8 +224,8 @@ void CQuKMainController::savePanelDidEnd(const QString& chosen)
 }
 
 void CQuKMainController::saveAsChecked(const QString& path, const std::array<char, 304>& slotIn, bool existed,
-                               const QString& oldName, const QString& newName, const QString& setupFolder,
-                               bool keepPassword)
+                                       const QString& oldName, const QString& newName, const QString& setupFolder,
+                                       bool keepPassword)
 {
     const std::array<char, 304>& slot = slotIn;
     const std::filesystem::path folder = setupFolder.toStdString();
@@ -238,18 +239,17 @@ void CQuKMainController::saveAsChecked(const QString& path, const std::array<cha
     }
     // The new name's calibration folder belongs to another setup of that name: asked.
     CQuKSystemController* system = ensureSystemController();
-    QMessageBox* box = showAlert(system->getMainWindow(),
-                                 {"Confirm_String", "TunevoFolderReplace", "OK_String", "Cancel_String"},
-                                 [this, path, slot, oldName, folder, keepPassword](int answer) {
-                                     if (answer != 1) {
-                                         m_bPanelOpen = false;
-                                         return;
-                                     }
-                                     saveAsTo(path, slot, oldName, folder, keepPassword);
-                                 });
-    box->setInformativeText(
-        qtTrId("TunevoFolderReplace") + QStringLiteral("\n\n") +
-        QString::fromStdString(KvtCalibrationFolder(folder, newName.toStdString()).string()));
+    QMessageBox* box =
+        showAlert(system->getMainWindow(), {"Confirm_String", "TunevoFolderReplace", "OK_String", "Cancel_String"},
+                  [this, path, slot, oldName, folder, keepPassword](int answer) {
+                      if (answer != 1) {
+                          m_bPanelOpen = false;
+                          return;
+                      }
+                      saveAsTo(path, slot, oldName, folder, keepPassword);
+                  });
+    box->setInformativeText(qtTrId("TunevoFolderReplace") + QStringLiteral("\n\n") +
+                            QString::fromStdString(KvtCalibrationFolder(folder, newName.toStdString()).string()));
 }
 
 void CQuKMainController::saveAsTo(const QString& path, const std::array<char, 304>& slot, const QString& carryFrom,

@@ -38,9 +38,8 @@ constexpr int kStandbyNever = 255; // the loudspeakers' value for "never"
 
 CQuKSystemController* System() { return qobject_cast<CQuKSystemController*>(GetSharedSystemController()); }
 
-constexpr std::array<MenuItem, kRoomProfileCount> kProfileItems{MenuItem::Profile1, MenuItem::Profile2,
-                                                                MenuItem::Profile3, MenuItem::Profile4,
-                                                                MenuItem::Profile5};
+constexpr std::array<MenuItem, kRoomProfileCount> kProfileItems{
+    MenuItem::Profile1, MenuItem::Profile2, MenuItem::Profile3, MenuItem::Profile4, MenuItem::Profile5};
 
 RoomProfilesFile ReadProfiles()
 {
@@ -81,15 +80,17 @@ void CQuKMainController::initPasswordAndSettings()
         m_menu->setHandler(kProfileItems[static_cast<std::size_t>(i)], [this, i] { setRoomProfile1(i + 1); });
     m_menu->setHandler(MenuItem::ProfileOff, [this] { removeRoomProfile(); });
     const std::array<std::pair<MenuItem, int>, 6> standby{{{MenuItem::SleepNever, kStandbyNever},
-                                                          {MenuItem::SleepHalfHour, 30},
-                                                          {MenuItem::SleepOneHour, 60},
-                                                          {MenuItem::SleepTwoHour, 120},
-                                                          {MenuItem::SleepThreeHour, 180},
-                                                          {MenuItem::SleepFourHour, 240}}};
+                                                           {MenuItem::SleepHalfHour, 30},
+                                                           {MenuItem::SleepOneHour, 60},
+                                                           {MenuItem::SleepTwoHour, 120},
+                                                           {MenuItem::SleepThreeHour, 180},
+                                                           {MenuItem::SleepFourHour, 240}}};
     for (const auto& [item, minutes] : standby)
         m_menu->setHandler(item, [this, minutes = minutes] { setVyloTimer(minutes); });
-    const std::array<std::pair<MenuItem, int>, 4> gains{
-        {{MenuItem::ExtraGain0, 0}, {MenuItem::ExtraGain6, 6}, {MenuItem::ExtraGain12, 12}, {MenuItem::ExtraGain18, 18}}};
+    const std::array<std::pair<MenuItem, int>, 4> gains{{{MenuItem::ExtraGain0, 0},
+                                                         {MenuItem::ExtraGain6, 6},
+                                                         {MenuItem::ExtraGain12, 12},
+                                                         {MenuItem::ExtraGain18, 18}}};
     for (const auto& [item, dB] : gains)
         m_menu->setHandler(item, [this, dB = dB] { setExtraGain(dB); });
     m_menu->setHandler(MenuItem::KnobSettings, [this] { configurePowerMateControls(); });
@@ -190,21 +191,22 @@ void CQuKMainController::setRoomProfile1(int number)
 void CQuKMainController::confirmRoomProfile(int number, const RoomProfile& profile)
 {
     m_bIsDialogDisplayed = true;
-    showAlert(nullptr, {"Confirm_String", "SetTilt", "OK_String", "Cancel_String"}, [this, number, profile](int answer) {
-        CQuKSystemController* system = System();
-        if (answer != 1 || system == nullptr) {
-            m_bIsDialogDisplayed = false;
-            emit roomProfileDone(false);
-            return;
-        }
-        system->sendRoomProfile(number, profile.f1, profile.g1, profile.f2, profile.g2, [this, number] {
-            m_bIsDialogDisplayed = false;
-            m_profileInUse = number;
-            showProfileMarks();
-            showAlert(mainWindow(), {"Information_String", "Set2Tilt", "OK_String"}, {});
-            emit roomProfileDone(true);
-        });
-    });
+    showAlert(nullptr, {"Confirm_String", "SetTilt", "OK_String", "Cancel_String"},
+              [this, number, profile](int answer) {
+                  CQuKSystemController* system = System();
+                  if (answer != 1 || system == nullptr) {
+                      m_bIsDialogDisplayed = false;
+                      emit roomProfileDone(false);
+                      return;
+                  }
+                  system->sendRoomProfile(number, profile.f1, profile.g1, profile.f2, profile.g2, [this, number] {
+                      m_bIsDialogDisplayed = false;
+                      m_profileInUse = number;
+                      showProfileMarks();
+                      showAlert(mainWindow(), {"Information_String", "Set2Tilt", "OK_String"}, {});
+                      emit roomProfileDone(true);
+                  });
+              });
 }
 
 void CQuKMainController::removeRoomProfile()

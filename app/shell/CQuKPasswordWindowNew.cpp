@@ -26,7 +26,7 @@ QPushButton* CQuKPasswordWindowNew::cancelButton() const { return m_ui->m_pNewPa
 void CQuKPasswordWindowNew::setChecking(bool checking)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{m_ui->m_pNewPassOK, m_ui->m_pNewPassCancel,
-                                                       m_ui->m_pnewPassString1, m_ui->m_pnewPassString2})
+                                                      m_ui->m_pnewPassString1, m_ui->m_pnewPassString2})
         w->setEnabled(!checking);
 }
 

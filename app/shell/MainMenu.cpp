@@ -152,16 +152,16 @@ KvtMainMenu::KvtMainMenu(Validator validator, RecentOpener openRecent, QObject* 
     setup(MenuItem::RemovePassword);
     m_setup->addSeparator();
     m_setup->addMenu(m_profile.get());
-    for (MenuItem item : {MenuItem::Profile1, MenuItem::Profile2, MenuItem::Profile3, MenuItem::Profile4,
-                          MenuItem::Profile5}) {
+    for (MenuItem item :
+         {MenuItem::Profile1, MenuItem::Profile2, MenuItem::Profile3, MenuItem::Profile4, MenuItem::Profile5}) {
         action(item)->setCheckable(true);
         m_profile->addAction(action(item));
     }
     m_profile->addSeparator();
     m_profile->addAction(action(MenuItem::ProfileOff));
     m_setup->addMenu(m_standby.get());
-    for (MenuItem item : {MenuItem::SleepNever, MenuItem::SleepHalfHour, MenuItem::SleepOneHour,
-                          MenuItem::SleepTwoHour, MenuItem::SleepThreeHour, MenuItem::SleepFourHour})
+    for (MenuItem item : {MenuItem::SleepNever, MenuItem::SleepHalfHour, MenuItem::SleepOneHour, MenuItem::SleepTwoHour,
+                          MenuItem::SleepThreeHour, MenuItem::SleepFourHour})
         m_standby->addAction(action(item));
     m_setup->addMenu(m_extraGain.get());
     for (MenuItem item : {MenuItem::ExtraGain0, MenuItem::ExtraGain6, MenuItem::ExtraGain12, MenuItem::ExtraGain18})

@@ -49,7 +49,10 @@ protected:
         main->loadSetup(QString::fromStdString(file.string()));
         ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }, 20000));
     }
-    fs::path settingsFile() const { return file.parent_path() / (file.stem().string() + "_Tunevo") / kKnobSettingsFileName; }
+    fs::path settingsFile() const
+    {
+        return file.parent_path() / (file.stem().string() + "_Tunevo") / kKnobSettingsFileName;
+    }
     CQuKKnobSettingsWindow* showWindow()
     {
         main->mainMenu()->validate();
@@ -103,8 +106,9 @@ TEST_F(KnobSettingsTest, OkStoresTheChoicesAndTheKnobObeysThem)
     EXPECT_EQ(flags(), (std::vector<bool>{true, false, true})) << "in use at once";
     ASSERT_TRUE(WaitUntil([&] { return stored.count() == 1; }));
     EXPECT_TRUE(stored.at(0).at(0).toBool());
-    EXPECT_EQ(keys(settingsFile()), (std::map<std::string, uint64_t>{
-                                        {"DisableLevelControl", 1}, {"DisableMuteControl", 0}, {"DisableBMBypassControl", 1}}));
+    EXPECT_EQ(keys(settingsFile()),
+              (std::map<std::string, uint64_t>{
+                  {"DisableLevelControl", 1}, {"DisableMuteControl", 0}, {"DisableBMBypassControl", 1}}));
 
     // The level off: a knob turn changes no level.
     const int before = c->level()->position();
@@ -161,7 +165,9 @@ TEST(KnobSettingsFile, DamagedCountsAsMissingAndNamesAreNeverCut)
     auto decode = [](const std::string& text) {
         return DecodeKnobSettings(std::vector<uint8_t>(text.begin(), text.end()), "test");
     };
-    const auto wrapped = [](const std::string& dict) { return "<plist version=\"1.0\"><dict>" + dict + "</dict></plist>"; };
+    const auto wrapped = [](const std::string& dict) {
+        return "<plist version=\"1.0\"><dict>" + dict + "</dict></plist>";
+    };
     KnobSettings all;
     all.levelDisabled = all.muteDisabled = all.bypassDisabled = true;
     EXPECT_EQ(DecodeKnobSettings(EncodeKnobSettings(all), "round trip"), all);
@@ -173,8 +179,8 @@ TEST(KnobSettingsFile, DamagedCountsAsMissingAndNamesAreNeverCut)
     EXPECT_EQ(decode(wrapped("<key>DisableMuteControl</key><integer>1</integer>")), mute) << "the others missing: on";
 
     EXPECT_EQ(KnobSettingsFolder("/s", "Room A"), fs::path("/s/Room A_Tunevo"));
-    for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                    std::string(249, 'x')})
+    for (const std::string& name :
+         {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string(249, 'x')})
         EXPECT_FALSE(KnobSettingsFolder("/s", name)) << name.size() << " refused, never cut";
     EXPECT_TRUE(KnobSettingsFolder("/s", std::string(248, 'x'))) << "a folder name of 255 bytes";
 }

@@ -11,9 +11,9 @@
 #include "SupportFolder.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAction>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,8 +66,8 @@ protected:
         const fs::path folder = CalibrationSupportFolder();
         fs::create_directories(folder);
         std::ofstream(folder / "Profile.plist") << kProfiles;
-        studio = {sim.addTwoWay(0x2001, twoWayModel), sim.addTwoWay(0x2002, twoWayModel), sim.addThreeWay(0x3101, "T103X"),
-                  sim.addThreeWay(0x3102, "H31X")};
+        studio = {sim.addTwoWay(0x2001, twoWayModel), sim.addTwoWay(0x2002, twoWayModel),
+                  sim.addThreeWay(0x3101, "T103X"), sim.addThreeWay(0x3102, "H31X")};
         main = std::make_unique<CQuKMainController>();
         startEngine();
         file = saveSetup("Profiles");
@@ -202,9 +202,9 @@ TEST_F(ProfilesTest, StandbyAndExtraGainReachTheLoudspeakersThatHaveThemAndSaySo
     const std::vector<int> threeWays = {studio[2], studio[3]};
     ASSERT_TRUE(item(MenuItem::SleepNever)->isEnabled()) << "the setup has loudspeakers with the timer";
     QSignalSpy shown(main.get(), &CQuKMainController::systemSettingShown);
-    const std::vector<std::pair<MenuItem, int>> standby = {{MenuItem::SleepHalfHour, 30}, {MenuItem::SleepOneHour, 60},
-                                                           {MenuItem::SleepTwoHour, 120}, {MenuItem::SleepThreeHour, 180},
-                                                           {MenuItem::SleepFourHour, 240}, {MenuItem::SleepNever, 255}};
+    const std::vector<std::pair<MenuItem, int>> standby = {
+        {MenuItem::SleepHalfHour, 30},   {MenuItem::SleepOneHour, 60},   {MenuItem::SleepTwoHour, 120},
+        {MenuItem::SleepThreeHour, 180}, {MenuItem::SleepFourHour, 240}, {MenuItem::SleepNever, 255}};
     for (const auto& [which, minutes] : standby) {
         SCOPED_TRACE(minutes);
         main->mainMenu()->validate();
@@ -260,7 +260,8 @@ TEST(RoomProfileFile, ReadAsTheFileSaysAndDamagedCountsAsMissing)
     EXPECT_FALSE((*good)[3].usable) << "F1 not an integer";
 
     auto one = [&](const std::string& entry) {
-        const auto p = parse("<plist version=\"1.0\"><dict><key>PROFILE1</key><dict>" + entry + "</dict></dict></plist>");
+        const auto p =
+            parse("<plist version=\"1.0\"><dict><key>PROFILE1</key><dict>" + entry + "</dict></dict></plist>");
         return p && (*p)[0].usable;
     };
     EXPECT_TRUE(one("<key>F1</key><integer>100</integer><key>F2</key><integer>200</integer>"));

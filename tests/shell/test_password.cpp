@@ -84,8 +84,7 @@ protected:
     {
         const fs::path folder = CalibrationSupportFolder();
         fs::create_directories(folder);
-        std::ofstream(folder / "Profile.plist")
-            << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>
+        std::ofstream(folder / "Profile.plist") << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>
 <key>PROFILE2</key><dict><key>Name</key><string>Studio</string><key>F1</key><integer>1500</integer>
 <key>G1</key><integer>-25</integer><key>F2</key><integer>9000</integer><key>G2</key><integer>30</integer></dict>
 </dict></plist>)";
@@ -129,8 +128,13 @@ TEST_F(PasswordTest, GatedActionsRunOnlyPastTheRightPassword)
     };
     const size_t framesAtStart = dspFrames();
     std::vector<Row> rows = {
-        {"Save", [&] { changePreset(c, 1, "-12"); main->saveDocument(); }, "PasswordSaveWithDiffrentName",
-         [&] { return WaitUntil([&] { return !c->isSaveNeeded(); }); }, [&] { return !c->isSaveNeeded(); }, [] {}},
+        {"Save",
+         [&] {
+             changePreset(c, 1, "-12");
+             main->saveDocument();
+         },
+         "PasswordSaveWithDiffrentName", [&] { return WaitUntil([&] { return !c->isSaveNeeded(); }); },
+         [&] { return !c->isSaveNeeded(); }, [] {}},
         {"start-up level", [&] { main->setKVTStartUpLevel(); }, "IncorrectCheckPassword",
          [&] { return dismiss("SetStartUpLevel") && WaitUntil([&] { return c->startUpLevelSet(); }); },
          [&] { return c->startUpLevelSet(); }, [] {}},
@@ -299,8 +303,11 @@ TEST_F(PasswordTest, SettingChangingAndRemovingThePasswordSaveTheSetupAtOnce)
     // Unequal, empty or too long: refused, the file unchanged.
     const std::string unprotected = Read(file);
     const QString tooLong(256, QLatin1Char('x'));
-    for (const auto& [a, b] : std::vector<std::pair<QString, QString>>{
-             {"one", "two"}, {"", ""}, {tooLong, tooLong}, {QString(128, QChar(0x00E9)), QString(128, QChar(0x00E9))}}) {
+    for (const auto& [a, b] :
+         std::vector<std::pair<QString, QString>>{{"one", "two"},
+                                                  {"", ""},
+                                                  {tooLong, tooLong},
+                                                  {QString(128, QChar(0x00E9)), QString(128, QChar(0x00E9))}}) {
         main->setPassword();
         typeNew(a, b);
         ASSERT_TRUE(dismiss("PasswordNotChangedError")) << a.size();

@@ -53,7 +53,8 @@ TEST(PasswordGate, EachRowEndsAsItsTableSaysAndLeavesNoFlag)
             KvtPasswordGate gate;
             int ran = 0;
             Ends ends;
-            ASSERT_TRUE(gate.open(c.action, [&] { ++ran; }, [&] { ++ends.again; }));
+            ASSERT_TRUE(gate.open(
+                c.action, [&] { ++ran; }, [&] { ++ends.again; }));
             EXPECT_EQ(gate.flag(), c.action);
             if (verdict == 0)
                 gate.right();
