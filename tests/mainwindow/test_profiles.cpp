@@ -70,6 +70,12 @@ protected:
                   sim.addThreeWay(0x3101, "T103X"), sim.addThreeWay(0x3102, "H31X")};
         main = std::make_unique<CQuKMainController>();
         startEngine();
+        {
+            // The setup holds this network's loudspeakers only (none of an earlier test's).
+            EngineLock lock;
+            CEngineAPI::StartNewWizard();
+            CEngineAPI::CheckNewNodes();
+        }
         file = saveSetup("Profiles");
         QSignalSpy shown(main.get(), &CQuKMainController::setupSettingsShown);
         main->loadSetup(QString::fromStdString(file.string()));
@@ -208,6 +214,7 @@ TEST_F(ProfilesTest, StandbyAndExtraGainReachTheLoudspeakersThatHaveThemAndSaySo
     for (const auto& [which, minutes] : standby) {
         SCOPED_TRACE(minutes);
         main->mainMenu()->validate();
+        ASSERT_TRUE(item(which)->isEnabled());
         item(which)->trigger();
         ASSERT_TRUE(dismiss("VyloSet"));
         for (int h : threeWays) {
