@@ -616,6 +616,10 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
     for (QWidget* window : std::array<QWidget*, 4>{m_pLaunchWindow.get(), m_pLoudSpeakerOnline.get(),
                                                    m_pFirstLaunchWindow.get(), m_pLoadListWindow.get()})
         window->hide();
+    // The password and knob-settings windows go with them; a pending gate is given up.
+    for (QWidget* window :
+         std::array<QWidget*, 3>{m_pOldPassWindow.get(), m_pNewPassWindow.get(), m_pPowerMateConfigurationWindow.get()})
+        window->hide();
     ExitHandler()(status);
 }
 
