@@ -8,6 +8,7 @@
 #include "CQuKPasswordWindowNew.h"
 #include "CQuKPasswordWindowOld.h"
 #include "CQuKSystemSetupWindow.h"
+#include "PasswordCheck.h"
 #include "PasswordGate.h"
 #include "SavingFixture.h"
 #include "Screens.h"
@@ -244,14 +245,12 @@ TEST_F(PasswordTest, SaveAsOverAProtectedFileTakesThatFilesOwnPasswordInBothSlot
         std::string o = file.string();
         CEngineAPI::SetFileOpen(o.data(), o.data());
     }
-    {
-        std::string bytes = Read(file);
-        ASSERT_GT(bytes.size(), 3608u + 256u);
-        bytes[41] = 1;
-        std::fill(bytes.begin() + 3608, bytes.begin() + 3608 + 256, '\0');
-        bytes.replace(3608, 6, "secret");
-        std::ofstream(plain, std::ios::binary) << bytes;
-    }
+    std::string plainBytes = Read(file);
+    ASSERT_GT(plainBytes.size(), 3608u + 256u);
+    plainBytes[41] = 1; // password_set
+    std::fill(plainBytes.begin() + 3608, plainBytes.begin() + 3608 + 256, '\0');
+    plainBytes.replace(3608, 6, "secret");
+    std::ofstream(plain, std::ios::binary) << plainBytes;
     const std::string hashedSlot = slotOf(hashed);
     ASSERT_EQ(hashedSlot.rfind("$pbkdf2-sha256$", 0), 0u);
     ASSERT_EQ(slotOf(plain), "secret");
@@ -280,6 +279,22 @@ TEST_F(PasswordTest, SaveAsOverAProtectedFileTakesThatFilesOwnPasswordInBothSlot
         EXPECT_FALSE(protectedFile(target)) << "the copy keeps the open setup's state: no password";
     }
     EXPECT_EQ(c->getMainWindow()->windowTitle(), "Vartelo Kovanti - Plain.kvt");
+
+    // A protected open setup over a protected file: the copy keeps the open setup's password.
+    const fs::path third = folder / "Third.kvt";
+    std::ofstream(third, std::ios::binary) << plainBytes; // the plain slot "secret"
+    {
+        EngineLock lock;
+        std::string own = "Maple 3";
+        CEngineAPI::SetPassWord(own.data());
+    }
+    main->savePanelDidEnd(QString::fromStdString(third.string()));
+    answerPassword("secret");
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == saves + 1; }));
+    EXPECT_TRUE(finished.last().at(0).toBool());
+    EXPECT_TRUE(protectedFile(third));
+    EXPECT_TRUE(KvtPasswordMatches(slotOf(third).c_str(), "Maple 3")) << "the open setup's own password";
+    EXPECT_FALSE(KvtPasswordMatches(slotOf(third).c_str(), "secret"));
 }
 
 TEST_F(PasswordTest, SettingChangingAndRemovingThePasswordSaveTheSetupAtOnce)
