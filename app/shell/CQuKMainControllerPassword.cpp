@@ -263,10 +263,13 @@ void CQuKMainController::savePasswordChange(const char* successKey)
         return;
     // The one save: a failure shows its own error sheet, leaves the old file and keeps the
     // setup marked as changed; only a save in place is reported as done.
-    system->saveFile([this, successKey](bool saved) {
+    QPointer<CQuKMainController> self(this);
+    system->saveFile([self, successKey](bool saved) {
+        if (!self)
+            return;
         if (saved)
-            showGateEnd("Information_String", successKey, false, {});
-        emit passwordSaved(saved);
+            self->showGateEnd("Information_String", successKey, false, {});
+        emit self->passwordSaved(saved);
     });
 }
 

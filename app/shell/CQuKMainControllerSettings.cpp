@@ -199,12 +199,15 @@ void CQuKMainController::confirmRoomProfile(int number, const RoomProfile& profi
                       emit roomProfileDone(false);
                       return;
                   }
-                  system->sendRoomProfile(number, profile.f1, profile.g1, profile.f2, profile.g2, [this, number] {
-                      m_bIsDialogDisplayed = false;
-                      m_profileInUse = number;
-                      showProfileMarks();
-                      showAlert(mainWindow(), {"Information_String", "Set2Tilt", "OK_String"}, {});
-                      emit roomProfileDone(true);
+                  QPointer<CQuKMainController> self(this);
+                  system->sendRoomProfile(number, profile.f1, profile.g1, profile.f2, profile.g2, [self, number] {
+                      if (!self)
+                          return;
+                      self->m_bIsDialogDisplayed = false;
+                      self->m_profileInUse = number;
+                      self->showProfileMarks();
+                      self->showAlert(self->mainWindow(), {"Information_String", "Set2Tilt", "OK_String"}, {});
+                      emit self->roomProfileDone(true);
                   });
               });
 }
@@ -227,12 +230,15 @@ void CQuKMainController::confirmRemoveRoomProfile()
             return;
         }
         const RoomProfile off; // 2000 Hz and 8000 Hz, no gain
-        system->sendRoomProfile(0, off.f1, off.g1, off.f2, off.g2, [this] {
-            m_bIsDialogDisplayed = false;
-            m_profileInUse = 0;
-            showProfileMarks();
-            showAlert(mainWindow(), {"Information_String", "Remove2Tilt", "OK_String"}, {});
-            emit roomProfileDone(true);
+        QPointer<CQuKMainController> self(this);
+        system->sendRoomProfile(0, off.f1, off.g1, off.f2, off.g2, [self] {
+            if (!self)
+                return;
+            self->m_bIsDialogDisplayed = false;
+            self->m_profileInUse = 0;
+            self->showProfileMarks();
+            self->showAlert(self->mainWindow(), {"Information_String", "Remove2Tilt", "OK_String"}, {});
+            emit self->roomProfileDone(true);
         });
     });
 }
@@ -246,10 +252,17 @@ void CQuKMainController::setVyloTimer(int minutes)
         return;
     // The menu is off until the result is on screen.
     m_bIsDialogDisplayed = true;
-    system->sendStandbyTimer(minutes, [this](int result) {
-        showAlert(mainWindow(), {"Information_String", CQuKSystemController::StandbyResultKey(result), "OK_String"},
-                  [this](int) { m_bIsDialogDisplayed = false; });
-        emit systemSettingShown();
+    QPointer<CQuKMainController> self(this);
+    system->sendStandbyTimer(minutes, [self](int result) {
+        if (!self)
+            return;
+        self->showAlert(self->mainWindow(),
+                        {"Information_String", CQuKSystemController::StandbyResultKey(result), "OK_String"},
+                        [self](int) {
+                            if (self)
+                                self->m_bIsDialogDisplayed = false;
+                        });
+        emit self->systemSettingShown();
     });
 }
 
@@ -259,10 +272,17 @@ void CQuKMainController::setExtraGain(int dB)
     if (system == nullptr)
         return;
     m_bIsDialogDisplayed = true;
-    system->sendExtraGain(dB, [this](int result) {
-        showAlert(mainWindow(), {"Information_String", CQuKSystemController::ExtraGainResultKey(result), "OK_String"},
-                  [this](int) { m_bIsDialogDisplayed = false; });
-        emit systemSettingShown();
+    QPointer<CQuKMainController> self(this);
+    system->sendExtraGain(dB, [self](int result) {
+        if (!self)
+            return;
+        self->showAlert(self->mainWindow(),
+                        {"Information_String", CQuKSystemController::ExtraGainResultKey(result), "OK_String"},
+                        [self](int) {
+                            if (self)
+                                self->m_bIsDialogDisplayed = false;
+                        });
+        emit self->systemSettingShown();
     });
 }
 

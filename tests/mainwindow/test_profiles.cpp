@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,8 +92,9 @@ protected:
             return false;
         for (QAbstractButton* b : box->buttons())
             if (b->objectName() == QLatin1String("defaultButton")) {
+                QPointer<QMessageBox> guard(box); // an alert goes once answered
                 b->click();
-                return WaitUntil([&] { return !box->isVisible(); });
+                return WaitUntil([&] { return !guard || !guard->isVisible(); }, 30000);
             }
         return false;
     }

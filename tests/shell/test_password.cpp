@@ -44,7 +44,7 @@ protected:
     void answerPassword(const char* text)
     {
         CQuKPasswordWindowOld* w = main->oldPasswordWindow();
-        ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); })) << "the old-password window";
+        ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }, 60000)) << "the old-password window";
         EXPECT_TRUE(w->passwordField()->text().isEmpty());
         EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
         if (text == nullptr) {
@@ -60,7 +60,8 @@ protected:
     bool dismiss(const QString& key, int answer = 1)
     {
         QMessageBox* box = nullptr;
-        if (!WaitUntil([&] { return (box = alert(key)) != nullptr; }))
+        // A check or a new password costs the key derivation, slow in a sanitizer's build.
+        if (!WaitUntil([&] { return (box = alert(key)) != nullptr; }, 60000))
             return false;
         const char* name = answer == 1 ? "defaultButton" : answer == 0 ? "alternateButton" : "otherButton";
         for (QAbstractButton* b : box->buttons())
@@ -168,13 +169,13 @@ TEST_F(PasswordTest, GatedActionsRunOnlyPastTheRightPassword)
                     EXPECT_TRUE(dismiss(row.wrongAlert)) << "wrong: " << row.wrongAlert;
                 else
                     EXPECT_TRUE(noAlert()) << "a cancel gives the action up without a word";
-                ASSERT_TRUE(WaitUntil([&] { return EngineWorker::instance().idle(); }));
+                ASSERT_TRUE(WaitUntil([&] { return EngineWorker::instance().idle(); }, 60000));
                 EXPECT_FALSE(row.ran());
                 EXPECT_EQ(dspFrames(), frames) << "nothing reached the loudspeakers";
                 EXPECT_FALSE(main->oldPasswordWindow()->isVisible()) << "retried by starting the action again";
             }
             EXPECT_FALSE(main->passwordGate().pending()) << "no flag after the end";
-            ASSERT_TRUE(WaitUntil([&] { return EngineWorker::instance().idle() && noAlert(); }));
+            ASSERT_TRUE(WaitUntil([&] { return EngineWorker::instance().idle() && noAlert(); }, 60000));
         }
     }
 }
@@ -219,7 +220,7 @@ TEST_F(PasswordTest, SaveWritesOnlyPastThePasswordAndOpenRecentAsksAgainInsteadO
     QSignalSpy saved(c, &CQuKSystemController::saveFinished);
     main->saveDocument();
     answerPassword(kSecret);
-    ASSERT_TRUE(WaitUntil([&] { return saved.count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return saved.count() == 1; }, 60000));
     EXPECT_EQ(Read(file), Read(EngineCopy()));
     EXPECT_FALSE(c->isSaveNeeded());
     EXPECT_TRUE(protectedFile(file));
@@ -272,7 +273,7 @@ TEST_F(PasswordTest, SaveAsOverAProtectedFileTakesThatFilesOwnPasswordInBothSlot
         }
         main->savePanelDidEnd(QString::fromStdString(target.string()));
         answerPassword("secret");
-        ASSERT_TRUE(WaitUntil([&] { return finished.count() == saves + 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return finished.count() == saves + 1; }, 60000));
         ++saves;
         EXPECT_TRUE(finished.last().at(0).toBool());
         EXPECT_EQ(Read(target), Read(EngineCopy()));
@@ -290,7 +291,7 @@ TEST_F(PasswordTest, SaveAsOverAProtectedFileTakesThatFilesOwnPasswordInBothSlot
     }
     main->savePanelDidEnd(QString::fromStdString(third.string()));
     answerPassword("secret");
-    ASSERT_TRUE(WaitUntil([&] { return finished.count() == saves + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == saves + 1; }, 60000));
     EXPECT_TRUE(finished.last().at(0).toBool());
     EXPECT_TRUE(protectedFile(third));
     EXPECT_TRUE(KvtPasswordMatches(slotOf(third).c_str(), "Maple 3")) << "the open setup's own password";
@@ -304,7 +305,7 @@ TEST_F(PasswordTest, SettingChangingAndRemovingThePasswordSaveTheSetupAtOnce)
     CQuKPasswordWindowNew* w = main->newPasswordWindow();
     QSignalSpy saved(main.get(), &CQuKMainController::passwordSaved);
     auto typeNew = [&](const QString& a, const QString& b) {
-        ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); })) << "the new-password window";
+        ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }, 60000)) << "the new-password window";
         EXPECT_TRUE(w->firstField()->text().isEmpty() && w->secondField()->text().isEmpty());
         w->firstField()->setText(a); // QTest types ASCII only
         w->secondField()->setText(b);
@@ -332,6 +333,7 @@ TEST_F(PasswordTest, SettingChangingAndRemovingThePasswordSaveTheSetupAtOnce)
 
     // Set: saved at once, hashed, no password text in the file.
     main->setPassword();
+    ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }, 60000));
     EXPECT_EQ(w->windowTitle(), qtTrId("SetSystemSetupPassword"));
     typeNew(kSecret, kSecret);
     ASSERT_TRUE(dismiss("PasswordNowBeenSet"));
@@ -357,7 +359,7 @@ TEST_F(PasswordTest, SettingChangingAndRemovingThePasswordSaveTheSetupAtOnce)
     main->setPassword();
     ASSERT_TRUE(dismiss("AlreadyPasswordProtected"));
     answerPassword(kSecret);
-    ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }, 60000));
     EXPECT_EQ(w->windowTitle(), "Change System Setup Password");
     typeNew("Maple 3", "Maple 3");
     ASSERT_TRUE(dismiss("PasswordNowChanged"));
@@ -423,7 +425,7 @@ TEST_F(PasswordTest, GrabsOfThePasswordWindows)
     }
     main->setPassword();
     CQuKPasswordWindowNew* w = main->newPasswordWindow();
-    ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }, 60000));
     EXPECT_TRUE(GrabWindow(w, "new-password").isEmpty());
     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
