@@ -541,6 +541,19 @@ public:
 
 private:
     AcousticEditorHooks m_acousticHooks;
+    // ---- Room profiles, standby timer and extra gain (CQuKSystemControllerProfiles.cpp) -------
+    // Each reaches every loudspeaker: one EngineWorker job (under EngineLock, beside the status
+    // thread); `done` runs on the GUI thread with its result.
+public:
+    // Profile `number` (1 to 5) with its shelves (Hz, dB), or 0: the profile off (zero gains).
+    // The engine keeps the number with the setup, which is marked changed.
+    void sendRoomProfile(int number, int f1, float g1, int f2, float g2, std::function<void()> done);
+    // The engine's result: 0 done, -1 a loudspeaker not reached, -2 some lack the feature.
+    void sendStandbyTimer(int minutes, std::function<void(int result)> done);
+    void sendExtraGain(int dB, std::function<void(int result)> done);
+    // The message key of a result.
+    static const char* StandbyResultKey(int result);
+    static const char* ExtraGainResultKey(int result);
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -184,9 +184,17 @@ void CQuKSystemController::systemSetup()
              [this, protectedSetup] {
                  if (windowKind(window()) != StatusWindow::Main)
                      return;
-                 if (*protectedSetup && !KvtPasswordGatePassed(GateAction::SystemSetup))
+                 if (!*protectedSetup) {
+                     startSystemSetup();
                      return;
-                 startSystemSetup();
+                 }
+                 // A protected setup's window opens past its password only.
+                 QPointer<CQuKSystemController> self(this);
+                 if (auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController()))
+                     main->askPassword(GateAction::SystemSetup, [self] {
+                         if (self)
+                             self->startSystemSetup();
+                     });
              });
 }
 

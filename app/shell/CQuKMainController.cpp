@@ -3,10 +3,13 @@
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKFirstLaunchWindow.h"
+#include "CQuKKnobSettingsWindow.h"
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainWindow.h"
 #include "CQuKReportWindow.h"
+#include "CQuKPasswordWindowNew.h"
+#include "CQuKPasswordWindowOld.h"
 #include "CQuKSplashWindow.h"
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
@@ -14,6 +17,7 @@
 #include "GuiInbox.h"
 #include "LoadEngine.h"
 #include "MainMenu.h"
+#include "PasswordGate.h"
 #include "PdfViewer.h"
 #include "Registry.h"
 #include "RemoteControl.h"
@@ -157,6 +161,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     setupFileMenu();
     installSetupReport();
     installWizard();
+    initPasswordAndSettings();
     SetSharedMainController(this);
 
     // The remote-control application's signals on the session bus, "activateKVT" among them.
@@ -614,6 +619,10 @@ void CQuKMainController::exitKVT(bool closeEngine, int status)
     for (QWidget* window : std::array<QWidget*, 4>{m_pLaunchWindow.get(), m_pLoudSpeakerOnline.get(),
                                                    m_pFirstLaunchWindow.get(), m_pLoadListWindow.get()})
         window->hide();
+    // The password and knob-settings windows go with them; a pending gate is given up.
+    for (QWidget* window :
+         std::array<QWidget*, 3>{m_pOldPassWindow.get(), m_pNewPassWindow.get(), m_pPowerMateConfigurationWindow.get()})
+        window->hide();
     ExitHandler()(status);
 }
 
@@ -666,7 +675,9 @@ bool CQuKMainController::validateMenuItem(int tag, const QString& title) const
         return false;
     if (tag == 1 || tag == 5)
         return true;
-    // Tag 76 (the standby and extra-gain items) belongs to the system menu, not part of this build.
+    // The standby and extra-gain items: only when a loudspeaker of the setup has them.
+    if (tag == menu_tag::Vylo)
+        return m_vyloEnabled;
     return false;
 }
 
@@ -680,6 +691,8 @@ int CQuKMainController::getHelpPageForWindow(const QWidget* window) const
         return 35;
     if (window == m_pDisplayContentWindow.get())
         return -1;
+    if (window == m_pPowerMateConfigurationWindow.get())
+        return 67;
     return 0;
 }
 

@@ -34,6 +34,12 @@ class CQuKFirstLaunchWindow;
 class CQuKLoadListWindow;
 class QFileDialog;
 struct AlertTexts;
+class CQuKKnobSettingsWindow;
+class CQuKPasswordWindowNew;
+class CQuKPasswordWindowOld;
+class KvtPasswordGate;
+struct RoomProfile;
+struct RoomProfilesFile;
 
 // The connection poll's busy guard: non-zero while a poll is in flight.
 extern std::atomic<int> gConnectionPollBusy;
@@ -196,8 +202,12 @@ private:
     void setupSaveMenu();
     QFileDialog* openEqPanel(int kind, bool save);
     void eqFileAlert(const char* message, const QString& path, const QString& detail);
+    // Save As to `path` once any password of the file there has been given; `keepPassword`: the
+    // copy keeps the open setup's password state (it replaces a protected file).
+    void saveAsChecked(const QString& path, const std::array<char, 304>& slot, bool existed, const QString& oldName,
+                       const QString& newName, const QString& setupFolder, bool keepPassword);
     void saveAsTo(const QString& path, const std::array<char, 304>& slot, const QString& carryFrom,
-                  const std::filesystem::path& setupFolder);
+                  const std::filesystem::path& setupFolder, bool keepPassword);
 
 signals:
     // The start sequence has shown its window or its question.
@@ -295,4 +305,77 @@ private:
     void resumeListPoll();
     std::shared_ptr<class CQuKReportWindow> m_pDisplayContentWindow;
     bool m_reportBusy = false; // a report is being read or built
+    // ---- Setup password, gated actions, room profiles, standby, extra gain, knob settings ----
+    // (CQuKMainControllerPassword.cpp, CQuKMainControllerSettings.cpp)
+public:
+    // The gate: the old-password window asks for the password (checked on the EngineWorker, the
+    // buttons off until the verdict); right: `onRight` runs; wrong or cancelled: as the gate
+    // table says for `action` (`again` brings back the question that led here). With `otherFile`
+    // the password is checked against that slot (another setup file's) instead of the open
+    // setup's. False when another gate is pending.
+    bool askPassword(GateAction action, std::function<void()> onRight, std::function<void()> again = {},
+                     std::shared_ptr<const std::array<char, 256>> otherFile = {});
+    // `helper` at once for a setup without a password, else behind the gate of `action`.
+    void gated(GateAction action, std::function<void()> helper);
+    const KvtPasswordGate& passwordGate() const { return *m_gate; }
+    CQuKPasswordWindowOld* oldPasswordWindow() const { return m_pOldPassWindow.get(); }
+    CQuKPasswordWindowNew* newPasswordWindow() const { return m_pNewPassWindow.get(); }
+    CQuKKnobSettingsWindow* knobSettingsWindow() const { return m_pPowerMateConfigurationWindow.get(); }
+    void setPassword();
+    void removePassword();
+    void setKVTStartUpLevel();
+    void KVTSystemSetup();
+    // Room profile `number` (1 to 5) from "Profile.plist"; switched off.
+    void setRoomProfile1(int number);
+    void removeRoomProfile();
+    void setVyloTimer(int minutes);
+    void setExtraGain(int dB);
+    void configurePowerMateControls();
+    void powerMateConfigurationOK();
+    void powerMateConfigurationCancel();
+    // The knob settings of the open setup read and handed to the system controller.
+    void setPowerMateKnobControls();
+    void updatPMKConfigurationsInSystemController();
+    // The room profile the engine holds for the open setup (0: none).
+    int roomProfileInUse() const { return m_profileInUse; }
+
+signals:
+    // A password set, changed or removed has been saved (true) or not (false).
+    void passwordSaved(bool saved);
+    // A room-profile action ended: sent to the loudspeakers (true) or not.
+    void roomProfileDone(bool sent);
+    // The standby or extra-gain result is on screen.
+    void systemSettingShown();
+    // The knob settings were stored (true) or could not be (false); the flags are in use anyway.
+    void knobSettingsStored(bool stored);
+    // What a load brings (knob settings, profile marks, the standby items) is on screen.
+    void setupSettingsShown();
+
+private:
+    void initPasswordAndSettings();
+    void oldPassOK();
+    void oldPassCancel();
+    void showGateEnd(const char* title, const char* message, bool critical, std::function<void()> then);
+    void openNewPasswordWindow(bool change);
+    void newPassOK();
+    void newPassCancel();
+    void savePasswordChange(const char* successKey);
+    void afterSetupLoaded();
+    void showProfileTitles(const RoomProfilesFile& file);
+    void showProfileMarks();
+    void confirmRoomProfile(int number, const RoomProfile& profile);
+    void confirmRemoveRoomProfile();
+    void showKnobWindow();
+    void handKnobFlags();
+
+    std::unique_ptr<KvtPasswordGate> m_gate;
+    std::unique_ptr<CQuKPasswordWindowOld> m_pOldPassWindow;
+    std::unique_ptr<CQuKPasswordWindowNew> m_pNewPassWindow;
+    std::unique_ptr<CQuKKnobSettingsWindow> m_pPowerMateConfigurationWindow;
+    std::shared_ptr<const std::array<char, 256>> m_gateSlot; // the other file's slot of a pending check
+    bool m_passwordChecking = false;
+    bool m_bChangeSystemPassword = false;
+    int m_profileInUse = 0;
+    bool m_vyloEnabled = false;
+    bool isPMKLevelChecked = false, isPMKMuteChecked = false, isPMKBypassChecked = false;
 };

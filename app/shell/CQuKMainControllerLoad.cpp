@@ -500,9 +500,15 @@ void CQuKMainController::askSaveChanges(std::function<void()> next, GateAction g
                       auto protectedSetup = std::make_shared<bool>(false);
                       engine([protectedSetup] { *protectedSetup = CEngineAPI::PasswordSet(); },
                              [this, protectedSetup, next, gate] {
-                                 if (*protectedSetup && !KvtPasswordGatePassed(gate))
-                                     return; // nothing written, the changes kept
-                                 saveOpenSetupBeforeLoad(next);
+                                 if (!*protectedSetup) {
+                                     saveOpenSetupBeforeLoad(next);
+                                     return;
+                                 }
+                                 // Past the password only; a wrong one or a cancel writes
+                                 // nothing, keeps the changes and asks the question again.
+                                 askPassword(
+                                     gate, [this, next] { saveOpenSetupBeforeLoad(next); },
+                                     [this, next, gate] { askSaveChanges(next, gate); });
                              });
                   });
     box->setIcon(QMessageBox::Information);

@@ -110,8 +110,14 @@ void CQuKMainController::saveDocument()
                if (!target)
                    return;
                // A protected setup is written only once its password has been given.
-               if (*protectedSetup && !KvtPasswordGatePassed(GateAction::Save))
+               if (*protectedSetup) {
+                   if (auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController()))
+                       main->askPassword(GateAction::Save, [target] {
+                           if (target)
+                               target->saveFile();
+                       });
                    return;
+               }
                target->saveFile();
            });
 }
@@ -187,50 +193,67 @@ void CQuKMainController::savePanelDidEnd(const QString& chosen)
     const QString oldName = GetSetupName();
     const QString newName = info.completeBaseName();
     auto state = std::make_shared<std::pair<bool, QString>>(false, QString());
+    // The chosen file's password slot, checked by the gate (the engine's own check is of the open
+    // setup's password only).
+    auto stored = std::make_shared<std::array<char, PASSWORD_SLOT_SIZE>>();
     engine(
-        [slot, existed, state] {
+        [slot, existed, state, stored] {
+            stored->fill('\0');
             if (existed) {
-                std::array<char, PASSWORD_SLOT_SIZE> stored{};
                 std::array<char, kPathSlot> read = *slot;
-                state->first = CEngineAPI::CheckPassWord2(stored.data(), read.data());
-                stored.fill('\0');
+                state->first = CEngineAPI::CheckPassWord2(stored->data(), read.data());
             }
             state->second = EngineSetupFolder();
         },
-        [this, path, slot, existed, oldName, newName, state] {
-            // A protected file is replaced only once its password has been given.
-            if (state->first && !KvtPasswordGatePassed(GateAction::SaveAsOverProtected)) {
+        [this, path, slot, existed, oldName, newName, state, stored] {
+            // A protected file is replaced only once its password has been given; the copy then
+            // keeps the open setup's password state.
+            if (state->first) {
                 m_bPanelOpen = false;
+                askPassword(
+                    GateAction::SaveAsOverProtected,
+                    [this, path, slot, existed, oldName, newName, state] {
+                        m_bPanelOpen = true;
+                        saveAsChecked(path, *slot, existed, oldName, newName, state->second, true);
+                    },
+                    {}, stored);
                 return;
             }
-            const std::filesystem::path folder = state->second.toStdString();
-            const bool carry = !state->second.isEmpty() && newName != oldName && !oldName.isEmpty() &&
-                std::filesystem::is_directory(KvtCalibrationFolder(folder, oldName.toStdString()));
-            const bool theirs =
-                carry && !existed && std::filesystem::exists(KvtCalibrationFolder(folder, newName.toStdString()));
-            if (!theirs) {
-                saveAsTo(path, *slot, carry ? oldName : QString(), folder);
-                return;
-            }
-            // The new name's calibration folder belongs to another setup of that name: asked.
-            CQuKSystemController* system = ensureSystemController();
-            QMessageBox* box = showAlert(system->getMainWindow(),
-                                         {"Confirm_String", "TunevoFolderReplace", "OK_String", "Cancel_String"},
-                                         [this, path, slot = *slot, oldName, folder](int answer) {
-                                             if (answer != 1) {
-                                                 m_bPanelOpen = false;
-                                                 return;
-                                             }
-                                             saveAsTo(path, slot, oldName, folder);
-                                         });
-            box->setInformativeText(
-                qtTrId("TunevoFolderReplace") + QStringLiteral("\n\n") +
-                QString::fromStdString(KvtCalibrationFolder(folder, newName.toStdString()).string()));
+            saveAsChecked(path, *slot, existed, oldName, newName, state->second, false);
         });
 }
 
+void CQuKMainController::saveAsChecked(const QString& path, const std::array<char, 304>& slotIn, bool existed,
+                                       const QString& oldName, const QString& newName, const QString& setupFolder,
+                                       bool keepPassword)
+{
+    const std::array<char, 304>& slot = slotIn;
+    const std::filesystem::path folder = setupFolder.toStdString();
+    const bool carry = !setupFolder.isEmpty() && newName != oldName && !oldName.isEmpty() &&
+        std::filesystem::is_directory(KvtCalibrationFolder(folder, oldName.toStdString()));
+    const bool theirs =
+        carry && !existed && std::filesystem::exists(KvtCalibrationFolder(folder, newName.toStdString()));
+    if (!theirs) {
+        saveAsTo(path, slot, carry ? oldName : QString(), folder, keepPassword);
+        return;
+    }
+    // The new name's calibration folder belongs to another setup of that name: asked.
+    CQuKSystemController* system = ensureSystemController();
+    QMessageBox* box =
+        showAlert(system->getMainWindow(), {"Confirm_String", "TunevoFolderReplace", "OK_String", "Cancel_String"},
+                  [this, path, slot, oldName, folder, keepPassword](int answer) {
+                      if (answer != 1) {
+                          m_bPanelOpen = false;
+                          return;
+                      }
+                      saveAsTo(path, slot, oldName, folder, keepPassword);
+                  });
+    box->setInformativeText(qtTrId("TunevoFolderReplace") + QStringLiteral("\n\n") +
+                            QString::fromStdString(KvtCalibrationFolder(folder, newName.toStdString()).string()));
+}
+
 void CQuKMainController::saveAsTo(const QString& path, const std::array<char, 304>& slot, const QString& carryFrom,
-                                  const std::filesystem::path& setupFolder)
+                                  const std::filesystem::path& setupFolder, bool keepPassword)
 {
     CQuKSystemController* system = ensureSystemController();
     m_pLoadListWindow->ui().m_pTextSelect->setText(path);
@@ -241,10 +264,12 @@ void CQuKMainController::saveAsTo(const QString& path, const std::array<char, 30
     // The presets and the start-up level go with the copy, as with Save; the engine is pointed at
     // the new file in the same job.
     system->saveFileWith(
-        [slot] {
+        [slot, keepPassword] {
             CEngineAPI::SetSaveCopy();
-            // The copy carries no password: the old setup's stays with the old file.
-            CEngineAPI::ClearPassWord();
+            // A copy to a new file carries no password: the old setup's stays with the old file.
+            // Over a protected file, once its password was given, the open setup's state stays.
+            if (!keepPassword)
+                CEngineAPI::ClearPassWord();
             std::array<char, kPathSlot> user = slot, read = slot;
             CEngineAPI::SetFileOpen(user.data(), read.data());
         },

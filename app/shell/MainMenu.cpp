@@ -41,11 +41,42 @@ const std::array<ItemInfo, kMenuItemCount>& Items()
         {MenuItem::OpenEq3, "Menu_OpenEq3", menu_tag::EqFile, {}, "m_pOpenEq3MenuItem"},
         {MenuItem::Quit, "Menu_Quit", menu_tag::Always, QKeySequence(Qt::CTRL | Qt::Key_Q), "m_pQuitMenuItem"},
         {MenuItem::Help, "Menu_Help", menu_tag::Help, QKeySequence::HelpContents, "m_pHelpMenuItem"},
+        {MenuItem::SystemSetup, "Menu_SystemSetup", menu_tag::Setup, {}, "m_pSystemSetupMenuItem"},
+        {MenuItem::StartUpLevel, "Menu_StartUpLevel", menu_tag::Setup, {}, "m_pStartUpLevelMenuItem"},
+        {MenuItem::SetPassword, "Menu_SetPassword", menu_tag::Setup, {}, "m_pSetPasswordMenuItem"},
+        {MenuItem::RemovePassword, "Menu_RemovePassword", menu_tag::Setup, {}, "m_pRemovePasswordMenuItem"},
+        {MenuItem::ProfileMain, "Menu_RoomProfile", menu_tag::Setup, {}, "m_pProfileMain"},
+        {MenuItem::Profile1, "Menu_Profile1", menu_tag::Setup, {}, "m_pProfile1"},
+        {MenuItem::Profile2, "Menu_Profile2", menu_tag::Setup, {}, "m_pProfile2"},
+        {MenuItem::Profile3, "Menu_Profile3", menu_tag::Setup, {}, "m_pProfile3"},
+        {MenuItem::Profile4, "Menu_Profile4", menu_tag::Setup, {}, "m_pProfile4"},
+        {MenuItem::Profile5, "Menu_Profile5", menu_tag::Setup, {}, "m_pProfile5"},
+        {MenuItem::ProfileOff, "Menu_ProfileOff", menu_tag::Setup, {}, "m_pProfileOff"},
+        {MenuItem::Standby, "Menu_Standby", menu_tag::Vylo, {}, "m_pSleepMenu"},
+        {MenuItem::SleepNever, "Menu_SleepNever", menu_tag::Vylo, {}, "m_pSleepNever"},
+        {MenuItem::SleepHalfHour, "Menu_SleepHalfHour", menu_tag::Vylo, {}, "m_pSleepHalfHour"},
+        {MenuItem::SleepOneHour, "Menu_SleepOneHour", menu_tag::Vylo, {}, "m_pSleepOneHour"},
+        {MenuItem::SleepTwoHour, "Menu_SleepTwoHour", menu_tag::Vylo, {}, "m_pSleepTwoHour"},
+        {MenuItem::SleepThreeHour, "Menu_SleepThreeHour", menu_tag::Vylo, {}, "m_pSleepThreeHour"},
+        {MenuItem::SleepFourHour, "Menu_SleepFourHour", menu_tag::Vylo, {}, "m_pSleepFourHour"},
+        {MenuItem::ExtraGain, "Menu_ExtraGain", menu_tag::Vylo, {}, "m_pExtraGainMenu"},
+        {MenuItem::ExtraGain0, "Menu_ExtraGain0", menu_tag::Vylo, {}, "m_pExtraGain_0"},
+        {MenuItem::ExtraGain6, "Menu_ExtraGain6", menu_tag::Vylo, {}, "m_pExtraGain_6"},
+        {MenuItem::ExtraGain12, "Menu_ExtraGain12", menu_tag::Vylo, {}, "m_pExtraGain_12"},
+        {MenuItem::ExtraGain18, "Menu_ExtraGain18", menu_tag::Vylo, {}, "m_pExtraGain_18"},
+        {MenuItem::KnobSettings, "Menu_KnobSettings", menu_tag::Setup, {}, "m_pKnobSettingsMenuItem"},
     }};
     return items;
 }
 
 size_t Index(MenuItem item) { return static_cast<size_t>(item); }
+
+// The submenus' own items: they open their submenu.
+bool IsSubmenu(MenuItem item)
+{
+    return item == MenuItem::OpenRecent || item == MenuItem::ProfileMain || item == MenuItem::Standby ||
+        item == MenuItem::ExtraGain;
+}
 
 } // namespace
 
@@ -56,7 +87,12 @@ KvtMainMenu::KvtMainMenu(Validator validator, RecentOpener openRecent, QObject* 
     , m_file(std::make_unique<QMenu>(qtTrId("Menu_File")))
     , m_openRecent(std::make_unique<QMenu>(qtTrId("Menu_OpenRecent")))
     , m_help(std::make_unique<QMenu>(qtTrId("Menu_HelpMenu")))
+    , m_setup(std::make_unique<QMenu>(qtTrId("Menu_SetupMenu")))
+    , m_profile(std::make_unique<QMenu>(qtTrId("Menu_RoomProfile")))
+    , m_standby(std::make_unique<QMenu>(qtTrId("Menu_Standby")))
+    , m_extraGain(std::make_unique<QMenu>(qtTrId("Menu_ExtraGain")))
 {
+    m_setup->setObjectName("m_pSetupMenu");
     m_file->setObjectName("m_pFileMenu");
     m_openRecent->setObjectName("m_pOpenRecentSubmenu");
     m_help->setObjectName("m_pHelpMenu");
@@ -64,6 +100,13 @@ KvtMainMenu::KvtMainMenu(Validator validator, RecentOpener openRecent, QObject* 
         QAction* action = nullptr;
         if (info.item == MenuItem::OpenRecent) {
             action = m_openRecent->menuAction();
+        } else if (info.item == MenuItem::ProfileMain) {
+            action = m_profile->menuAction();
+            action->setCheckable(true);
+        } else if (info.item == MenuItem::Standby) {
+            action = m_standby->menuAction();
+        } else if (info.item == MenuItem::ExtraGain) {
+            action = m_extraGain->menuAction();
         } else {
             action = new QAction(qtTrId(info.key), this);
             if (!info.shortcut.isEmpty()) {
@@ -101,6 +144,33 @@ KvtMainMenu::KvtMainMenu(Validator validator, RecentOpener openRecent, QObject* 
     add(MenuItem::Quit);
     m_help->addAction(action(MenuItem::Help));
 
+    auto setup = [this](MenuItem item) { m_setup->addAction(action(item)); };
+    setup(MenuItem::SystemSetup);
+    setup(MenuItem::StartUpLevel);
+    m_setup->addSeparator();
+    setup(MenuItem::SetPassword);
+    setup(MenuItem::RemovePassword);
+    m_setup->addSeparator();
+    m_setup->addMenu(m_profile.get());
+    for (MenuItem item :
+         {MenuItem::Profile1, MenuItem::Profile2, MenuItem::Profile3, MenuItem::Profile4, MenuItem::Profile5}) {
+        action(item)->setCheckable(true);
+        m_profile->addAction(action(item));
+    }
+    m_profile->addSeparator();
+    m_profile->addAction(action(MenuItem::ProfileOff));
+    m_setup->addMenu(m_standby.get());
+    for (MenuItem item : {MenuItem::SleepNever, MenuItem::SleepHalfHour, MenuItem::SleepOneHour, MenuItem::SleepTwoHour,
+                          MenuItem::SleepThreeHour, MenuItem::SleepFourHour})
+        m_standby->addAction(action(item));
+    m_setup->addMenu(m_extraGain.get());
+    for (MenuItem item : {MenuItem::ExtraGain0, MenuItem::ExtraGain6, MenuItem::ExtraGain12, MenuItem::ExtraGain18})
+        m_extraGain->addAction(action(item));
+    m_setup->addSeparator();
+    setup(MenuItem::KnobSettings);
+    for (QMenu* menu : {m_setup.get(), m_profile.get(), m_standby.get(), m_extraGain.get()})
+        connect(menu, &QMenu::aboutToShow, this, &KvtMainMenu::validate);
+
     connect(m_file.get(), &QMenu::aboutToShow, this, &KvtMainMenu::validate);
     connect(m_openRecent.get(), &QMenu::aboutToShow, this, &KvtMainMenu::validate);
     connect(m_help.get(), &QMenu::aboutToShow, this, &KvtMainMenu::validate);
@@ -127,8 +197,8 @@ void KvtMainMenu::setHandler(MenuItem item, std::function<void()> handler)
 
 bool KvtMainMenu::hasHandler(MenuItem item) const
 {
-    // Open Recent's own item opens its submenu.
-    return item == MenuItem::OpenRecent || static_cast<bool>(m_handlers[Index(item)]);
+    // A submenu's own item opens its submenu.
+    return IsSubmenu(item) || static_cast<bool>(m_handlers[Index(item)]);
 }
 
 QMenuBar* KvtMainMenu::attach(QWidget* window)
@@ -140,6 +210,7 @@ QMenuBar* KvtMainMenu::attach(QWidget* window)
     auto* bar = new QMenuBar(window);
     bar->setObjectName("m_pMenuBar");
     bar->addMenu(m_file.get());
+    bar->addMenu(m_setup.get());
     bar->addMenu(m_help.get());
     if (QLayout* layout = window->layout())
         layout->setMenuBar(bar);

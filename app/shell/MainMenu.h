@@ -1,5 +1,6 @@
 // The application's menu bar: File (New, Open, Open Recent, Close, Save, Save As, the EQ files'
-// save and open items, Quit) and Help. The actions exist once, owned by the main controller's
+// save and open items, Quit), Setup (the system setup window, the start-up level, the password,
+// room profiles, standby timer, extra gain, knob settings) and Help. The actions exist once, owned by the main controller's
 // KvtMainMenu; each top-level window of the application (the load list, the main level window)
 // gets a QMenuBar of its own holding the same menus.
 //
@@ -42,8 +43,34 @@ enum class MenuItem {
     OpenEq3,
     Quit,
     Help,
+    // The Setup menu: the system setup window, the start-up level, the setup password, the room
+    // profiles, the loudspeakers' standby timer and extra gain, and the knob settings.
+    SystemSetup,
+    StartUpLevel,
+    SetPassword,
+    RemovePassword,
+    ProfileMain, // the room-profile submenu's own item: checked while a profile is in use
+    Profile1,
+    Profile2,
+    Profile3,
+    Profile4,
+    Profile5,
+    ProfileOff,
+    Standby, // the standby submenu's own item
+    SleepNever,
+    SleepHalfHour,
+    SleepOneHour,
+    SleepTwoHour,
+    SleepThreeHour,
+    SleepFourHour,
+    ExtraGain, // the extra-gain submenu's own item
+    ExtraGain0,
+    ExtraGain6,
+    ExtraGain12,
+    ExtraGain18,
+    KnobSettings,
 };
-constexpr int kMenuItemCount = 14;
+constexpr int kMenuItemCount = 38;
 
 // The tags the validator tells the items apart by.
 namespace menu_tag {
@@ -53,6 +80,7 @@ constexpr int Always = 4; // Open, Close, Quit: whatever window is in front
 constexpr int Setup = 5; // New, Save, Save As: a loaded setup's items
 constexpr int RecentFile = 10; // the recent setups in Open Recent
 constexpr int Help = 15;
+constexpr int Vylo = 76; // the standby and extra-gain items: only with a model that has them
 } // namespace menu_tag
 
 class KvtMainMenu : public QObject {
@@ -86,6 +114,7 @@ public:
 
     QMenu* fileMenu() const { return m_file.get(); }
     QMenu* openRecentMenu() const { return m_openRecent.get(); }
+    QMenu* setupMenu() const { return m_setup.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +125,7 @@ private:
     Validator m_validate;
     RecentOpener m_openRecentFile;
     std::unique_ptr<QMenu> m_file, m_openRecent, m_help;
+    std::unique_ptr<QMenu> m_setup, m_profile, m_standby, m_extraGain;
     std::array<QAction*, kMenuItemCount> m_actions{};
     std::array<std::function<void()>, kMenuItemCount> m_handlers;
     std::vector<QAction*> m_recent;

@@ -1,20 +1,71 @@
-// The gate in front of the File actions that would write over, or leave, a protected setup: Save
-// of a setup with a password, Save As over a protected file, and the save branch of New, Open and
-// Open Recent, and the opening of a protected setup's system setup window. Each asks KvtPasswordGatePassed before it goes on; "not passed" means: nothing is
-// written, the changes are kept, the action ends there.
+// The setup password's gate: every action that would change the stored setup or the network's
+// configuration of a setup with a password asks for it first. One table holds, for each gated
+// action (its flag), what a wrong password and a cancel do; what a right password does is the
+// action's own helper, the same one its direct path (no password) runs, handed in when the gate
+// opens.
 //
-// The setup password's window is not part of this build, so the gate is never passed: every gated
-// action stops before it writes.
+// One gate is pending at a time: a second open while one waits is refused. The pending flag is
+// cleared before any of its ends runs, so every flag is clear after each end.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 enum class GateAction {
-    Save, // Save of the open setup, which has a password
-    SaveAsOverProtected, // Save As onto a file that has a password
+    Save, // File > Save of a setup with a password
+    SaveAsOverProtected, // Save As onto a file that has a password (checked against that file's slot)
+    StartUpLevel, // the current level stored as the setup's start-up level
+    SystemSetup, // opening the system setup window
+    ChangePassword, // a new password in place of the old one
+    RemovePassword,
     SaveBeforeNew, // the save-changes sheet of New answered with save
     SaveBeforeOpen, // ... of Open
     SaveBeforeOpenRecent, // ... of Open Recent
-    SystemSetup, // opening the system setup window of a setup with a password
+    KnobSettings, // the knob settings window
+    RemoveProfile, // the room profile switched off
+    SetProfile, // a room profile applied
 };
 
-// Whether the user has passed the password check for `action`. GUI thread.
-bool KvtPasswordGatePassed(GateAction action);
+// What a wrong password or a cancel shows and does besides giving the action up.
+struct GateEnd {
+    const char* title = nullptr; // alert title key; none: no alert
+    const char* message = nullptr; // alert message key
+    bool critical = false; // a critical alert (else informational)
+    bool askAgain = false; // afterwards the question that led to the gate comes back
+};
+
+struct GateRule {
+    GateAction flag;
+    const char* name; // for standard error
+    GateEnd onWrong;
+    GateEnd onCancel;
+};
+
+// The gate table's row of `action`.
+const GateRule& KvtGateRule(GateAction action);
+
+// The pending gate. GUI thread.
+class KvtPasswordGate {
+public:
+    // Makes `action` pending with its right-password helper and the way back to the question
+    // that led here (used by the rows with askAgain). False, with a line on standard error, while
+    // another gate is pending.
+    bool open(GateAction action, std::function<void()> onRight, std::function<void()> again = {});
+    bool pending() const { return m_flag.has_value(); }
+    std::optional<GateAction> flag() const { return m_flag; }
+
+    // The verdicts: the pending row is cleared, then its end runs. `showEnd` shows a row's alert
+    // and calls `then` when it is dismissed (the main controller's sheets). Without a pending
+    // gate nothing happens.
+    using ShowEnd = std::function<void(const GateEnd& end, std::function<void()> then)>;
+    void right();
+    void wrong(const ShowEnd& showEnd);
+    void cancel(const ShowEnd& showEnd);
+
+private:
+    void end(bool wrongPassword, const ShowEnd& showEnd);
+
+    std::optional<GateAction> m_flag;
+    std::function<void()> m_onRight;
+    std::function<void()> m_again;
+};

@@ -3,6 +3,7 @@
 // before it replaces the calibration folder of another setup of that name, refuses a protected
 // file until its password is given, and keeps the chosen name marked as changed when it fails;
 // EQ files are written at their record's size, read back, and refused when they are not.
+#include "CQuKPasswordWindowOld.h"
 #include "CalibrationFolderCopy.h"
 #include "EqFiles.h"
 #include "MainMenu.h"
@@ -205,6 +206,10 @@ TEST_F(SaveAsTest, RefusedAndFailedSaveAsWriteNothingAndLoseNothing)
     CQuKSystemController* c = open("A");
     QSignalSpy finished(main.get(), &CQuKMainController::saveAsFinished);
     main->savePanelDidEnd(QString::fromStdString(locked.string()));
+    // Its password is asked for; given up, nothing is replaced.
+    CQuKPasswordWindowOld* pass = main->oldPasswordWindow();
+    ASSERT_TRUE(WaitUntil([&] { return pass->isVisible(); }));
+    QTest::mouseClick(pass->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !main->panelOpen(); }));
     QTest::qWait(50);
     EXPECT_EQ(finished.count(), 0);
@@ -348,7 +353,8 @@ TEST_F(SaveAsTest, MenuSaveWritesTheSetupAndSavesBeforeAnotherIsLoaded)
     EXPECT_EQ(Read(a), Read(EngineCopy()));
     EXPECT_FALSE(c->isSaveNeeded());
 
-    // A protected setup is not written by Save while its password has not been given.
+    // A protected setup is not written by Save while its password has not been given (the
+    // password window cancelled).
     changePreset(c, 1, "-14");
     {
         EngineLock lock;
@@ -357,6 +363,9 @@ TEST_F(SaveAsTest, MenuSaveWritesTheSetupAndSavesBeforeAnotherIsLoaded)
     }
     const std::string beforeLocked = Read(a);
     save->trigger();
+    CQuKPasswordWindowOld* pass = main->oldPasswordWindow();
+    ASSERT_TRUE(WaitUntil([&] { return pass->isVisible(); }));
+    QTest::mouseClick(pass->cancelButton(), Qt::LeftButton);
     QTest::qWait(100);
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(Read(a), beforeLocked);

@@ -1596,5 +1596,278 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Acoustic_dB</source>
         <translation>dB</translation>
     </message>
+    <!-- Setup password, room profiles, standby timer, extra gain and knob settings -->
+    <message id="Menu_SetupMenu">
+        <source>Menu_SetupMenu</source>
+        <translation>Setup</translation>
+    </message>
+    <message id="Menu_SystemSetup">
+        <source>Menu_SystemSetup</source>
+        <translation>System Setup…</translation>
+    </message>
+    <message id="Menu_StartUpLevel">
+        <source>Menu_StartUpLevel</source>
+        <translation>Use the Current Level at Start-up…</translation>
+    </message>
+    <message id="Menu_SetPassword">
+        <source>Menu_SetPassword</source>
+        <translation>Set Setup Password…</translation>
+    </message>
+    <message id="Menu_RemovePassword">
+        <source>Menu_RemovePassword</source>
+        <translation>Remove Setup Password…</translation>
+    </message>
+    <message id="Menu_RoomProfile">
+        <source>Menu_RoomProfile</source>
+        <translation>Room Profile</translation>
+    </message>
+    <message id="Menu_Profile1">
+        <source>Menu_Profile1</source>
+        <translation>Room profile 1</translation>
+    </message>
+    <message id="Menu_Profile2">
+        <source>Menu_Profile2</source>
+        <translation>Room profile 2</translation>
+    </message>
+    <message id="Menu_Profile3">
+        <source>Menu_Profile3</source>
+        <translation>Room profile 3</translation>
+    </message>
+    <message id="Menu_Profile4">
+        <source>Menu_Profile4</source>
+        <translation>Room profile 4</translation>
+    </message>
+    <message id="Menu_Profile5">
+        <source>Menu_Profile5</source>
+        <translation>Room profile 5</translation>
+    </message>
+    <message id="Menu_ProfileOff">
+        <source>Menu_ProfileOff</source>
+        <translation>No Room Profile</translation>
+    </message>
+    <message id="Menu_Standby">
+        <source>Menu_Standby</source>
+        <translation>Loudspeaker Standby</translation>
+    </message>
+    <message id="Menu_SleepNever">
+        <source>Menu_SleepNever</source>
+        <translation>Never</translation>
+    </message>
+    <message id="Menu_SleepHalfHour">
+        <source>Menu_SleepHalfHour</source>
+        <translation>After 30 Minutes</translation>
+    </message>
+    <message id="Menu_SleepOneHour">
+        <source>Menu_SleepOneHour</source>
+        <translation>After 1 Hour</translation>
+    </message>
+    <message id="Menu_SleepTwoHour">
+        <source>Menu_SleepTwoHour</source>
+        <translation>After 2 Hours</translation>
+    </message>
+    <message id="Menu_SleepThreeHour">
+        <source>Menu_SleepThreeHour</source>
+        <translation>After 3 Hours</translation>
+    </message>
+    <message id="Menu_SleepFourHour">
+        <source>Menu_SleepFourHour</source>
+        <translation>After 4 Hours</translation>
+    </message>
+    <message id="Menu_ExtraGain">
+        <source>Menu_ExtraGain</source>
+        <translation>Extra Gain</translation>
+    </message>
+    <message id="Menu_ExtraGain0">
+        <source>Menu_ExtraGain0</source>
+        <translation>0 dB</translation>
+    </message>
+    <message id="Menu_ExtraGain6">
+        <source>Menu_ExtraGain6</source>
+        <translation>+6 dB</translation>
+    </message>
+    <message id="Menu_ExtraGain12">
+        <source>Menu_ExtraGain12</source>
+        <translation>+12 dB</translation>
+    </message>
+    <message id="Menu_ExtraGain18">
+        <source>Menu_ExtraGain18</source>
+        <translation>+18 dB</translation>
+    </message>
+    <message id="Menu_KnobSettings">
+        <source>Menu_KnobSettings</source>
+        <translation>Knob Settings…</translation>
+    </message>
+    <message id="OldPassword_Title">
+        <source>OldPassword_Title</source>
+        <translation>Setup password</translation>
+    </message>
+    <message id="OldPassword_Prompt">
+        <source>OldPassword_Prompt</source>
+        <translation>This setup is protected by a password. Enter it to go on.</translation>
+    </message>
+    <message id="OldPassword_Field_Name">
+        <source>OldPassword_Field_Name</source>
+        <translation>Setup password</translation>
+    </message>
+    <message id="OldPassword_Cancel">
+        <source>OldPassword_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="OldPassword_OK">
+        <source>OldPassword_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="SetSystemSetupPassword">
+        <source>SetSystemSetupPassword</source>
+        <translation>Set System Setup Password</translation>
+    </message>
+    <message id="NewPassword_Prompt">
+        <source>NewPassword_Prompt</source>
+        <translation>Type the new password twice. From now on it is asked for before the setup or the loudspeakers' configuration is changed.</translation>
+    </message>
+    <message id="NewPassword_First">
+        <source>NewPassword_First</source>
+        <translation>New password:</translation>
+    </message>
+    <message id="NewPassword_First_Name">
+        <source>NewPassword_First_Name</source>
+        <translation>New password</translation>
+    </message>
+    <message id="NewPassword_Second">
+        <source>NewPassword_Second</source>
+        <translation>Type it again:</translation>
+    </message>
+    <message id="NewPassword_Second_Name">
+        <source>NewPassword_Second_Name</source>
+        <translation>New password again</translation>
+    </message>
+    <message id="NewPassword_Cancel">
+        <source>NewPassword_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="NewPassword_OK">
+        <source>NewPassword_OK</source>
+        <translation>Set password</translation>
+    </message>
+    <message id="IncorrectCheckPassword">
+        <source>IncorrectCheckPassword</source>
+        <translation>That is not this setup's password, so nothing was changed. Choose the action again to retry.</translation>
+    </message>
+    <message id="PasswordProtectedChangesDiscarded">
+        <source>PasswordProtectedChangesDiscarded</source>
+        <translation>That is not the password of the file you chose, so it was not replaced. Your changes are kept: save them under another name.</translation>
+    </message>
+    <message id="AlreadyPasswordProtected">
+        <source>AlreadyPasswordProtected</source>
+        <translation>This setup already has a password. Do you want to replace it? You will be asked for the current one first.</translation>
+    </message>
+    <message id="WantToRemovePassword">
+        <source>WantToRemovePassword</source>
+        <translation>Do you want to remove this setup's password? You will be asked for it first.</translation>
+    </message>
+    <message id="NoPasswordSet">
+        <source>NoPasswordSet</source>
+        <translation>This setup has no password.</translation>
+    </message>
+    <message id="PasswordRemoved">
+        <source>PasswordRemoved</source>
+        <translation>The password was removed and the setup saved without it.</translation>
+    </message>
+    <message id="WrongPasswordPasswordNotRemoved">
+        <source>WrongPasswordPasswordNotRemoved</source>
+        <translation>That is not this setup's password, so it was not removed.</translation>
+    </message>
+    <message id="PasswordNotChangedError">
+        <source>PasswordNotChangedError</source>
+        <translation>The password was not changed: both fields must hold the same password, of 1 to 255 bytes.</translation>
+    </message>
+    <message id="PasswordNowBeenSet">
+        <source>PasswordNowBeenSet</source>
+        <translation>The password is set and the setup saved with it.</translation>
+    </message>
+    <message id="PasswordNowChanged">
+        <source>PasswordNowChanged</source>
+        <translation>The password is changed and the setup saved with it.</translation>
+    </message>
+    <message id="ChangePasswordCancelled">
+        <source>ChangePasswordCancelled</source>
+        <translation>The password was not changed.</translation>
+    </message>
+    <message id="RemovalPasswordCancelled">
+        <source>RemovalPasswordCancelled</source>
+        <translation>The password was not removed.</translation>
+    </message>
+    <message id="SetTilt">
+        <source>SetTilt</source>
+        <translation>Send this room profile's high-frequency shelves to every loudspeaker?</translation>
+    </message>
+    <message id="Set2Tilt">
+        <source>Set2Tilt</source>
+        <translation>The room profile was sent to the loudspeakers.</translation>
+    </message>
+    <message id="RemoveTilt">
+        <source>RemoveTilt</source>
+        <translation>Switch the room profile off? The loudspeakers' high-frequency shelves go back to 0 dB.</translation>
+    </message>
+    <message id="Remove2Tilt">
+        <source>Remove2Tilt</source>
+        <translation>The room profile is off.</translation>
+    </message>
+    <message id="VyloSet">
+        <source>VyloSet</source>
+        <translation>The standby timer was set in the loudspeakers.</translation>
+    </message>
+    <message id="VyloOffline">
+        <source>VyloOffline</source>
+        <translation>A loudspeaker of the setup is offline or did not answer, so the standby timer was not set in all loudspeakers.</translation>
+    </message>
+    <message id="VylonotSupported">
+        <source>VylonotSupported</source>
+        <translation>The standby timer was set; some loudspeakers of this setup do not have one.</translation>
+    </message>
+    <message id="ExtraGainSet">
+        <source>ExtraGainSet</source>
+        <translation>The extra gain was set in the loudspeakers.</translation>
+    </message>
+    <message id="ExtraGainOffline">
+        <source>ExtraGainOffline</source>
+        <translation>A loudspeaker of the setup is offline or did not answer, so the extra gain was not set in all loudspeakers.</translation>
+    </message>
+    <message id="ExtraGainnotSupported">
+        <source>ExtraGainnotSupported</source>
+        <translation>The extra gain was set; some loudspeakers of this setup do not have it.</translation>
+    </message>
+    <message id="Knob_Title">
+        <source>Knob_Title</source>
+        <translation>Knob Settings</translation>
+    </message>
+    <message id="Knob_Text">
+        <source>Knob_Text</source>
+        <translation>Turn functions of the USB knob off for this setup. A function that is off does nothing when the knob is used.</translation>
+    </message>
+    <message id="Knob_DisableLevel">
+        <source>Knob_DisableLevel</source>
+        <translation>Turning the knob does not change the level</translation>
+    </message>
+    <message id="Knob_DisableMute">
+        <source>Knob_DisableMute</source>
+        <translation>A short press does not mute all loudspeakers</translation>
+    </message>
+    <message id="Knob_DisableBypass">
+        <source>Knob_DisableBypass</source>
+        <translation>A long press does not switch the subwoofer bypass</translation>
+    </message>
+    <message id="Knob_Cancel">
+        <source>Knob_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Knob_OK">
+        <source>Knob_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="KnobSettingsNotSaved">
+        <source>KnobSettingsNotSaved</source>
+        <translation>The knob settings are used now, but they could not be stored for this setup, so they are lost when it is loaded again.</translation>
+    </message>
 </context>
 </TS>
