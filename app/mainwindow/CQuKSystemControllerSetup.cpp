@@ -619,7 +619,9 @@ void CQuKSystemController::tableViewSelectionDidChange()
     // 1. What the row allows.
     const bool online = !selected.header() && !selected.offline();
     window->allowAction(ui->m_pInputSettingsButton, online);
-    window->allowAction(ui->m_pAcousticSettingsButton, online);
+    // A subwoofer's acoustic settings have a window of their own, not part of this build: until
+    // it is, the button serves monitors only.
+    window->allowAction(ui->m_pAcousticSettingsButton, online && selected.type != kSubwooferRowType);
     window->allowAction(ui->m_pRemovereplaceButton, selected.offline());
     window->allowAction(ui->m_pDisplayContentButton, !selected.header());
 
@@ -720,11 +722,10 @@ void CQuKSystemController::selectActionForDoubleClick(const QModelIndex& index)
     tableViewSelectionDidChange();
     // Column 0 opens the acoustic settings, column 1 nothing, the others the input settings, as
     // their buttons do while they are enabled.
-    if (!ui->m_pAcousticSettingsButton->isEnabled())
-        return;
-    if (index.column() == SetupLoudspeakerModel::Loud)
-        ui->m_pAcousticSettingsButton->click();
-    else if (index.column() != SetupLoudspeakerModel::Channel && ui->m_pInputSettingsButton->isEnabled())
+    if (index.column() == SetupLoudspeakerModel::Loud) {
+        if (ui->m_pAcousticSettingsButton->isEnabled())
+            ui->m_pAcousticSettingsButton->click();
+    } else if (index.column() != SetupLoudspeakerModel::Channel && ui->m_pInputSettingsButton->isEnabled())
         ui->m_pInputSettingsButton->click();
 }
 
