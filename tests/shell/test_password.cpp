@@ -15,10 +15,13 @@
 #include "SupportFolder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using kvt_testing::WaitUntil;
 namespace fs = std::filesystem;
@@ -201,19 +204,32 @@ TEST_F(PasswordTest, SaveWritesOnlyPastThePasswordAndOpenRecentAsksAgainInsteadO
     EXPECT_EQ(Read(file), before) << "byte for byte";
     EXPECT_TRUE(c->isSaveNeeded());
 
-    // Open Recent with "save", then Cancel or a wrong password: the question comes back.
+    // Open Recent and New with "save", then Cancel or a wrong password: the question comes back.
     QSignalSpy loaded(main.get(), &CQuKMainController::setupLoaded);
-    for (const char* typed : {static_cast<const char*>(nullptr), "wrong"}) {
-        main->openRecentFile(QString::fromStdString(other.string()), false);
-        ASSERT_TRUE(dismiss("SaveChangesConfirm", 1));
-        answerPassword(typed);
-        if (typed != nullptr)
-            ASSERT_TRUE(dismiss("PasswordSaveWithDiffrentName"));
-        ASSERT_TRUE(dismiss("SaveChangesConfirm", -1)) << "the question returns; Cancel keeps all";
-        QTest::qWait(100);
-        EXPECT_EQ(loaded.count(), 0) << "nothing loaded";
-        EXPECT_EQ(Read(file), before);
-        EXPECT_TRUE(c->isSaveNeeded());
+    auto wizardShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && QByteArray(w->metaObject()->className()).startsWith("CQuKWizard"))
+                return true;
+        return false;
+    };
+    const std::function<void()> actions[] = {
+        [&] { main->openRecentFile(QString::fromStdString(other.string()), false); },
+        [&] { main->newFile(); },
+    };
+    for (const auto& action : actions) {
+        for (const char* typed : {static_cast<const char*>(nullptr), "wrong"}) {
+            action();
+            ASSERT_TRUE(dismiss("SaveChangesConfirm", 1));
+            answerPassword(typed);
+            if (typed != nullptr)
+                ASSERT_TRUE(dismiss("PasswordSaveWithDiffrentName"));
+            ASSERT_TRUE(dismiss("SaveChangesConfirm", -1)) << "the question returns; Cancel keeps all";
+            QTest::qWait(100);
+            EXPECT_EQ(loaded.count(), 0) << "nothing loaded";
+            EXPECT_FALSE(wizardShown()) << "no wizard started";
+            EXPECT_EQ(Read(file), before);
+            EXPECT_TRUE(c->isSaveNeeded());
+        }
     }
 
     // Right: the file is the engine's copy.
