@@ -513,23 +513,28 @@ void CQuKWizardController::cableSummaryNext()
 
 // ---- Connection pages ---------------------------------------------------------------------------
 
-void CQuKWizardController::subwooferConnectionNext(bool sender)
+void CQuKWizardController::subwooferConnectionNext(bool sender) { connectionStep(true, sender); }
+
+void CQuKWizardController::subwooferConnectionBack(bool sender) { connectionStep(false, sender); }
+
+void CQuKWizardController::connectionStep(bool next, bool sender)
 {
     if (sender && m_pSpeakerController->changeSubWooferName()) {
         QPointer<CQuKWizardController> self(this);
-        showAlert("Warning_String", "NameIgnoredAlert", true, [self](int) {
+        showAlert("Warning_String", "NameIgnoredAlert", true, [self, next](int) {
             if (self)
-                self->act([self] { self->subwooferConnectionNext(false); });
+                self->act([self, next] { self->connectionStep(next, false); });
         });
         return;
     }
     if (CEngineAPI::IdToneON())
         return;
-    bool found = CEngineAPI::SearchNodesUp();
+    auto search = [next] { return next ? CEngineAPI::SearchNodesUp() : CEngineAPI::SearchNodesDown(); };
+    bool found = search();
     // In analog mode subwoofers take no connection; the walk ends when no loudspeaker is left.
     if (found && !CEngineAPI::CheckDigital())
         while (found && CEngineAPI::SubwooferType())
-            found = CEngineAPI::SearchNodesUp();
+            found = search();
     if (found) {
         m_pSpeakerController->addData();
         if (m_page != Page::Connection)
@@ -538,36 +543,14 @@ void CQuKWizardController::subwooferConnectionNext(bool sender)
             emit pageShown(Page::Connection);
         return;
     }
-    buildResults();
-    showPage(Page::Results);
-}
-
-void CQuKWizardController::subwooferConnectionBack(bool sender)
-{
-    if (sender && m_pSpeakerController->changeSubWooferName()) {
-        QPointer<CQuKWizardController> self(this);
-        showAlert("Warning_String", "NameIgnoredAlert", true, [self](int) {
-            if (self)
-                self->act([self] { self->subwooferConnectionBack(false); });
-        });
-        return;
+    // Past the last loudspeaker the results; before the first the list of cables.
+    if (next) {
+        buildResults();
+        showPage(Page::Results);
+    } else {
+        m_pSingleModeController->setTableValue();
+        showPage(Page::CableList);
     }
-    if (CEngineAPI::IdToneON())
-        return;
-    bool found = CEngineAPI::SearchNodesDown();
-    if (found && !CEngineAPI::CheckDigital())
-        while (found && CEngineAPI::SubwooferType())
-            found = CEngineAPI::SearchNodesDown();
-    if (found) {
-        m_pSpeakerController->addData();
-        if (m_page != Page::Connection)
-            showPage(Page::Connection);
-        else
-            emit pageShown(Page::Connection);
-        return;
-    }
-    m_pSingleModeController->setTableValue();
-    showPage(Page::CableList);
 }
 
 // ---- Results ------------------------------------------------------------------------------------

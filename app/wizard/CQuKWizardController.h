@@ -101,6 +101,9 @@ private:
     void connectionBack() { subwooferConnectionBack(true); }
     void subwooferConnectionNext(bool sender);
     void subwooferConnectionBack(bool sender);
+    // One step of the connection pages' walk, up (Next) or down (Back); `sender`: asked by the
+    // page's button, so a renamed loudspeaker's refused name gets its alert first.
+    void connectionStep(bool next, bool sender);
     void systemCableSummaryback();
     void buildResults();
     void cancelSheetDidEnd(int answer);
