@@ -2,7 +2,8 @@
 // real engine), the setup window open: the window opened for a subwoofer as its button does
 // (open_ms, and the GUI thread's longest stall while it opens, stall_open_ms); selection changes
 // in the graph, each with the curve computed again through the engine and the window painted into
-// an image of its size (select_ms, the slowest); drag events on a notch handle (drag_gui_ms: the
+// an image of its size (select_ms, the slowest round trip through the worker; select_compute_ms,
+// the slowest response read, curve and paint without the worker's queue); drag events on a notch handle (drag_gui_ms: the
 // values stored, the notch handed to the worker, the markers and the twelve fields repainted;
 // drag_sent_ms: until the notch has gone out) and the mouse-up (stall_edit_ms over all of it).
 // Each target is one 16 ms frame.
@@ -69,7 +70,7 @@ void SubwooferSession(benchmark::State& state)
 {
     SetTimeScale(1.0);
     StallWatch watch;
-    double openSum = 0, stallOpen = 0, select = 0, dragGui = 0, dragSent = 0, stallEdit = 0;
+    double openSum = 0, stallOpen = 0, select = 0, selectCompute = 0, dragGui = 0, dragSent = 0, stallEdit = 0;
     int runs = 0, dragEvents = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -147,6 +148,23 @@ void SubwooferSession(benchmark::State& state)
             editor->window()->render(&image);
             select = std::max(select, Ms(t0, steady_clock::now()));
         }
+        // The same without the wait for the worker (which may queue behind the status thread's
+        // bus exchange): the engine's response read, the curve rebuilt, the window painted. The
+        // GUI thread waits for the engine's lock here itself, so the stall watch pauses.
+        stallEdit = std::max(stallEdit, watch.stopMs());
+        for (int i = 0; i < 8; ++i) {
+            std::vector<double> response(size_t(kvt_subgraph::kResponseValues), 0.0);
+            const auto t0 = steady_clock::now();
+            {
+                EngineLock lock;
+                CEngineAPI::GetSubResponseData(response.data());
+            }
+            view->setResponse(response);
+            editor->window()->render(&image);
+            selectCompute = std::max(selectCompute, Ms(t0, steady_clock::now()));
+        }
+        kvt_testing::WaitUntil([&] { return editor->settled(); }, 120000);
+        watch.start();
         // Drag events on notch 1's handle: values stored, the notch handed to the worker, the
         // markers and the twelve fields repainted; then the mouse-up.
         const kvt_graph::Point h = view->handle(0);
@@ -194,6 +212,7 @@ void SubwooferSession(benchmark::State& state)
     state.counters["open_ms"] = runs > 0 ? openSum / runs : 0;
     state.counters["stall_open_ms"] = stallOpen;
     state.counters["select_ms"] = select;
+    state.counters["select_compute_ms"] = selectCompute;
     state.counters["drag_gui_ms"] = dragGui;
     state.counters["drag_sent_ms"] = dragEvents > 0 ? dragSent / dragEvents : 0;
     state.counters["stall_edit_ms"] = stallEdit;
