@@ -309,6 +309,25 @@ TEST_F(SubwooferWindowTest, TypedLevelsAndDistancesAreCheckedAndOkAsks)
     SetEngineCallLog(false);
     EXPECT_EQ(Count(calls, "ChangeSubCancelMode("), 0u);
 
+    // Distance and notch fields: text that is not wholly a number reaches no engine parser and
+    // the stored value shows again.
+    const QString distance = ui()->m_pDistanceFieldWoofer->text();
+    const QString hz = ui()->m_pNotch3FreqField->text(), dB = ui()->m_pNotch3GainField->text();
+    SetEngineCallLog(true);
+    TakeEngineCallLog();
+    for (const char* typed : {"abc", "1,5", "nan", "1234567890123"}) {
+        type(ui()->m_pDistanceFieldWoofer, typed);
+        EXPECT_EQ(ui()->m_pDistanceFieldWoofer->text(), distance) << typed;
+        type(ui()->m_pNotch3FreqField, typed);
+        EXPECT_EQ(ui()->m_pNotch3FreqField->text(), hz) << typed;
+        type(ui()->m_pNotch3GainField, typed);
+        EXPECT_EQ(ui()->m_pNotch3GainField->text(), dB) << typed;
+    }
+    const std::vector<std::string> parsed = TakeEngineCallLog();
+    SetEngineCallLog(false);
+    for (const char* entry : {"DistanceEdited(", "FrequencyEdited(", "GainEdited(", "SetSubNotch("})
+        EXPECT_EQ(Count(parsed, entry), 0u) << entry;
+
     // A typed level left unapplied: OK asks, and "Cancel_String" keeps the window.
     answers.answerNext(-1);
     ui()->m_pButtonOKWoofer->click();
