@@ -452,6 +452,19 @@ TEST_F(SubwooferWindowTest, OkWritesTheFileSafely)
     EXPECT_EQ(word(kXover, kSubBand), 60) << "the subwoofer keeps the written settings";
 }
 
+TEST_F(SubwooferWindowTest, ASubwooferLeavingEndsTheWindowAsCancelDoes)
+{
+    ASSERT_TRUE(open());
+    choose(ui()->m_pBandwidthWoofer, 4);
+    answers.answerNext(1);
+    sim->RemoveLoudspeaker(studio[kSubwoofer]);
+    ASSERT_TRUE(answers.waitForAnswered(1, 15000));
+    EXPECT_EQ(answers.seen()[0].objectName, "LoudspeakerEditingLost");
+    ASSERT_TRUE(closedBySetup());
+    EXPECT_EQ(c->window(), setup());
+    EXPECT_FALSE(c->shouldAskForSave());
+}
+
 TEST_F(SubwooferWindowTest, ASubwooferLeavingEndsTheWindowAfterItsQuestion)
 {
     ASSERT_TRUE(open());
