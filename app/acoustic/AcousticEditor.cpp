@@ -15,6 +15,7 @@
 #include "Notifier.h"
 #include "Registry.h"
 #include "SetupProcedures.h"
+#include "SubwooferEditor.h"
 #include "SystemLevel.h"
 #include "ui_CQuKMainWindow.h"
 #include "ui_CQuKMonitorWindow.h"
@@ -106,6 +107,7 @@ void KvtConnectAcousticEditor(CQuKSystemController* controller, CQuKSystemSetupW
 {
     auto* editor = new CQuKAcousticEditor(controller, window);
     gEditor = editor;
+    editor->m_subwoofer = new CQuKSubwooferEditor(controller, window, editor);
     window->connectAction(window->ui()->m_pAcousticSettingsButton, [editor] { editor->acousticSetup(true); });
 }
 
@@ -287,7 +289,7 @@ void CQuKAcousticEditor::restoreField(QLineEdit* field)
 
 void CQuKAcousticEditor::acousticSetup(bool fromSetupWindow)
 {
-    if (isOpen() || m_setup == nullptr)
+    if (isOpen() || m_setup == nullptr || (m_subwoofer != nullptr && m_subwoofer->isOpen()))
         return;
     m_controller->getMainWindow()->ui()->m_pMainSliderValue->clearFocus();
     // The loudspeakers play their stored settings again before editing.
@@ -310,7 +312,7 @@ void CQuKAcousticEditor::acousticSetup(bool fromSetupWindow)
                 CEngineAPI::GroupMode(unsigned(o->rid), true, false, true);
             o->subwoofer = CEngineAPI::SubwooferType();
             if (o->subwoofer)
-                return; // the subwoofer window is not part of this editor
+                return; // the subwoofer window fills itself
             o->twoWay = CEngineAPI::TwoWayType();
             o->threeWay = !o->twoWay && CEngineAPI::ThreeWayType();
             if (!o->twoWay && !o->threeWay)
@@ -360,6 +362,10 @@ void CQuKAcousticEditor::acousticSetup(bool fromSetupWindow)
             CEngineAPI::GetResponseData(o->response.data());
         },
         [this, o, fromSetupWindow] {
+            if (o->rid != 0 && o->subwoofer && m_subwoofer != nullptr) {
+                m_subwoofer->acousticSetup(fromSetupWindow, o->demo);
+                return;
+            }
             if (o->rid == 0 || (!o->twoWay && !o->threeWay))
                 return; // nothing selected, a subwoofer, or a model without this window
             showMonitor(*o, fromSetupWindow);

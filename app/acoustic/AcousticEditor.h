@@ -5,7 +5,7 @@
 // Every control acts at once: the engine stores the value in its acoustic edit record, sends it
 // to the loudspeaker and returns the text shown. The engine is called in EngineWorker jobs, in
 // the order the user acts (a call may wait for the status thread's bus exchange); their results
-// come back to the GUI thread. A subwoofer opens no window here.
+// come back to the GUI thread. A subwoofer opens its own window (SubwooferEditor.cpp).
 #pragma once
 
 #include "CQuKLoudspeakerView.h"
@@ -20,6 +20,7 @@
 #include <vector>
 
 class CQuKMonitorWindow;
+class CQuKSubwooferEditor;
 class CQuKSystemController;
 class CQuKSystemSetupWindow;
 class QAbstractButton;
@@ -66,6 +67,9 @@ public:
     void stopSliderThread() { }
     void resetReadingFromNVRamFlag() { m_bReadingFlag.store(false); }
     void setReadingFlag(bool on) { m_bReadingFlag.store(on); }
+    bool readingFlag() const { return m_bReadingFlag.load(); }
+    // The subwoofer window's editor, made with this one.
+    CQuKSubwooferEditor* subwooferEditor() const { return m_subwoofer; }
 
     // ---- Filters -----------------------------------------------------------------------------------
     // A filter button by its selection code (1 to 10).
@@ -142,4 +146,6 @@ private:
     bool m_bDontUpdate = false;
     int m_EditedFieldValue = 0, m_sGainMonitorValue = 0, m_sQMonitorFieldValue = 4;
     QHash<const QWidget*, int> m_fieldTags;
+    CQuKSubwooferEditor* m_subwoofer = nullptr;
+    friend void KvtConnectAcousticEditor(CQuKSystemController*, CQuKSystemSetupWindow*);
 };

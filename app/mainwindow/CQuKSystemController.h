@@ -138,7 +138,11 @@ private:
 
     // Handlers of windows and controls that later parts of the application fill: until they
     // exist, these do nothing.
-    void cancelWoofer() { }
+    void cancelWoofer()
+    {
+        if (m_subwooferHooks.cancelWoofer)
+            m_subwooferHooks.cancelWoofer();
+    }
     void cancelMonitor()
     {
         if (m_acousticHooks.cancelMonitor)
@@ -554,6 +558,33 @@ public:
     // The message key of a result.
     static const char* StandbyResultKey(int result);
     static const char* ExtraGainResultKey(int result);
+
+    // ---- Subwoofer acoustic window (app/acoustic, SubwooferEditor.cpp) -------------------------
+public:
+    struct SubwooferEditorHooks {
+        std::function<void()> cancelWoofer; // the end of the lost-loudspeaker alert over the window
+    };
+    // The subwoofer acoustic window and its editor's hooks, set once when the editor is made.
+    void setSubwooferEditor(QWidget* subWindow, SubwooferEditorHooks hooks)
+    {
+        m_pSubWooferMonitorWindow = subWindow;
+        m_subwooferHooks = std::move(hooks);
+    }
+    QWidget* getSubWindow() const { return m_pSubWooferMonitorWindow.data(); }
+    // The lost-loudspeaker alert the status thread owes the subwoofer window while a sheet was up
+    // on it: shown now (it ends in the editor's cancel), or only forgotten.
+    void EditingWooferLostPutDialog(bool show = true)
+    {
+        if (!m_EditLostWoofer.exchange(false))
+            return;
+        if (show && m_pSubWooferMonitorWindow)
+            showLostAlert(m_pSubWooferMonitorWindow.data(), &CQuKSystemController::sheetDidEndSetCancelWoofer);
+        else
+            mDialogPutUp.store(false);
+    }
+
+private:
+    SubwooferEditorHooks m_subwooferHooks;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -619,9 +619,7 @@ void CQuKSystemController::tableViewSelectionDidChange()
     // 1. What the row allows.
     const bool online = !selected.header() && !selected.offline();
     window->allowAction(ui->m_pInputSettingsButton, online);
-    // A subwoofer's acoustic settings have a window of their own, not part of this build: until
-    // it is, the button serves monitors only.
-    window->allowAction(ui->m_pAcousticSettingsButton, online && selected.type != kSubwooferRowType);
+    window->allowAction(ui->m_pAcousticSettingsButton, online);
     window->allowAction(ui->m_pRemovereplaceButton, selected.offline());
     window->allowAction(ui->m_pDisplayContentButton, !selected.header());
 

@@ -13,6 +13,8 @@
 #include "SavingFixture.h"
 #include "Screens.h"
 #include "StudioSetup.h"
+#include "CQuKSubWooferWindow.h"
+#include "SubwooferEditor.h"
 #include "SystemLevel.h"
 #include "Translations.h"
 #include "ui_CQuKMonitorWindow.h"
@@ -211,7 +213,7 @@ TEST_F(MonitorWindowTest, LayoutsFollowTheModel)
     ASSERT_TRUE(closedBySetup());
     EXPECT_TRUE(answers.seen().empty());
 
-    // A subwoofer has a window of its own, not this one: nothing opens.
+    // A subwoofer has a window of its own, not this one.
     const QModelIndex sub = table()->model()->index(rowOf(kSubwoofer), 0);
     table()->selectionModel()->select(sub, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(settle());
@@ -222,7 +224,12 @@ TEST_F(MonitorWindowTest, LayoutsFollowTheModel)
     ASSERT_TRUE(settle());
     ASSERT_EQ(doubleClicked.count(), 1);
     EXPECT_FALSE(editor->isOpen());
-    EXPECT_TRUE(setup()->isVisible());
+    CQuKSubwooferEditor* subwoofer = editor->subwooferEditor();
+    ASSERT_NE(subwoofer, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return subwoofer->isOpen(); }));
+    EXPECT_EQ(c->window(), static_cast<QWidget*>(subwoofer->window()));
+    subwoofer->cancelWoofer();
+    ASSERT_TRUE(WaitUntil([&] { return !subwoofer->isOpen() && setup()->isVisible(); }) && settle());
     EXPECT_EQ(c->window(), setup());
 }
 

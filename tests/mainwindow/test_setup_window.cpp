@@ -285,7 +285,7 @@ TEST_F(SetupWindowTest, ButtonsFollowTheSelectedRow)
         bool input, acoustic, removeReplace, report;
     };
     const Case cases[] = {
-        {1, "an online monitor", true, true, false, true},     {0, "an online subwoofer", true, false, false, true},
+        {1, "an online monitor", true, true, false, true},     {0, "an online subwoofer", true, true, false, true},
         {3, "the offline header", false, false, false, false}, {4, "an offline subwoofer", false, false, true, true},
         {5, "an offline monitor", false, false, true, true},
     };

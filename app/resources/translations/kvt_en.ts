@@ -1869,5 +1869,74 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>KnobSettingsNotSaved</source>
         <translation>The knob settings are used now, but they could not be stored for this setup, so they are lost when it is loaded again.</translation>
     </message>
+    <!-- Acoustic editor: the subwoofer acoustic window -->
+    <message id="Sub_Window_Title">
+        <source>Sub_Window_Title</source>
+        <translation>Subwoofer Acoustic Settings</translation>
+    </message>
+    <message id="Sub_Q">
+        <source>Sub_Q</source>
+        <translation>Q</translation>
+    </message>
+    <message id="Sub_Notch1">
+        <source>Sub_Notch1</source>
+        <translation>Notch 1</translation>
+    </message>
+    <message id="Sub_Notch2">
+        <source>Sub_Notch2</source>
+        <translation>Notch 2</translation>
+    </message>
+    <message id="Sub_Notch3">
+        <source>Sub_Notch3</source>
+        <translation>Notch 3</translation>
+    </message>
+    <message id="Sub_Notch4">
+        <source>Sub_Notch4</source>
+        <translation>Notch 4</translation>
+    </message>
+    <message id="Sub_Crossover">
+        <source>Sub_Crossover</source>
+        <translation>Crossover</translation>
+    </message>
+    <message id="Sub_LFEBand">
+        <source>Sub_LFEBand</source>
+        <translation>LFE band</translation>
+    </message>
+    <message id="Sub_LFEGain">
+        <source>Sub_LFEGain</source>
+        <translation>LFE gain</translation>
+    </message>
+    <message id="Sub_Redirect">
+        <source>Sub_Redirect</source>
+        <translation>LFE redirect</translation>
+    </message>
+    <message id="Sub_RollOff">
+        <source>Sub_RollOff</source>
+        <translation>Bass roll-off</translation>
+    </message>
+    <message id="Sub_Phase">
+        <source>Sub_Phase</source>
+        <translation>Phase (degrees)</translation>
+    </message>
+    <message id="Sub_Invert">
+        <source>Sub_Invert</source>
+        <translation>Invert</translation>
+    </message>
+    <message id="Sub_Distance">
+        <source>Sub_Distance</source>
+        <translation>Distance</translation>
+    </message>
+    <message id="Sub_Delay">
+        <source>Sub_Delay</source>
+        <translation>Delay (ms)</translation>
+    </message>
+    <message id="Sub_CancelMode">
+        <source>Sub_CancelMode</source>
+        <translation>Cancel mode</translation>
+    </message>
+    <message id="Sub_Channel">
+        <source>Sub_Channel</source>
+        <translation>Channel</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,224 @@
+// The subwoofer acoustic window on a setup of 123 loudspeakers on the simulated network (the
+// real engine), the setup window open: the window opened for a subwoofer as its button does
+// (open_ms, and the GUI thread's longest stall while it opens, stall_open_ms); selection changes
+// in the graph, each with the curve computed again through the engine and the window painted into
+// an image of its size (select_ms, the slowest round trip through the worker; select_compute_ms,
+// the slowest response read, curve and paint without the worker's queue); drag events on a notch handle (drag_gui_ms: the
+// values stored, the notch handed to the worker, the markers and the twelve fields repainted;
+// drag_sent_ms: until the notch has gone out) and the mouse-up (stall_edit_ms over all of it).
+// Each target is one 16 ms frame.
+#include "AcousticEditor.h"
+#include "AppFixture.h"
+#include "BenchSupport.h"
+#include "CEngineAPI.h"
+#include "CQuKMainWindow.h"
+#include "CQuKSubWooferView.h"
+#include "CQuKSubWooferWindow.h"
+#include "CQuKSystemController.h"
+#include "CQuKSystemSetupWindow.h"
+#include "EngineMutex.h"
+#include "EngineWorker.h"
+#include "GuiInboxNotifier.h"
+#include "SetupTables.h"
+#include "SimNetHarness.h"
+#include "StudioSetup.h"
+#include "SubwooferEditor.h"
+#include "SystemLevel.h"
+#include "TimeScale.h"
+#include "Translations.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace std::chrono;
+
+namespace {
+
+using kvt_testing::StallWatch;
+
+constexpr int kLoudspeakers = 123;
+constexpr int kCables = 12;
+constexpr int kChannels = 2 * kCables;
+
+double Ms(steady_clock::time_point from, steady_clock::time_point to)
+{
+    return duration<double, std::milli>(to - from).count();
+}
+
+bool Settled(CQuKSystemController* c, CQuKSubwooferEditor* e)
+{
+    return c->setupSettled() && c->outlineSettled() && c->level()->settled() && !c->saveInProgress() &&
+        (e == nullptr || e->settled()) && EngineWorker::instance().idle();
+}
+
+void SubwooferSession(benchmark::State& state)
+{
+    SetTimeScale(1.0);
+    StallWatch watch;
+    double openSum = 0, stallOpen = 0, select = 0, selectCompute = 0, dragGui = 0, dragSent = 0, stallEdit = 0;
+    int runs = 0, dragEvents = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kvt_testing::ResetAppTestHome();
+        BindEngineTable(kvt_testing::RealEngineTable());
+        simnet::SimNetHarness sim;
+        if (!sim.loaded()) {
+            state.SkipWithError(sim.error().c_str());
+            return;
+        }
+        std::vector<kvt_testing::StudioGroup> groups;
+        for (int g = 1; g <= 4; ++g)
+            groups.push_back({"Group " + std::to_string(g), {(g - 1) % kChannels + 1}});
+        kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups);
+        const std::filesystem::path file = kvt_testing::AppTestHome() / "Subwoofer Bench.kvt";
+        {
+            EngineLock lock;
+            if (!kvt_testing::SaveEngineSetupAs(file)) {
+                state.SkipWithError("the setup could not be saved");
+                return;
+            }
+            CEngineAPI::ReadBinaryFile(true);
+            CEngineAPI::History();
+            CEngineAPI::DefineNodes();
+            CEngineAPI::Change_Volume(-140);
+        }
+        CQuKSystemController* c = EnsureSystemController();
+        QSignalSpy shown(c, &CQuKSystemController::setupShown);
+        c->resetFlags();
+        c->showMainWindow();
+        c->updateWindow(QString::fromStdString(file.string()));
+        kvt_testing::WaitUntil([&] { return shown.count() > 0 && Settled(c, nullptr); }, 120000);
+        c->startSystemSetup();
+        CQuKSystemSetupWindow* w = c->setupWindow();
+        kvt_testing::WaitUntil([&] { return w->loudspeakerModel()->rowCount() > 0 && Settled(c, nullptr); }, 120000);
+        CQuKSubwooferEditor* editor = CQuKSubwooferEditor::of(c);
+        int row = -1;
+        const auto& rows = w->loudspeakerModel()->rows();
+        for (size_t r = 0; r < rows.size() && row < 0; ++r)
+            if (rows[r].image == QLatin1String(SetupIcon::kOnlineSubwoofer))
+                row = int(r);
+        auto* table = w->findChild<QTableView*>("m_pLoudspeakerTableView");
+        if (editor == nullptr || row < 0 || table == nullptr) {
+            state.SkipWithError("no subwoofer to open");
+            return;
+        }
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
+        auto* button = w->findChild<QAbstractButton*>("m_pAcousticSettingsButton");
+        QSignalSpy opened(editor, &CQuKSubwooferEditor::subwooferShown);
+        state.ResumeTiming();
+
+        // Opening, with the status thread running beside it.
+        watch.start();
+        const auto start = steady_clock::now();
+        button->click();
+        kvt_testing::WaitUntil([&] { return opened.count() > 0; }, 120000);
+        QApplication::processEvents(); // its first paint
+        const auto open = steady_clock::now();
+        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
+        stallOpen = std::max(stallOpen, watch.stopMs());
+        openSum += Ms(start, open);
+
+        // Selection changes: the curve computed again through the engine and the window painted
+        // into an image of its size.
+        CQuKSubWooferView* view = editor->view();
+        QImage image(editor->window()->size(), QImage::Format_RGB32);
+        watch.start();
+        for (int i = 0; i < 8; ++i) {
+            const auto t0 = steady_clock::now();
+            view->setSelectedNotch(i % 4 + 1);
+            kvt_testing::WaitUntil([&] { return editor->settled(); }, 120000);
+            QApplication::processEvents();
+            editor->window()->render(&image);
+            select = std::max(select, Ms(t0, steady_clock::now()));
+        }
+        // The same without the wait for the worker (which may queue behind the status thread's
+        // bus exchange): the engine's response read, the curve rebuilt, the window painted. The
+        // GUI thread waits for the engine's lock here itself, so the stall watch pauses.
+        stallEdit = std::max(stallEdit, watch.stopMs());
+        for (int i = 0; i < 8; ++i) {
+            std::vector<double> response(size_t(kvt_subgraph::kResponseValues), 0.0);
+            const auto t0 = steady_clock::now();
+            {
+                EngineLock lock;
+                CEngineAPI::GetSubResponseData(response.data());
+            }
+            view->setResponse(response);
+            editor->window()->render(&image);
+            selectCompute = std::max(selectCompute, Ms(t0, steady_clock::now()));
+        }
+        kvt_testing::WaitUntil([&] { return editor->settled(); }, 120000);
+        watch.start();
+        // Drag events on notch 1's handle: values stored, the notch handed to the worker, the
+        // markers and the twelve fields repainted; then the mouse-up.
+        const kvt_graph::Point h = view->handle(0);
+        const QPoint at(int(CQuKSubWooferView::kLeft + h.x), int(CQuKSubWooferView::kTop + 200 - h.y));
+        {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view, &press);
+        }
+        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
+        constexpr int kMoves = 40;
+        QPoint last = at;
+        for (int i = 1; i <= kMoves; ++i) {
+            last = at + QPoint(i % 20 - 10, (i % 10) - 5);
+            const auto t0 = steady_clock::now();
+            QMouseEvent move(QEvent::MouseMove, QPointF(last), QPointF(), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+            editor->window()->repaint();
+            const auto t1 = steady_clock::now();
+            kvt_testing::WaitUntil([&] { return editor->settled(); }, 120000);
+            const auto t2 = steady_clock::now();
+            dragGui = std::max(dragGui, Ms(t0, t1));
+            dragSent += Ms(t0, t2);
+            ++dragEvents;
+        }
+        {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(last), QPointF(), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(view, &release);
+        }
+        kvt_testing::WaitUntil([&] { return editor->settled(); }, 120000);
+        stallEdit = std::max(stallEdit, watch.stopMs());
+        ++runs;
+
+        state.PauseTiming();
+        editor->cancelWoofer();
+        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
+        c->backToMainFromSetup();
+        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
+        c->stopStatusThread();
+        c->closeMainWindow();
+        EngineWorker::instance().stop(seconds(5));
+        state.ResumeTiming();
+    }
+    state.counters["open_ms"] = runs > 0 ? openSum / runs : 0;
+    state.counters["stall_open_ms"] = stallOpen;
+    state.counters["select_ms"] = select;
+    state.counters["select_compute_ms"] = selectCompute;
+    state.counters["drag_gui_ms"] = dragGui;
+    state.counters["drag_sent_ms"] = dragEvents > 0 ? dragSent / dragEvents : 0;
+    state.counters["stall_edit_ms"] = stallEdit;
+}
+BENCHMARK(SubwooferSession)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) { return kvt_testing::RunAppBenchmarks(argc, argv); }
