@@ -153,6 +153,9 @@ void CQuKMainController::acousticEnter(char interfaceType)
     }
     m_acousticBusy = true;
     m_pEndSetup->showBox(interfaceType == kSoundCardInterface);
+    // The main level window stops being the system controller's window first, so that the status
+    // worker no longer re-sends the slider's level over the mute below.
+    system->setWindow(nullptr);
     engine(
         [] {
             CEngineAPI::GroupMode(255, false, false, false);
