@@ -36,7 +36,7 @@ CQuKSPLReferenceWindow::CQuKSPLReferenceWindow(QWidget* parent)
 {
     m_ui->setupUi(this);
     setObjectName("m_pCalibrationWindow");
-    connect(m_ui->m_pCalibrationText, &QLineEdit::editingFinished, this, &CQuKSPLReferenceWindow::textEdited);
+    connect(m_ui->m_pCalibrationText, &QLineEdit::returnPressed, this, &CQuKSPLReferenceWindow::textEdited);
     connect(m_ui->m_pCounter, &QDoubleSpinBox::valueChanged, this, &CQuKSPLReferenceWindow::counterChanged);
     connect(m_ui->m_pTestButton, &QCheckBox::clicked, this, &CQuKSPLReferenceWindow::testToggled);
     connect(m_ui->m_pFindNext, &QPushButton::clicked, this, &CQuKSPLReferenceWindow::findNextClicked);

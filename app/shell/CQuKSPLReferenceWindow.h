@@ -51,7 +51,7 @@ public:
     void setBusy(bool busy);
 
 signals:
-    void textEdited(); // Return in the text, or the text left
+    void textEdited(); // Return in the text
     void counterChanged();
     void testToggled();
     void findNextClicked();

@@ -12,16 +12,16 @@
 #include "PasswordGate.h"
 #include "SavingFixture.h"
 #include "Screens.h"
-#include "StudioSetup.h"
 #include "SoundInputs.h"
+#include "StudioSetup.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,8 +101,8 @@ TEST_F(AcousticTest, TheBoxFollowsTheInterfaceTypeAndTheEntryMutesBeforeTheWindo
         int row;
         const char* grab;
     };
-    const Case cases[] = {{'4', true, 2, "acoustic-choice-3"}, {'1', false, 1, "acoustic-choice-2"},
-                          {'5', false, 1, nullptr}};
+    const Case cases[] = {
+        {'4', true, 2, "acoustic-choice-3"}, {'1', false, 1, "acoustic-choice-2"}, {'5', false, 1, nullptr}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(1, k.type));
         CQuKSystemController* c = startWith(k.type, std::string("Choice ") + k.type);
@@ -275,9 +275,8 @@ TEST_F(AcousticTest, ChannelOrderItemIsOffWithoutItsWindowAndItsEndsKeepOrRestor
     main->mainMenu()->validate();
     EXPECT_FALSE(main->mainMenu()->action(MenuItem::ChannelOrder)->isEnabled());
     EXPECT_TRUE(main->mainMenu()->hasHandler(MenuItem::AcousticSetup));
-    kvt_testing::BuildStudio(
-        2, [&](int who) { return sim->GetRid(studio[static_cast<size_t>(who)]); },
-        {{0, 1, false}, {1, 1, true}, {2, 2, false}}, {}, {{"Studio", {1, 2, 3}}});
+    kvt_testing::BuildStudio(2, [&](int who) { return sim->GetRid(studio[static_cast<size_t>(who)]); },
+                             {{0, 1, false}, {1, 1, true}, {2, 2, false}}, {}, {{"Studio", {1, 2, 3}}});
 
     // A stand-in for the order window: its start lists the order as the window does.
     QWidget window;

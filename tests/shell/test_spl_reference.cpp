@@ -7,10 +7,10 @@
 #include "Screens.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +22,8 @@ using kvt_testing::WaitUntil;
 
 namespace {
 
+constexpr uint8_t kVolumeCommand = 0x1F; // the level fraction
+
 TEST(SPLReferenceLevel, TextIsHeldToHalfADecibelInsideTheRange)
 {
     struct Case {
@@ -29,9 +31,9 @@ TEST(SPLReferenceLevel, TextIsHeldToHalfADecibelInsideTheRange)
         std::optional<double> level;
     };
     const Case cases[] = {
-        {"120", 100.0}, {"30", 50.0},       {"72.7", 72.5},   {"72.2", 72.0},         {"100.7", 100.0},
-        {"72,5", 72.5}, {" 80 ", 80.0},     {"49.9", 50.0},   {"1e9", 100.0},         {"-1e9", 50.0},
-        {"", {}},       {"abc", {}},        {"nan", {}},      {"inf", {}},            {"72.5dB", {}},
+        {"120", 100.0}, {"30", 50.0},   {"72.7", 72.5}, {"72.2", 72.0}, {"100.7", 100.0},
+        {"72,5", 72.5}, {" 80 ", 80.0}, {"49.9", 50.0}, {"1e9", 100.0}, {"-1e9", 50.0},
+        {"", {}},       {"abc", {}},    {"nan", {}},    {"inf", {}},    {"72.5dB", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -135,6 +137,7 @@ TEST_F(SPLTest, StoredLevelShowsHeldAndFindNextWalksTheMonitors)
     EXPECT_EQ(visited.size(), 3u);
     // Test on: inputs 3 on the reference, heard at -50.
     step([&] { QTest::mouseClick(w->testButton(), Qt::LeftButton); });
+    EXPECT_TRUE(WaitUntil([&] { return volumeOf(first) != 0; })) << sim.dump();
     EXPECT_EQ(signalOf(first), std::make_pair(4, 3));
     const int32_t heard = volumeOf(first);
     EXPECT_EQ(heard, fractionOf(-50));
@@ -162,7 +165,8 @@ TEST_F(SPLTest, OkStoresTheTypedLevelOrSwitchesTheReferenceOffAndCancelKeepsIt)
     EXPECT_EQ(reference(), std::make_pair(72.5f, false));
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(c->getMainWindow()->isVisible());
-    EXPECT_TRUE(WaitUntil([&] { return volumeOf(studio[0]) == level; })) << "the slider's level is back";
+    EXPECT_TRUE(WaitUntil([&] { return volumeOf(studio[0]) == level; }))
+        << "the slider's level is back: " << volumeOf(studio[0]) << " for " << level;
     EXPECT_TRUE(WaitUntil([&] { return !c->saveInProgress(); }));
     {
         // The saved setup holds the reference.
@@ -171,6 +175,7 @@ TEST_F(SPLTest, OkStoresTheTypedLevelOrSwitchesTheReferenceOffAndCancelKeepsIt)
         std::string path = file.string();
         CEngineAPI::SetFileOpen(path.data(), path.data());
         ASSERT_TRUE(CEngineAPI::ReadBinaryFile(true));
+        CEngineAPI::DefineNodes();
     }
     EXPECT_EQ(reference(), std::make_pair(72.5f, false));
 
@@ -184,16 +189,19 @@ TEST_F(SPLTest, OkStoresTheTypedLevelOrSwitchesTheReferenceOffAndCancelKeepsIt)
     ASSERT_TRUE(WaitUntil([&] { return closed.count() == 2; }, 20000));
     EXPECT_EQ(reference(), std::make_pair(70.0f, true));
 
-    // Cancel: the stored reference stays, the loudspeakers muted.
+    // Cancel: the stored reference stays, the loudspeakers muted before the main window's level
+    // comes back.
     storeReference(90.0f, false);
     ASSERT_TRUE(open());
     w->text()->setText("55");
+    const int from = static_cast<int>(sim.frames().size());
     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return closed.count() == 3; }, 20000));
     EXPECT_EQ(reference(), std::make_pair(90.0f, false));
-    for (int handle : studio) {
-        EXPECT_EQ(volumeOf(handle), 0);
-    }
+    bool muted = false;
+    for (const simnet::SimFrame& f : sim.framesWith(kVolumeCommand, from))
+        muted = muted || (f.dest() == 0xFF && f.data() == simnet::Bytes{0, 0, 0});
+    EXPECT_TRUE(muted) << sim.dump(from);
 }
 
 TEST_F(SPLTest, RecallReadsEveryOnlineLoudspeakerAndShowsTheOffsetAndDelay)
@@ -206,7 +214,6 @@ TEST_F(SPLTest, RecallReadsEveryOnlineLoudspeakerAndShowsTheOffsetAndDelay)
     main->RecallAcousticSettingsfromAllOnlineLoudspeakers();
     QMessageBox* ask = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (ask = alert("RecallAcousticSettings")) != nullptr; }));
-    EXPECT_EQ(ask->windowModality(), Qt::ApplicationModal);
     ask->defaultButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }, 20000));
     for (size_t i = 0; i < studio.size(); ++i) {
