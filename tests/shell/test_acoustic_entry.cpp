@@ -225,6 +225,55 @@ TEST_F(AcousticTest, TheTwoOptionBoxChecksTheComputerInputWithTheCardOff)
     EXPECT_FALSE(main->acousticChoiceWindow()->isVisible());
 }
 
+TEST_F(AcousticTest, WithNoLoudspeakerOnlineOkRefusesAndDeclineSwitchesTheCardOff)
+{
+    startWith('4', "Nobody");
+    std::vector<bool> opened;
+    main->setCalibrationOpener([&](bool card) { opened.push_back(card); });
+    ASSERT_TRUE(enter());
+    for (int handle : studio)
+        sim->RemoveLoudspeaker(handle);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            EngineLock lock;
+            int two = 0, three = 0, subs = 0;
+            CEngineAPI::GetNumberOfNodes(two, three, subs);
+            return two + three + subs == 0;
+        },
+        20000))
+        << "the engine sees the loudspeakers gone";
+    CQuKAcousticSetupChoiceWindow* w = main->acousticChoiceWindow();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = alert("No_Enough_Loudspeaker")) != nullptr; }));
+    box->defaultButton()->click();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(w->isVisible());
+    {
+        EngineLock lock;
+        CEngineAPI::ToggleInterfaceSoundcard(true);
+    }
+    QSignalSpy declined(main.get(), &CQuKMainController::acousticDeclined);
+    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return (box = alert("CouldNotFindAllLoudspeakers")) != nullptr; }));
+    EXPECT_EQ(sim->GetInterfaceSoundCard(), kCardOff);
+    box->defaultButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return declined.count() == 1; }));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(sim->GetInterfaceSoundCard(), kCardOff);
+
+    // No record of the setup on the network: the recall asks with its own text, and Cancel
+    // recalls nothing.
+    main->RecallAcousticSettingsfromAllOnlineLoudspeakers();
+    ASSERT_TRUE(WaitUntil([&] { return (box = alert("RecallAcousticSettings2")) != nullptr; }));
+    QSignalSpy recalled(main.get(), &CQuKMainController::recallShown);
+    for (QAbstractButton* b : box->buttons())
+        if (b->objectName() == QLatin1String("alternateButton"))
+            b->click();
+    QTest::qWait(200);
+    EXPECT_EQ(recalled.count(), 0);
+}
+
 TEST_F(AcousticTest, ProtectedSetupSendsNothingBeforeTheRightPassword)
 {
     CQuKSystemController* c = startWith('1', "Gates");
