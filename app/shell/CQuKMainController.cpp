@@ -2,12 +2,14 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKAcousticSetupChoiceWindow.h"
 #include "CQuKFirstLaunchWindow.h"
 #include "CQuKKnobSettingsWindow.h"
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainWindow.h"
 #include "CQuKReportWindow.h"
+#include "CQuKSPLReferenceWindow.h"
 #include "CQuKPasswordWindowNew.h"
 #include "CQuKPasswordWindowOld.h"
 #include "CQuKSplashWindow.h"
@@ -162,6 +164,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     installSetupReport();
     installWizard();
     initPasswordAndSettings();
+    initAcoustic();
     SetSharedMainController(this);
 
     // The remote-control application's signals on the session bus, "activateKVT" among them.
@@ -693,6 +696,12 @@ int CQuKMainController::getHelpPageForWindow(const QWidget* window) const
         return -1;
     if (window == m_pPowerMateConfigurationWindow.get())
         return 67;
+    if (window == m_pEndSetup.get())
+        return 33;
+    if (window == m_pCalibrationWindow.get())
+        return 65;
+    if (window != nullptr && window == m_pCableWindow)
+        return -1;
     return 0;
 }
 

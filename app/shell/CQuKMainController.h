@@ -35,6 +35,8 @@ class CQuKLoadListWindow;
 class QFileDialog;
 struct AlertTexts;
 class CQuKKnobSettingsWindow;
+class CQuKAcousticSetupChoiceWindow;
+class CQuKSPLReferenceWindow;
 class CQuKPasswordWindowNew;
 class CQuKPasswordWindowOld;
 class KvtPasswordGate;
@@ -378,4 +380,85 @@ private:
     int m_profileInUse = 0;
     bool m_vyloEnabled = false;
     bool isPMKLevelChecked = false, isPMKMuteChecked = false, isPMKBypassChecked = false;
+
+    // ---- Acoustic set-up, SPL reference, recall and channel order (CQuKMainControllerAcoustic.cpp) ----
+public:
+    // The acoustic-setup choice window: after the entry's pause, behind the password gate, the
+    // system muted and in group mode 255, the main level window closed.
+    void acousticSetup();
+    void acousticOK();
+    void acousticNO();
+    bool isAcousticWindow() const;
+    CQuKAcousticSetupChoiceWindow* acousticChoiceWindow() const { return m_pEndSetup.get(); }
+    // What opens the calibration window (the interface's sound card or the computer's input):
+    // the calibration's own opener unless a test sets another.
+    void setCalibrationOpener(std::function<void(bool useInterfaceCard)> open);
+    // What opens the acoustic-settings wizard; until one is set, row 0 is disabled.
+    void setAcousticWizardOpener(std::function<void()> open);
+    // The sound-card sequence's step period (1 s by default), in the system's milliseconds.
+    void setAcousticStepMs(int ms) { m_acousticStepMs = ms; }
+    // The SPL reference window and its controls.
+    void calibratedBSPL();
+    void FindNext();
+    void testCalibration();
+    void dBSPL();
+    void dBSPLCounter();
+    void OKCalibration();
+    void cancelCalibration();
+    CQuKSPLReferenceWindow* splReferenceWindow() const { return m_pCalibrationWindow.get(); }
+    // The stored settings of every online loudspeaker recalled into the setup.
+    void RecallAcousticSettingsfromAllOnlineLoudspeakers();
+    // The channel-order window: until one is set here, the menu item is disabled. `start` fills
+    // the window from the setup (the channel controller's channelOrder:).
+    void setChannelOrderWindow(QWidget* window, std::function<void()> start);
+    QWidget* getChangeOrderWindow() const { return m_pCableWindow; }
+    void changeChannelOrder();
+    void cableOK();
+    void cableCancel();
+
+signals:
+    // The choice window is on screen after the entry.
+    void acousticChoiceShown();
+    // The sound-input check found an input (true) or showed "NoWaveInDevice" (false).
+    void soundInputChecked(bool present);
+    // The choice window closed and the main level window is back (declined).
+    void acousticDeclined();
+    // The SPL window shows the stored reference and the first reference loudspeaker has its signal.
+    void splReferenceShown();
+    // An engine step of the SPL window has been sent.
+    void splStepDone();
+    // The SPL window closed and the main level window is back (OK or Cancel).
+    void splReferenceClosed();
+    // The recall's sheet is up with the offset and the delay.
+    void recallShown(float offset, int delayMs);
+    // The channel-order window's OK or Cancel has been handled by the engine.
+    void channelOrderClosed();
+
+private:
+    void initAcoustic();
+    void acousticEnter(char interfaceType);
+    void acousticStart(int row, bool threeOptions);
+    void soundCardStep(int step);
+    void checkSoundInput(bool useInterfaceCard);
+    void acousticBackToMain(bool sendLevel);
+    void splStart(bool demo);
+    void splShowStored(float level, bool displayOff);
+    void splCloseDown(bool cancelled);
+    void recallAsk();
+    void recallRun();
+    void closeChannelOrder(bool keep);
+
+    std::unique_ptr<CQuKAcousticSetupChoiceWindow> m_pEndSetup;
+    std::unique_ptr<CQuKSPLReferenceWindow> m_pCalibrationWindow;
+    QPointer<QWidget> m_pCableWindow;
+    std::function<void()> m_channelOrderStart;
+    std::function<void(bool)> m_calibrationOpener;
+    std::function<void()> m_acousticWizardOpener;
+    int m_acousticStepMs = 1000;
+    bool m_acousticBusy = false; // a step of the entry or of the sound-card sequence is pending
+    bool m_splBusy = false; // the SPL window's start or close-down is under way
+    bool m_demoMode = false; // the engine's demo flag as the last step read it
+    bool isOptionaldBPanelShouldDisplay = false;
+    int Type_Bits = 4;
+    int Input_Bits = 0;
 };

@@ -65,6 +65,10 @@ const std::array<ItemInfo, kMenuItemCount>& Items()
         {MenuItem::ExtraGain12, "Menu_ExtraGain12", menu_tag::Vylo, {}, "m_pExtraGain_12"},
         {MenuItem::ExtraGain18, "Menu_ExtraGain18", menu_tag::Vylo, {}, "m_pExtraGain_18"},
         {MenuItem::KnobSettings, "Menu_KnobSettings", menu_tag::Setup, {}, "m_pKnobSettingsMenuItem"},
+        {MenuItem::AcousticSetup, "Menu_AcousticSetup", menu_tag::Setup, {}, "m_pAcousticSetupMenuItem"},
+        {MenuItem::SPLReference, "Menu_SPLReference", menu_tag::Setup, {}, "m_pSPLReferenceMenuItem"},
+        {MenuItem::RecallSettings, "Menu_RecallSettings", menu_tag::Setup, {}, "m_pRecallSettingsMenuItem"},
+        {MenuItem::ChannelOrder, "Menu_ChannelOrder", menu_tag::Setup, {}, "m_pChannelOrderMenuItem"},
     }};
     return items;
 }
@@ -168,6 +172,11 @@ KvtMainMenu::KvtMainMenu(Validator validator, RecentOpener openRecent, QObject* 
         m_extraGain->addAction(action(item));
     m_setup->addSeparator();
     setup(MenuItem::KnobSettings);
+    m_setup->addSeparator();
+    setup(MenuItem::AcousticSetup);
+    setup(MenuItem::SPLReference);
+    setup(MenuItem::RecallSettings);
+    setup(MenuItem::ChannelOrder);
     for (QMenu* menu : {m_setup.get(), m_profile.get(), m_standby.get(), m_extraGain.get()})
         connect(menu, &QMenu::aboutToShow, this, &KvtMainMenu::validate);
 

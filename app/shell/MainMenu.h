@@ -69,8 +69,14 @@ enum class MenuItem {
     ExtraGain12,
     ExtraGain18,
     KnobSettings,
+    // The acoustic set-up, the SPL reference, the recall of the loudspeakers' stored settings
+    // and the channel order.
+    AcousticSetup,
+    SPLReference,
+    RecallSettings,
+    ChannelOrder,
 };
-constexpr int kMenuItemCount = 38;
+constexpr int kMenuItemCount = 42;
 
 // The tags the validator tells the items apart by.
 namespace menu_tag {

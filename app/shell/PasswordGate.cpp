@@ -13,9 +13,8 @@ constexpr GateEnd kNotSaved{"Error_String", "PasswordSaveWithDiffrentName", true
 constexpr GateEnd kNotSavedAskAgain{"Error_String", "PasswordSaveWithDiffrentName", true, true};
 constexpr GateEnd kAskAgain{nullptr, nullptr, false, true};
 
-// The table, in the order of GateAction. Acoustic set-up, the channel order, the SPL reference and
-// the recall of the loudspeakers' settings add their rows with their windows.
-const std::array<GateRule, 12> kRules{{
+// The table, in the order of GateAction.
+const std::array<GateRule, 16> kRules{{
     {GateAction::Save, "Save", kNotSaved, kNothing},
     {GateAction::SaveAsOverProtected,
      "Save As over a protected file",
@@ -37,6 +36,10 @@ const std::array<GateRule, 12> kRules{{
     {GateAction::KnobSettings, "the knob settings", kWrongPassword, kNothing},
     {GateAction::RemoveProfile, "switching the room profile off", kWrongPassword, kNothing},
     {GateAction::SetProfile, "the room profile", kWrongPassword, kNothing},
+    {GateAction::AcousticSetup, "the acoustic set-up", kWrongPassword, kNothing},
+    {GateAction::ChannelOrder, "the channel order", kWrongPassword, kNothing},
+    {GateAction::SPLReference, "the SPL reference", kWrongPassword, kNothing},
+    {GateAction::Recall, "the recall of the loudspeakers' settings", kWrongPassword, kNothing},
 }};
 
 } // namespace

@@ -24,6 +24,10 @@ enum class GateAction {
     KnobSettings, // the knob settings window
     RemoveProfile, // the room profile switched off
     SetProfile, // a room profile applied
+    AcousticSetup, // the acoustic-setup choice window
+    ChannelOrder, // the channel-order window
+    SPLReference, // the SPL reference window
+    Recall, // the loudspeakers' stored settings recalled into the setup
 };
 
 // What a wrong password or a cancel shows and does besides giving the action up.

@@ -45,6 +45,10 @@ TEST(PasswordGate, EachRowEndsAsItsTableSaysAndLeavesNoFlag)
         {GateAction::KnobSettings, "IncorrectCheckPassword", nullptr, false},
         {GateAction::RemoveProfile, "IncorrectCheckPassword", nullptr, false},
         {GateAction::SetProfile, "IncorrectCheckPassword", nullptr, false},
+        {GateAction::AcousticSetup, "IncorrectCheckPassword", nullptr, false},
+        {GateAction::ChannelOrder, "IncorrectCheckPassword", nullptr, false},
+        {GateAction::SPLReference, "IncorrectCheckPassword", nullptr, false},
+        {GateAction::Recall, "IncorrectCheckPassword", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(KvtGateRule(c.action).name);

@@ -1938,5 +1938,129 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Sub_Channel</source>
         <translation>Channel</translation>
     </message>
+    <message id="Menu_AcousticSetup">
+        <source>Menu_AcousticSetup</source>
+        <translation>Acoustic Set-up…</translation>
+    </message>
+    <message id="Menu_SPLReference">
+        <source>Menu_SPLReference</source>
+        <translation>SPL Reference…</translation>
+    </message>
+    <message id="Menu_RecallSettings">
+        <source>Menu_RecallSettings</source>
+        <translation>Recall Settings from All Online Loudspeakers</translation>
+    </message>
+    <message id="Menu_ChannelOrder">
+        <source>Menu_ChannelOrder</source>
+        <translation>Channel Order…</translation>
+    </message>
+    <message id="AcousticChoice_Title">
+        <source>AcousticChoice_Title</source>
+        <translation>Acoustic Set-up</translation>
+    </message>
+    <message id="AcousticChoice_Prompt">
+        <source>AcousticChoice_Prompt</source>
+        <translation>How do you want to set up the acoustics of the system?</translation>
+    </message>
+    <message id="AcousticChoice_Box">
+        <source>AcousticChoice_Box</source>
+        <translation>Set-up method</translation>
+    </message>
+    <message id="AcousticChoice_Manual">
+        <source>AcousticChoice_Manual</source>
+        <translation>Manual set-up with the acoustic settings wizard</translation>
+    </message>
+    <message id="AcousticChoice_SoundInput">
+        <source>AcousticChoice_SoundInput</source>
+        <translation>Automatic room calibration through the computer's sound input</translation>
+    </message>
+    <message id="AcousticChoice_InterfaceCard">
+        <source>AcousticChoice_InterfaceCard</source>
+        <translation>Automatic room calibration through the interface's sound card</translation>
+    </message>
+    <message id="AcousticChoice_Help">
+        <source>AcousticChoice_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="AcousticChoice_Cancel">
+        <source>AcousticChoice_Cancel</source>
+        <translation>Back to the Main Window</translation>
+    </message>
+    <message id="AcousticChoice_OK">
+        <source>AcousticChoice_OK</source>
+        <translation>Start Set-up</translation>
+    </message>
+    <message id="AcousticChoice_Initializing">
+        <source>AcousticChoice_Initializing</source>
+        <translation>Initializing Vartelo sound card, please wait...</translation>
+    </message>
+    <message id="No_Enough_Loudspeaker">
+        <source>No_Enough_Loudspeaker</source>
+        <translation>No loudspeaker is online. Connect the loudspeakers and switch them on before the acoustic set-up.</translation>
+    </message>
+    <message id="NoWaveInDevice">
+        <source>NoWaveInDevice</source>
+        <translation>No sound input was found for the measurement microphone. Connect a sound input and try again.</translation>
+    </message>
+    <message id="SPLReference_Title">
+        <source>SPLReference_Title</source>
+        <translation>SPL Reference</translation>
+    </message>
+    <message id="SPLReference_Prompt">
+        <source>SPLReference_Prompt</source>
+        <translation>Measure the sound pressure level of the reference loudspeaker's test signal at the listening position and enter it here.</translation>
+    </message>
+    <message id="SPLReference_Level">
+        <source>SPLReference_Level</source>
+        <translation>Reference level:</translation>
+    </message>
+    <message id="SPLReference_Text_Name">
+        <source>SPLReference_Text_Name</source>
+        <translation>SPL reference level</translation>
+    </message>
+    <message id="SPLReference_Counter_Name">
+        <source>SPLReference_Counter_Name</source>
+        <translation>SPL reference level stepper</translation>
+    </message>
+    <message id="SPLReference_Unit">
+        <source>SPLReference_Unit</source>
+        <translation>dB SPL</translation>
+    </message>
+    <message id="SPLReference_Use">
+        <source>SPLReference_Use</source>
+        <translation>Show the level as SPL</translation>
+    </message>
+    <message id="SPLReference_Test">
+        <source>SPLReference_Test</source>
+        <translation>Test signal on the reference loudspeaker</translation>
+    </message>
+    <message id="SPLReference_FindNext">
+        <source>SPLReference_FindNext</source>
+        <translation>Find Next</translation>
+    </message>
+    <message id="SPLReference_Cancel">
+        <source>SPLReference_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="SPLReference_OK">
+        <source>SPLReference_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="ReferenceLevelDisabled">
+        <source>ReferenceLevelDisabled</source>
+        <translation>The SPL reference is switched off: the level is shown in dB again.</translation>
+    </message>
+    <message id="RecallAcousticSettings">
+        <source>RecallAcousticSettings</source>
+        <translation>Recall the stored acoustic settings of every online loudspeaker into the setup? OK recalls them, Cancel leaves the setup as it is.</translation>
+    </message>
+    <message id="RecallAcousticSettings2">
+        <source>RecallAcousticSettings2</source>
+        <translation>None of this setup's loudspeakers is on the network. Recall the stored acoustic settings of the online loudspeakers anyway? OK recalls them, Cancel leaves the setup as it is.</translation>
+    </message>
+    <message id="RecallAcousticSettingsDone">
+        <source>RecallAcousticSettingsDone</source>
+        <translation>The stored settings were recalled.</translation>
+    </message>
 </context>
 </TS>
