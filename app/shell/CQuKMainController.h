@@ -458,7 +458,12 @@ private:
     bool m_acousticBusy = false; // a step of the entry or of the sound-card sequence is pending
     bool m_splBusy = false; // the SPL window's start or close-down is under way
     bool m_demoMode = false; // the engine's demo flag as the last step read it
+    // The floating dB panel was up when another window took the main window's place (New, the
+    // acoustic set-up, the SPL reference): it comes back, its check box ticked, with the main window.
     bool isOptionaldBPanelShouldDisplay = false;
+    bool isdBCheckBoxShouldCheck = false;
+    // New: the dB panel remembered (and put away) before the wizard takes the main window's place.
+    void rememberDBPanelForNew();
     int Type_Bits = 4;
     int Input_Bits = 0;
 };

@@ -310,8 +310,15 @@ void CQuKMainController::acousticBackToMain(bool sendLevel)
     CQuKSystemController* system = System();
     if (system == nullptr)
         return;
-    if (isOptionaldBPanelShouldDisplay)
+    if (isOptionaldBPanelShouldDisplay) {
         system->level()->setOptionaldBValueCheckBox(1);
+    } else if (isdBCheckBoxShouldCheck) {
+        // Put away by New (its wizard left again): back, showing 0.0 until the next level.
+        isOptionaldBPanelShouldDisplay = true;
+        system->level()->setdBValueInOptionalWindowWithValue(0.0F);
+        system->level()->setOptionaldBValueCheckBox(1);
+        isdBCheckBoxShouldCheck = false;
+    }
     system->showMainWindow();
     // The entry muted the loudspeakers; the slider's level goes out again, as after the SPL window.
     if (sendLevel)

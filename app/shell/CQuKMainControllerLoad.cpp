@@ -11,6 +11,7 @@
 #include "CQuKMainController.h"
 #include "CQuKMainWindow.h"
 #include "CQuKSystemController.h"
+#include "CQuKdBDisplayPanel.h"
 #include "EngineWorker.h"
 #include "MainMenu.h"
 #include "Notifier.h"
@@ -421,8 +422,21 @@ void CQuKMainController::newFile()
     askSaveChanges([this] { newRunWizard(); }, GateAction::SaveBeforeNew);
 }
 
+void CQuKMainController::rememberDBPanelForNew()
+{
+    CQuKSystemController* c = ensureSystemController();
+    const bool shown = c->level()->valueOfOptionaldBCheckbox() != 0;
+    if (shown)
+        c->level()->dBDisplayPanel()->hide();
+    isOptionaldBPanelShouldDisplay = shown;
+    isdBCheckBoxShouldCheck = shown;
+}
+
 void CQuKMainController::newRunWizard()
 {
+    // Every way into the wizard from New (nothing to save, saved, not saved, past the password)
+    // comes here: the dB panel is remembered once, on the way.
+    rememberDBPanelForNew();
     m_bWasNewMenuItemClicked = true;
     CQuKSystemController* c = ensureSystemController();
     c->stopUpdateTimer();
@@ -477,7 +491,13 @@ void CQuKMainController::loadSetUpForNewCancel()
             path.back() = '\0';
             *open = QString::fromUtf8(path.data());
         },
-        [this, open] { loadSetup(*open); });
+        [this, open] {
+            loadSetup(*open);
+            // The dB panel that was up before New comes back with the main window.
+            if (isOptionaldBPanelShouldDisplay)
+                if (CQuKSystemController* c = ensureSystemController())
+                    c->level()->setOptionaldBValueCheckBox(1);
+        });
 }
 
 // ---- Open and Open Recent -----------------------------------------------------------------------

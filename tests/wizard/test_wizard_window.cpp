@@ -5,9 +5,11 @@
 #include "CQuKSingleModeController.h"
 #include "CQuKSystemController.h"
 #include "CQuKWizardResults.h"
+#include "CQuKdBDisplayPanel.h"
 #include "EngineCallLog.h"
 #include "Screens.h"
 #include "SimNet.h"
+#include "SystemLevel.h"
 #include "TimeScale.h"
 #include "Translations.h"
 #include "WizardPoll.h"
@@ -550,23 +552,33 @@ TEST_F(WizardWindow, CancelAfterNewReloadsTheSetupOpenBefore)
     main->loadSetup(path);
     ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 15000));
 
+    // The floating dB panel is up: New puts it away, the reload after Cancel brings it back.
+    auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
+    ASSERT_NE(system, nullptr);
+    system->level()->setOptionaldBValueCheckBox(1);
+    system->level()->optionaldBDisplayCheckBox();
+    ASSERT_TRUE(system->level()->dBDisplayPanel()->isVisible());
+
     DialogAnswerer answers;
     main->newFile();
     ASSERT_TRUE(WaitUntil([&] { return wizard() != nullptr && currentPage() != nullptr; }, 10000));
     EXPECT_EQ(page(), Page::Intro);
     EXPECT_TRUE(child<QPushButton>("m_pWizardIntroBack")->isHidden()) << "a run from New has no way back";
+    EXPECT_FALSE(system->level()->dBDisplayPanel()->isVisible()) << "the dB panel is away while the wizard runs";
     answers.answerNext(1);
     click("m_pCancelButton");
     ASSERT_TRUE(answers.waitForAnswered(1));
     ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 1; }, 15000));
     EXPECT_EQ(loaded.last().first().toString(), path);
+    EXPECT_TRUE(WaitUntil([&] { return system->level()->dBDisplayPanel()->isVisible(); }, 5000))
+        << "the dB panel is back with the main window";
     EXPECT_EQ(currentPage(), nullptr);
     EXPECT_FALSE(wizard()->poll()->isActive());
     EXPECT_FALSE(exitStatus.has_value());
-    if (auto* system = qobject_cast<CQuKSystemController*>(GetSharedSystemController())) {
-        EXPECT_TRUE(system->stopStatusThread());
-        system->closeMainWindow();
-    }
+    system->level()->setOptionaldBValueCheckBox(0);
+    system->level()->optionaldBDisplayCheckBox();
+    EXPECT_TRUE(system->stopStatusThread());
+    system->closeMainWindow();
 }
 
 TEST_F(WizardWindow, ARefusedNameIsKeptAndTheStepRunsOnceTheSheetEnds)
