@@ -4,6 +4,7 @@
 #include "CEngineAPI.h"
 #include "CQuKMainController.h"
 #include "CQuKSystemController.h"
+#include "CQuKSyntrelController.h"
 #include "CQuKTunevoWindow.h"
 #include "CQuRecorder.h"
 #include "CalibrationPaths.h"
@@ -88,6 +89,8 @@ int CQuKTunevoController::getHelpPageForWindow(const QWidget* window) const
     // The calibration window's page, whichever tab is selected.
     if (window != nullptr && window == m_window.get())
         return 34;
+    if (m_syntrel != nullptr && m_syntrel->getHelpPageForWindow(window) != 0)
+        return 37;
     return 0;
 }
 
@@ -115,6 +118,7 @@ void CQuKTunevoController::awakeFromNib()
     // The close box asks as Finish does (the window never just closes).
     connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &CQuKTunevoController::buttonFinishClick);
     connect(ui->mCalculateButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonCalculateClick);
+    connect(ui->mSyntrelButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonSyntrelClick);
     connect(ui->mFinishButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonFinishClick);
     connect(ui->mCancelButton, &QPushButton::clicked, this, &CQuKTunevoController::tunevoCancel);
     connect(ui->mLoudspeakerList, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -197,16 +201,16 @@ void CQuKTunevoController::defineDirectoriesFiles(const std::string& setupDir)
 void CQuKTunevoController::checkSystemConfiguration(int twoWays, int threeWays, int subwoofers, bool digital)
 {
     Ui::CQuKTunevoWindow* ui = m_window->ui();
-    // Phase alignment and the stereo-pair and cancel-mode stages are not part of this window
-    // yet: their controls stay hidden, and Calculate runs the marovi stage alone.
+    // Phase alignment needs a subwoofer on a digital setup.
+    const bool syntrel = subwoofers > 0 && digital;
+    ui->mSyntrelButton->setEnabled(syntrel);
+    ui->mSyntrelButton->setVisible(syntrel);
+    // The stereo-pair stage is not part of this window yet: Calculate runs the marovi stage alone.
     (void)twoWays;
     (void)threeWays;
-    (void)subwoofers;
-    (void)digital;
-    ui->mSyntrelButton->setEnabled(false);
-    ui->mSyntrelButton->setVisible(false);
     ui->mCalculatePlacement->setEnabled(false);
     ui->mCalculatePlacement->setVisible(false);
+    // Nothing turns the cancel-mode stage on: its box stays hidden and off.
     ui->mSubwooferCancelModeEq->setEnabled(false);
     ui->mSubwooferCancelModeEq->setVisible(false);
 }
@@ -636,6 +640,7 @@ void CQuKTunevoController::stopTunevo(PassEnd how)
         ui->mPrimaryButtonCap->isVisible() && mState[rowMulti() ? 1 : 0] && !m_pass->measuredLoudspeakers().empty();
     ui->mCalculateButton->setEnabled(measured && !mMarovi);
     ui->mFinishButton->setEnabled(!mMarovi);
+    ui->mSyntrelButton->setEnabled(!mMarovi && ui->mSyntrelButton->isVisibleTo(m_window.get()));
     emit passEnded(static_cast<int>(how));
 }
 

@@ -9,6 +9,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKSyntrelController.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoGraphView.h"
 #include "CQuKTunevoWindow.h"
@@ -215,7 +216,11 @@ void CQuKTunevoController::stageEnded(KvtOptimisationStage::End how, const QStri
         ui->mLoudspeakerList->setEnabled(true);
         selectLastRow();
         readTunevoFile();
-        sheet = showSheet({"Information_String", "OptiMizationComplete", "OK_String"}, closed);
+        sheet = showSheet({"Information_String",
+                           ui->mSyntrelButton->isVisibleTo(m_window.get()) ? "OPtimizationCompleteRunSyntrel"
+                                                                            : "OptiMizationComplete",
+                           "OK_String"},
+                          closed);
         break;
     case End::Error:
         // The component's own word, as it wrote it.
@@ -240,6 +245,7 @@ void CQuKTunevoController::optimisationClosed()
 {
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mFinishButton->setEnabled(true);
+    ui->mSyntrelButton->setEnabled(ui->mSyntrelButton->isVisibleTo(m_window.get()));
     ui->mCalculateButton->setEnabled(false);
     ui->mCalculatePlacement->setEnabled(false);
     ui->mSubwooferCancelModeEq->setEnabled(false);
@@ -390,6 +396,8 @@ void CQuKTunevoController::stopProcessesLoudspeakerisLost()
 {
     m_closing = true;
     closeOwnSheet();
+    if (m_syntrel != nullptr)
+        m_syntrel->stopSyntrel();
     const bool wasRunning = passRunning();
     m_pass->stop(kStopBound);
     m_poll->stop();
@@ -458,15 +466,18 @@ void CQuKTunevoController::loudspeakerLostCloseController()
     stopProcessesLoudspeakerisLost();
     // Nothing is saved on this path; the setup is read again from its file.
     QPointer<CQuKTunevoController> self(this);
+    QWidget* on = frontDialog() != nullptr ? frontDialog() : m_window.get();
     QMessageBox* box =
-        ShowAlertSheet(m_window.get(), {"Error_String", "LoudspeakerlostTunevowindowclose", "OK_String"}, [self](int) {
+        ShowAlertSheet(on, {"Error_String", "LoudspeakerlostTunevowindowclose", "OK_String"}, [self](int) {
             if (!self)
                 return;
             self->mTunevoWillTerminate = true;
+            if (self->frontDialog() != nullptr)
+                self->syntrelCancel();
             self->endController(true);
         });
     box->setIcon(QMessageBox::Critical);
-    m_window->raise();
+    on->raise();
     box->raise();
     emit sheetShown(QStringLiteral("LoudspeakerlostTunevowindowclose"));
 }
