@@ -27,7 +27,8 @@ int RaisedPhaseLevel(int volume, float idleDb, float levelDb)
         return kPhaseRaiseCap;
     const double missed = std::trunc(static_cast<double>(idleDb) + 6.0 - static_cast<double>(levelDb));
     const double raised = static_cast<double>(volume) + 2.0 * missed;
-    if (raised >= kPhaseRaiseCap + 1)
+    // A tone at the floor over a very quiet room would give a lower level: it goes up instead.
+    if (raised >= kPhaseRaiseCap + 1 || raised <= static_cast<double>(volume))
         return kPhaseRaiseCap;
     return static_cast<int>(raised);
 }

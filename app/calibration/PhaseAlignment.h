@@ -46,8 +46,8 @@ enum class ToneLevel {
 ToneLevel JudgeToneLevel(int measured, float levelDb, float idleDb);
 
 // The level position after a weak tone at `volume`: 2 dB per whole dB the tone missed the
-// background by 6 dB, held at kPhaseRaiseCap; a tone below the floor (or not finite) goes
-// straight to kPhaseRaiseCap.
+// background by 6 dB, held at kPhaseRaiseCap; a tone below the floor (or not finite), or one
+// for which that would not raise the level, goes straight to kPhaseRaiseCap.
 int RaisedPhaseLevel(int volume, float idleDb, float levelDb);
 
 // The step opposite the quietest: 0 gives -12, a negative s gives s + 12, a positive s - 12.
