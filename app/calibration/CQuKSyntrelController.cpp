@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -741,7 +742,9 @@ void CQuKSyntrelController::saveSumRms()
 {
     float level = 0.0f, peak = 0.0f;
     const std::string path = mData_dir + kSubRmsFileName;
-    if (MeasureWaveLevel(*mSync, path.c_str(), 4, level, peak) != kWaveLevelMeasured) {
+    // Digital silence is a dead input, not the quietest step.
+    if (MeasureWaveLevel(*mSync, path.c_str(), 4, level, peak) != kWaveLevelMeasured || !std::isfinite(level) ||
+        level <= kWaveLevelFloorDb) {
         rowFailed("Error_Recording", false);
         return;
     }

@@ -54,7 +54,11 @@ public:
 
     CQuKSyntrelWindow* window() const { return m_window.get(); }
     int getHelpPageForWindow(const QWidget* window) const override;
-    void setTimings(const Timings& timings) { m_timings = timings; }
+    void setTimings(const Timings& timings)
+    {
+        m_timings = timings;
+        m_countdown.setInterval(timings.countdownStepMs);
+    }
 
     // Prepares the window and fills the rows from the online subwoofers (rowsFilled follows).
     void startSyntrel(bool useInterfaceCard);

@@ -218,7 +218,7 @@ void CQuKTunevoController::stageEnded(KvtOptimisationStage::End how, const QStri
         readTunevoFile();
         sheet = showSheet({"Information_String",
                            ui->mSyntrelButton->isVisibleTo(m_window.get()) ? "OPtimizationCompleteRunSyntrel"
-                                                                            : "OptiMizationComplete",
+                                                                           : "OptiMizationComplete",
                            "OK_String"},
                           closed);
         break;
