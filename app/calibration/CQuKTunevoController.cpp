@@ -3,6 +3,7 @@
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKMainController.h"
+#include "CQuKStereoEqController.h"
 #include "CQuKSyntrelController.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoWindow.h"
@@ -77,6 +78,11 @@ CQuKTunevoController::CQuKTunevoController(QObject* parent)
 
 CQuKTunevoController::~CQuKTunevoController()
 {
+    // The dialogs go first: the phase alignment's recording uses this controller's recorder.
+    delete m_syntrel;
+    m_syntrel = nullptr;
+    delete m_stereoEq;
+    m_stereoEq = nullptr;
     m_stage->stop();
     m_poll->stop();
     m_pass->stop(kPassStopBound);
@@ -91,6 +97,8 @@ int CQuKTunevoController::getHelpPageForWindow(const QWidget* window) const
         return 34;
     if (m_syntrel != nullptr && m_syntrel->getHelpPageForWindow(window) != 0)
         return 37;
+    if (m_stereoEq != nullptr && m_stereoEq->getHelpPageForWindow(window) != 0)
+        return 36;
     return 0;
 }
 
@@ -205,11 +213,11 @@ void CQuKTunevoController::checkSystemConfiguration(int twoWays, int threeWays, 
     const bool syntrel = subwoofers > 0 && digital;
     ui->mSyntrelButton->setEnabled(syntrel);
     ui->mSyntrelButton->setVisible(syntrel);
-    // The stereo-pair stage is not part of this window yet: Calculate runs the marovi stage alone.
-    (void)twoWays;
-    (void)threeWays;
+    // Stereo pairs need two main monitors.
+    m_twoWays = twoWays;
+    m_threeWays = threeWays;
     ui->mCalculatePlacement->setEnabled(false);
-    ui->mCalculatePlacement->setVisible(false);
+    ui->mCalculatePlacement->setVisible(twoWays + threeWays >= 2);
     // Nothing turns the cancel-mode stage on: its box stays hidden and off.
     ui->mSubwooferCancelModeEq->setEnabled(false);
     ui->mSubwooferCancelModeEq->setVisible(false);
@@ -639,6 +647,7 @@ void CQuKTunevoController::stopTunevo(PassEnd how)
     const bool measured =
         ui->mPrimaryButtonCap->isVisible() && mState[rowMulti() ? 1 : 0] && !m_pass->measuredLoudspeakers().empty();
     ui->mCalculateButton->setEnabled(measured && !mMarovi);
+    ui->mCalculatePlacement->setEnabled(measured && !mMarovi && ui->mCalculatePlacement->isVisibleTo(m_window.get()));
     ui->mFinishButton->setEnabled(!mMarovi);
     ui->mSyntrelButton->setEnabled(!mMarovi && ui->mSyntrelButton->isVisibleTo(m_window.get()));
     emit passEnded(static_cast<int>(how));

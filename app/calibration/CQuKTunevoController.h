@@ -118,6 +118,19 @@ public:
     void putLoudspeakerLostSheet();
     class CQuKSyntrelController* syntrelController() const { return m_syntrel; }
 
+    // ---- The stereo-pair dialog of Calculate (CQuKTunevoControllerSyntrel.cpp) ----------------
+    int getSpeekersSweeped() const;
+    int getSecondaryPoints() const { return mSecondary_Points; }
+    void setPairs(int pairs) { mPairs = pairs; }
+    void setStereo(bool stereo)
+    {
+        mStereo = stereo;
+        m_stereoAnswered = true;
+    }
+    // Ends the stereo-pair dialog's modal run; Calculate goes on when it was answered with OK.
+    void stereoEqCancel();
+    class CQuKStereoEqController* stereoEqController() const { return m_stereoEq; }
+
 signals:
     // The window's engine work is done: the folders are known and the configuration shown.
     void windowReady();
@@ -226,6 +239,16 @@ private:
     QWidget* frontDialog() const; // the phase-alignment window while it is up, else none
     void openSyntrelWindow();
     class CQuKSyntrelController* m_syntrel = nullptr;
+    // Stereo pairs: the online counts, the dialog, its answer and the stage.
+    void startOptimisation();
+    bool startStereoStage();
+    int m_twoWays = 0;
+    int m_threeWays = 0;
+    class CQuKStereoEqController* m_stereoEq = nullptr;
+    bool m_stereoAnswered = false;
+    bool mStereo = false;
+    bool mStereo_Phase = false;
+    int mPairs = 0;
 };
 
 // The calibration window on the loaded setup: the controller of the calibration slot, or a new one

@@ -9,6 +9,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKStereoEqController.h"
 #include "CQuKSyntrelController.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoGraphView.h"
@@ -72,6 +73,26 @@ void CQuKTunevoController::buttonCalculateClick()
         return;
     if (m_pass->measuredLoudspeakers().empty())
         return;
+    mStereo = false;
+    mStereo_Phase = false;
+    m_stereoAnswered = false;
+    Ui::CQuKTunevoWindow* ui = m_window->ui();
+    if (m_twoWays + m_threeWays >= 2 && ui->mCalculatePlacement->isChecked() &&
+        ui->mCalculatePlacement->isVisibleTo(m_window.get())) {
+        // The stereo-pair dialog first; its OK goes on through stereoEqCancel.
+        if (m_stereoEq == nullptr)
+            m_stereoEq = new CQuKStereoEqController(this);
+        m_stereoEq->startStereoEq();
+        m_stereoEq->window()->adjustSize();
+        m_stereoEq->window()->show();
+        m_stereoEq->window()->raise();
+        return;
+    }
+    startOptimisation();
+}
+
+void CQuKTunevoController::startOptimisation()
+{
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mLoudspeakerList->setEnabled(false);
     ui->mLoudspeakerList->clearSelection();
@@ -197,7 +218,17 @@ void CQuKTunevoController::selectLastRow()
 void CQuKTunevoController::stageEnded(KvtOptimisationStage::End how, const QString& text)
 {
     using End = KvtOptimisationStage::End;
+    // The marovi stage done: the stereo stage follows when it is wanted (after a failure the
+    // run ends with the failure).
+    if (how == End::Done && mStereo && startStereoStage())
+        return;
     mMarovi = false;
+    if (mStereo_Phase) {
+        QTableWidget* list = m_window->ui()->mLoudspeakerList;
+        if (list->rowCount() > 0)
+            list->removeRow(list->rowCount() - 1);
+        mStereo_Phase = false;
+    }
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mProgressBar->setRange(0, 100);
     ui->mProgressBar->setValue(0);

@@ -6,6 +6,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKStereoEqController.h"
 #include "CQuKSyntrelController.h"
 #include "CQuKSyntrelWindow.h"
 #include "CQuKTunevoWindow.h"
@@ -14,6 +15,7 @@
 #include "EngineWorker.h"
 #include "GuiInbox.h"
 #include "InputCalibration.h"
+#include "OptimisationStage.h"
 #include "Registry.h"
 #include "SafeFile.h"
 #include "ui_CQuKTunevoWindow.h"
@@ -135,4 +137,40 @@ void CQuKTunevoController::syntrelCancel()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+// ---- The stereo-pair dialog and stage --------------------------------------------------------
+
+int CQuKTunevoController::getSpeekersSweeped() const { return static_cast<int>(m_pass->measuredLoudspeakers().size()); }
+
+void CQuKTunevoController::stereoEqCancel()
+{
+    if (m_stereoEq != nullptr)
+        m_stereoEq->window()->closeNow();
+    SetSharedStereoEqController(nullptr);
+    m_window->show();
+    m_window->raise();
+    const bool wanted = m_stereoAnswered && mStereo;
+    m_stereoAnswered = false;
+    // Cancel, or an OK that wrote nothing, ends Calculate here.
+    if (wanted && !m_ended && !m_closing && !mTunevoWillTerminate)
+        startOptimisation();
+    else
+        mStereo = false;
+}
+
+bool CQuKTunevoController::startStereoStage()
+{
+    mStereo = false;
+    listComputedLoudspeakers();
+    QTableWidget* list = m_window->ui()->mLoudspeakerList;
+    const int row = list->rowCount();
+    list->setRowCount(row + 1);
+    list->setItem(row, 0, new QTableWidgetItem(QString()));
+    list->setItem(row, 1, new QTableWidgetItem(qtTrId("Symmetrical Placement EQ's")));
+    selectLastRow();
+    mStereo_Phase = true;
+    appendLog(qtTrId("Optimizing Symmetrical Placement EQ's."));
+    m_lastArguments = {QString::number(mPairs), QString::number(mSecondary_Points + 1)};
+    return m_stage->start(QStringLiteral("g_stereo.sh"), m_lastArguments);
 }

@@ -2149,5 +2149,69 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Recording the background noise failed.</source>
         <translation>Recording the background noise failed. Check the sound input, then press Calibrate again.</translation>
     </message>
+    <message id="StereoEq_Title">
+        <source>StereoEq_Title</source>
+        <translation>Stereo Pair EQ</translation>
+    </message>
+    <message id="StereoEq_Intro">
+        <source>StereoEq_Intro</source>
+        <translation>Choose the monitors that stand symmetrically, two at a time, and add each pair. Their corrections are then computed together.</translation>
+    </message>
+    <message id="StereoEq_First_Name">
+        <source>StereoEq_First_Name</source>
+        <translation>First loudspeaker of the pair</translation>
+    </message>
+    <message id="StereoEq_Second_Name">
+        <source>StereoEq_Second_Name</source>
+        <translation>Second loudspeaker of the pair</translation>
+    </message>
+    <message id="StereoEq_Add">
+        <source>StereoEq_Add</source>
+        <translation>Add pair</translation>
+    </message>
+    <message id="StereoEq_Pairs_Name">
+        <source>StereoEq_Pairs_Name</source>
+        <translation>Stereo pairs</translation>
+    </message>
+    <message id="StereoEq_PairColumn">
+        <source>StereoEq_PairColumn</source>
+        <translation>Pair</translation>
+    </message>
+    <message id="StereoEq_Help">
+        <source>StereoEq_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="StereoEq_Remove">
+        <source>StereoEq_Remove</source>
+        <translation>Remove pair</translation>
+    </message>
+    <message id="StereoEq_Cancel">
+        <source>StereoEq_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="StereoEq_OK">
+        <source>StereoEq_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="You cannot select the same loudspeaker in both list">
+        <source>You cannot select the same loudspeaker in both list</source>
+        <translation>The same loudspeaker cannot be chosen in both lists.</translation>
+    </message>
+    <message id="You cannot select the same loudspeaker twice!">
+        <source>You cannot select the same loudspeaker twice!</source>
+        <translation>This loudspeaker is already in a pair. Choose another one.</translation>
+    </message>
+    <message id="Selection not possible">
+        <source>Selection not possible</source>
+        <translation>Choose a loudspeaker in each list first, two that are not in a pair yet.</translation>
+    </message>
+    <message id="Symmetrical Placement EQ&apos;s">
+        <source>Symmetrical Placement EQ&apos;s</source>
+        <translation>Symmetrical placement EQs</translation>
+    </message>
+    <message id="Optimizing Symmetrical Placement EQ&apos;s.">
+        <source>Optimizing Symmetrical Placement EQ&apos;s.</source>
+        <translation>Optimising the symmetrical placement EQs.</translation>
+    </message>
 </context>
 </TS>
