@@ -3,6 +3,8 @@
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKMainController.h"
+#include "CQuKStereoEqController.h"
+#include "CQuKSyntrelController.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoWindow.h"
 #include "CQuRecorder.h"
@@ -76,6 +78,11 @@ CQuKTunevoController::CQuKTunevoController(QObject* parent)
 
 CQuKTunevoController::~CQuKTunevoController()
 {
+    // The dialogs go first: the phase alignment's recording uses this controller's recorder.
+    delete m_syntrel;
+    m_syntrel = nullptr;
+    delete m_stereoEq;
+    m_stereoEq = nullptr;
     m_stage->stop();
     m_poll->stop();
     m_pass->stop(kPassStopBound);
@@ -88,6 +95,10 @@ int CQuKTunevoController::getHelpPageForWindow(const QWidget* window) const
     // The calibration window's page, whichever tab is selected.
     if (window != nullptr && window == m_window.get())
         return 34;
+    if (m_syntrel != nullptr && m_syntrel->getHelpPageForWindow(window) != 0)
+        return 37;
+    if (m_stereoEq != nullptr && m_stereoEq->getHelpPageForWindow(window) != 0)
+        return 36;
     return 0;
 }
 
@@ -115,6 +126,7 @@ void CQuKTunevoController::awakeFromNib()
     // The close box asks as Finish does (the window never just closes).
     connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &CQuKTunevoController::buttonFinishClick);
     connect(ui->mCalculateButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonCalculateClick);
+    connect(ui->mSyntrelButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonSyntrelClick);
     connect(ui->mFinishButton, &QPushButton::clicked, this, &CQuKTunevoController::buttonFinishClick);
     connect(ui->mCancelButton, &QPushButton::clicked, this, &CQuKTunevoController::tunevoCancel);
     connect(ui->mLoudspeakerList, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -197,16 +209,16 @@ void CQuKTunevoController::defineDirectoriesFiles(const std::string& setupDir)
 void CQuKTunevoController::checkSystemConfiguration(int twoWays, int threeWays, int subwoofers, bool digital)
 {
     Ui::CQuKTunevoWindow* ui = m_window->ui();
-    // Phase alignment and the stereo-pair and cancel-mode stages are not part of this window
-    // yet: their controls stay hidden, and Calculate runs the marovi stage alone.
-    (void)twoWays;
-    (void)threeWays;
-    (void)subwoofers;
-    (void)digital;
-    ui->mSyntrelButton->setEnabled(false);
-    ui->mSyntrelButton->setVisible(false);
+    // Phase alignment needs a subwoofer on a digital setup.
+    const bool syntrel = subwoofers > 0 && digital;
+    ui->mSyntrelButton->setEnabled(syntrel);
+    ui->mSyntrelButton->setVisible(syntrel);
+    // Stereo pairs need two main monitors.
+    m_twoWays = twoWays;
+    m_threeWays = threeWays;
     ui->mCalculatePlacement->setEnabled(false);
-    ui->mCalculatePlacement->setVisible(false);
+    ui->mCalculatePlacement->setVisible(twoWays + threeWays >= 2);
+    // Nothing turns the cancel-mode stage on: its box stays hidden and off.
     ui->mSubwooferCancelModeEq->setEnabled(false);
     ui->mSubwooferCancelModeEq->setVisible(false);
 }
@@ -635,7 +647,9 @@ void CQuKTunevoController::stopTunevo(PassEnd how)
     const bool measured =
         ui->mPrimaryButtonCap->isVisible() && mState[rowMulti() ? 1 : 0] && !m_pass->measuredLoudspeakers().empty();
     ui->mCalculateButton->setEnabled(measured && !mMarovi);
+    ui->mCalculatePlacement->setEnabled(measured && !mMarovi && ui->mCalculatePlacement->isVisibleTo(m_window.get()));
     ui->mFinishButton->setEnabled(!mMarovi);
+    ui->mSyntrelButton->setEnabled(!mMarovi && ui->mSyntrelButton->isVisibleTo(m_window.get()));
     emit passEnded(static_cast<int>(how));
 }
 

@@ -100,6 +100,37 @@ public:
     QString logText() const { return mpInfoString; }
     int speakerVolumeLevel() const { return mSpeakerVolumeLevel; }
 
+    // ---- Phase alignment (CQuKTunevoControllerSyntrel.cpp) -----------------------------------
+    // The phase-alignment button: on the measurement tab after a confirmation, after the
+    // optimisation with the computed results taken into the setup first.
+    void buttonSyntrelClick();
+    // Opens the phase-alignment window modally (nothing without an online subwoofer).
+    void startSyntrelWindow();
+    // Ends the phase-alignment window's modal run and gives the calibration window back.
+    void syntrelCancel();
+    void putSyntrelFinishedMessageToLog();
+    CQuRecorder& getRecorder() { return *mRecorder; }
+    float getDigital_Multi() const { return mDigital_Multi; }
+    // The system level position (half dB); nothing in demo mode.
+    void setSpeakerVolume(int level);
+    void setFinishButtonEnabled(bool enabled);
+    // Shows a loudspeaker-lost alert that waited for another sheet.
+    void putLoudspeakerLostSheet();
+    class CQuKSyntrelController* syntrelController() const { return m_syntrel; }
+
+    // ---- The stereo-pair dialog of Calculate (CQuKTunevoControllerSyntrel.cpp) ----------------
+    int getSpeekersSweeped() const;
+    int getSecondaryPoints() const { return mSecondary_Points; }
+    void setPairs(int pairs) { mPairs = pairs; }
+    void setStereo(bool stereo)
+    {
+        mStereo = stereo;
+        m_stereoAnswered = true;
+    }
+    // Ends the stereo-pair dialog's modal run; Calculate goes on when it was answered with OK.
+    void stereoEqCancel();
+    class CQuKStereoEqController* stereoEqController() const { return m_stereoEq; }
+
 signals:
     // The window's engine work is done: the folders are known and the configuration shown.
     void windowReady();
@@ -141,7 +172,6 @@ private:
     void runMaroviApplication();
     void stageEnded(KvtOptimisationStage::End how, const QString& text);
     void optimisationClosed();
-    void putLoudspeakerLostSheet();
     void tunevoFinishDidEnd(int answer);
     void saveAndEnd(bool takeResults);
     void stopProcessesLoudspeakerisLost();
@@ -204,6 +234,21 @@ private:
     bool m_finishing = false; // Finish's save is under way
     bool m_ended = false; // the teardown has run
     uint64_t m_sheetNumber = 0; // a closed sheet's answer is dropped when this moved on
+
+    // Phase alignment: made on first use, reused (owned as a child).
+    QWidget* frontDialog() const; // the phase-alignment window while it is up, else none
+    void openSyntrelWindow();
+    class CQuKSyntrelController* m_syntrel = nullptr;
+    // Stereo pairs: the online counts, the dialog, its answer and the stage.
+    void startOptimisation();
+    bool startStereoStage();
+    int m_twoWays = 0;
+    int m_threeWays = 0;
+    class CQuKStereoEqController* m_stereoEq = nullptr;
+    bool m_stereoAnswered = false;
+    bool mStereo = false;
+    bool mStereo_Phase = false;
+    int mPairs = 0;
 };
 
 // The calibration window on the loaded setup: the controller of the calibration slot, or a new one

@@ -9,6 +9,8 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKStereoEqController.h"
+#include "CQuKSyntrelController.h"
 #include "CQuKSystemController.h"
 #include "CQuKTunevoGraphView.h"
 #include "CQuKTunevoWindow.h"
@@ -71,6 +73,26 @@ void CQuKTunevoController::buttonCalculateClick()
         return;
     if (m_pass->measuredLoudspeakers().empty())
         return;
+    mStereo = false;
+    mStereo_Phase = false;
+    m_stereoAnswered = false;
+    Ui::CQuKTunevoWindow* ui = m_window->ui();
+    if (m_twoWays + m_threeWays >= 2 && ui->mCalculatePlacement->isChecked() &&
+        ui->mCalculatePlacement->isVisibleTo(m_window.get())) {
+        // The stereo-pair dialog first; its OK goes on through stereoEqCancel.
+        if (m_stereoEq == nullptr)
+            m_stereoEq = new CQuKStereoEqController(this);
+        m_stereoEq->startStereoEq();
+        m_stereoEq->window()->adjustSize();
+        m_stereoEq->window()->show();
+        m_stereoEq->window()->raise();
+        return;
+    }
+    startOptimisation();
+}
+
+void CQuKTunevoController::startOptimisation()
+{
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mLoudspeakerList->setEnabled(false);
     ui->mLoudspeakerList->clearSelection();
@@ -196,7 +218,17 @@ void CQuKTunevoController::selectLastRow()
 void CQuKTunevoController::stageEnded(KvtOptimisationStage::End how, const QString& text)
 {
     using End = KvtOptimisationStage::End;
+    // The marovi stage done: the stereo stage follows when it is wanted (after a failure the
+    // run ends with the failure).
+    if (how == End::Done && mStereo && startStereoStage())
+        return;
     mMarovi = false;
+    if (mStereo_Phase) {
+        QTableWidget* list = m_window->ui()->mLoudspeakerList;
+        if (list->rowCount() > 0)
+            list->removeRow(list->rowCount() - 1);
+        mStereo_Phase = false;
+    }
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mProgressBar->setRange(0, 100);
     ui->mProgressBar->setValue(0);
@@ -215,7 +247,11 @@ void CQuKTunevoController::stageEnded(KvtOptimisationStage::End how, const QStri
         ui->mLoudspeakerList->setEnabled(true);
         selectLastRow();
         readTunevoFile();
-        sheet = showSheet({"Information_String", "OptiMizationComplete", "OK_String"}, closed);
+        sheet = showSheet({"Information_String",
+                           ui->mSyntrelButton->isVisibleTo(m_window.get()) ? "OPtimizationCompleteRunSyntrel"
+                                                                           : "OptiMizationComplete",
+                           "OK_String"},
+                          closed);
         break;
     case End::Error:
         // The component's own word, as it wrote it.
@@ -240,6 +276,7 @@ void CQuKTunevoController::optimisationClosed()
 {
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mFinishButton->setEnabled(true);
+    ui->mSyntrelButton->setEnabled(ui->mSyntrelButton->isVisibleTo(m_window.get()));
     ui->mCalculateButton->setEnabled(false);
     ui->mCalculatePlacement->setEnabled(false);
     ui->mSubwooferCancelModeEq->setEnabled(false);
@@ -390,6 +427,8 @@ void CQuKTunevoController::stopProcessesLoudspeakerisLost()
 {
     m_closing = true;
     closeOwnSheet();
+    if (m_syntrel != nullptr)
+        m_syntrel->stopSyntrel();
     const bool wasRunning = passRunning();
     m_pass->stop(kStopBound);
     m_poll->stop();
@@ -458,15 +497,18 @@ void CQuKTunevoController::loudspeakerLostCloseController()
     stopProcessesLoudspeakerisLost();
     // Nothing is saved on this path; the setup is read again from its file.
     QPointer<CQuKTunevoController> self(this);
+    QWidget* on = frontDialog() != nullptr ? frontDialog() : m_window.get();
     QMessageBox* box =
-        ShowAlertSheet(m_window.get(), {"Error_String", "LoudspeakerlostTunevowindowclose", "OK_String"}, [self](int) {
+        ShowAlertSheet(on, {"Error_String", "LoudspeakerlostTunevowindowclose", "OK_String"}, [self](int) {
             if (!self)
                 return;
             self->mTunevoWillTerminate = true;
+            if (self->frontDialog() != nullptr)
+                self->syntrelCancel();
             self->endController(true);
         });
     box->setIcon(QMessageBox::Critical);
-    m_window->raise();
+    on->raise();
     box->raise();
     emit sheetShown(QStringLiteral("LoudspeakerlostTunevowindowclose"));
 }

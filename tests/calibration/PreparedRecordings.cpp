@@ -27,6 +27,18 @@ std::vector<int16_t> NoiseFrames(double amplitude, double seconds)
     return lr;
 }
 
+std::vector<int16_t> ToneFrames(double amplitude, double hz, double seconds)
+{
+    const std::size_t frames = static_cast<std::size_t>(seconds * kRate);
+    std::vector<int16_t> lr(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const int16_t v = Sample(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kRate));
+        lr[2 * i] = v;
+        lr[2 * i + 1] = v;
+    }
+    return lr;
+}
+
 std::vector<int16_t> SweepFrames(double pulsePeak, double sweepPeak, double seconds)
 {
     const std::size_t frames = static_cast<std::size_t>(seconds * kRate);

@@ -16,6 +16,8 @@ inline constexpr unsigned kRate = 48000;
 
 // A background-noise recording: a 1 kHz tone of `amplitude` (of full scale) on both channels.
 std::vector<int16_t> NoiseFrames(double amplitude, double seconds);
+// A low tone (below the level measurement's low-pass) of `amplitude` at `hz` on both channels.
+std::vector<int16_t> ToneFrames(double amplitude, double hz, double seconds);
 // A sweep recording as the analysis sees one: the sync pulse of `pulsePeak` (40 frames wide, at
 // frame 5000) and, behind the pulse's search window, a tone of `sweepPeak`; both channels alike.
 std::vector<int16_t> SweepFrames(double pulsePeak, double sweepPeak, double seconds);

@@ -6,6 +6,7 @@
 #include "CQuKMainController.h"
 #include "CQuKRealResponseController.h"
 #include "CQuKRealResponseView.h"
+#include "CQuKStereoEqController.h"
 #include "CQuKTunevoController.h"
 #include "CQuKTunevoWindow.h"
 #include "CalibrationPaths.h"
@@ -20,6 +21,7 @@
 #include "SupportFolder.h"
 #include "SupportFolderRefresh.h"
 #include "ui_CQuKRealResponseWindow.h"
+#include "ui_CQuKStereoEqWindow.h"
 #include "ui_CQuKTunevoWindow.h"
 
 #include <QAbstractButton>
@@ -467,6 +469,60 @@ TEST_F(TunevoOptimisationTest, AComponentFasterThanThePollStillListsEveryLoudspe
     ASSERT_EQ(runOptimisation(c), static_cast<int>(KvtOptimisationStage::End::Done));
     EXPECT_EQ(Rows(c), (std::vector<std::string>{"8193", "8194"})) << "in measuring order";
     EXPECT_EQ(c->curves().len, 1u);
+}
+
+TEST_F(TunevoOptimisationTest, StereoPairsAreChosenWrittenAndTheirStageRunsAfterMarovi)
+{
+    CQuKTunevoController* c = openMeasured();
+    ASSERT_TRUE(ui(c)->mCalculatePlacement->isVisible()) << "two main monitors";
+    ASSERT_TRUE(ui(c)->mCalculatePlacement->isEnabled());
+    ui(c)->mCalculatePlacement->setChecked(true);
+    marovi(ComputeEach({"4097", "8193", "8194"}));
+    const fs::path script = support / "g_stereo.sh";
+    Write(script, "#!/bin/sh\necho \"$@\" > stereo.log\necho ok > done.txt\n");
+    fs::permissions(script, fs::perms::owner_all);
+
+    // Cancel in the dialog: nothing is started.
+    c->buttonCalculateClick();
+    CQuKStereoEqController* d = c->stereoEqController();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(GetSharedStereoEqController(), d);
+    EXPECT_EQ(c->getHelpPageForWindow(d->window()), 36);
+    Ui::CQuKStereoEqWindow* w = d->window()->ui();
+    ASSERT_TRUE(WaitUntil([&] { return w->mComboBoxLS1->count() == 3; }, 5000)) << "Select and two monitors";
+    QTest::mouseClick(w->mCancelButton, Qt::LeftButton);
+    EXPECT_FALSE(d->window()->isVisible());
+    EXPECT_EQ(GetSharedStereoEqController(), nullptr);
+    EXPECT_FALSE(c->optimisationRunning());
+    EXPECT_FALSE(fs::exists(support / "marovi.log"));
+
+    // The same monitor in both lists is refused; a pair is added; OK writes its lines.
+    c->buttonCalculateClick();
+    ASSERT_TRUE(WaitUntil([&] { return w->mComboBoxLS1->count() == 3; }, 5000));
+    answers.answerNext(1);
+    w->mComboBoxLS1->setCurrentIndex(1);
+    w->mComboBoxLS2->setCurrentIndex(1);
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "You cannot select the same loudspeaker in both list");
+    EXPECT_EQ(w->mComboBoxLS2->currentIndex(), 0) << "the list just changed is back on Select";
+    w->mComboBoxLS2->setCurrentIndex(2);
+    ASSERT_TRUE(w->mAddPairButton->isEnabled());
+    QTest::mouseClick(w->mAddPairButton, Qt::LeftButton);
+    EXPECT_EQ(w->mPairList->rowCount(), 1);
+    EXPECT_EQ(d->serials(), (std::vector<std::string>{"8193", "8194"}));
+    EXPECT_FALSE(w->mAddPairButton->isEnabled());
+    GrabWindow(d->window(), "StereoEq");
+    QSignalSpy ended(c, &CQuKTunevoController::optimisationEnded);
+    answers.answerNext(1);
+    QTest::mouseClick(w->mOKButton, Qt::LeftButton);
+    EXPECT_EQ(Read(support / "stereo.txt"),
+              "8193.wav\tD612X\t0104\t0001\t000000\t8193.zqp\t0\tT101X [8193]\t\n"
+              "8194.wav\tD412X\t0104\t0001\t000000\t8194.zqp\t0\tD412X [8194]\t\n");
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 30000)) << c->logText().toStdString();
+    EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(KvtOptimisationStage::End::Done));
+    EXPECT_EQ(Read(support / "stereo.log"), "1 1\n") << "one pair, one position";
+    EXPECT_EQ(Rows(c), (std::vector<std::string>{"4097", "8193", "8194"})) << "the stage row is gone";
+    EXPECT_TRUE(c->logText().contains(qtTrId("Optimizing Symmetrical Placement EQ's.")));
 }
 
 TEST_F(TunevoOptimisationTest, ComponentFailuresEndTheRunWithTheirMessage)

@@ -2062,5 +2062,349 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>RecallAcousticSettingsDone</source>
         <translation>The stored settings were recalled.</translation>
     </message>
+    <message id="Syntrel_Title">
+        <source>Syntrel_Title</source>
+        <translation>Subwoofer Phase Alignment</translation>
+    </message>
+    <message id="Syntrel_Intro">
+        <source>Syntrel_Intro</source>
+        <translation>For each subwoofer choose a channel it plays and a monitor on that channel as its partner, then press Calibrate. Keep the microphone at the listening position and the room quiet.</translation>
+    </message>
+    <message id="Syntrel_SubwooferHeader">
+        <source>Syntrel_SubwooferHeader</source>
+        <translation>Subwoofer</translation>
+    </message>
+    <message id="Syntrel_CrossOverHeader">
+        <source>Syntrel_CrossOverHeader</source>
+        <translation>Crossover</translation>
+    </message>
+    <message id="Syntrel_ChannelHeader">
+        <source>Syntrel_ChannelHeader</source>
+        <translation>Channel</translation>
+    </message>
+    <message id="Syntrel_LoudspeakerHeader">
+        <source>Syntrel_LoudspeakerHeader</source>
+        <translation>Partner monitor</translation>
+    </message>
+    <message id="Syntrel_DegreeHeader">
+        <source>Syntrel_DegreeHeader</source>
+        <translation>Phase</translation>
+    </message>
+    <message id="Syntrel_Subwoofer1_Name">
+        <source>Syntrel_Subwoofer1_Name</source>
+        <translation>Subwoofer 1</translation>
+    </message>
+    <message id="Syntrel_CrossOver1_Name">
+        <source>Syntrel_CrossOver1_Name</source>
+        <translation>Crossover of subwoofer 1</translation>
+    </message>
+    <message id="Syntrel_Channel1_Name">
+        <source>Syntrel_Channel1_Name</source>
+        <translation>Channel of subwoofer 1</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker1_Name">
+        <source>Syntrel_Loudspeaker1_Name</source>
+        <translation>Partner of subwoofer 1</translation>
+    </message>
+    <message id="Syntrel_Degree1_Name">
+        <source>Syntrel_Degree1_Name</source>
+        <translation>Phase of subwoofer 1</translation>
+    </message>
+    <message id="Syntrel_Subwoofer2_Name">
+        <source>Syntrel_Subwoofer2_Name</source>
+        <translation>Subwoofer 2</translation>
+    </message>
+    <message id="Syntrel_CrossOver2_Name">
+        <source>Syntrel_CrossOver2_Name</source>
+        <translation>Crossover of subwoofer 2</translation>
+    </message>
+    <message id="Syntrel_Channel2_Name">
+        <source>Syntrel_Channel2_Name</source>
+        <translation>Channel of subwoofer 2</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker2_Name">
+        <source>Syntrel_Loudspeaker2_Name</source>
+        <translation>Partner of subwoofer 2</translation>
+    </message>
+    <message id="Syntrel_Degree2_Name">
+        <source>Syntrel_Degree2_Name</source>
+        <translation>Phase of subwoofer 2</translation>
+    </message>
+    <message id="Syntrel_Subwoofer3_Name">
+        <source>Syntrel_Subwoofer3_Name</source>
+        <translation>Subwoofer 3</translation>
+    </message>
+    <message id="Syntrel_CrossOver3_Name">
+        <source>Syntrel_CrossOver3_Name</source>
+        <translation>Crossover of subwoofer 3</translation>
+    </message>
+    <message id="Syntrel_Channel3_Name">
+        <source>Syntrel_Channel3_Name</source>
+        <translation>Channel of subwoofer 3</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker3_Name">
+        <source>Syntrel_Loudspeaker3_Name</source>
+        <translation>Partner of subwoofer 3</translation>
+    </message>
+    <message id="Syntrel_Degree3_Name">
+        <source>Syntrel_Degree3_Name</source>
+        <translation>Phase of subwoofer 3</translation>
+    </message>
+    <message id="Syntrel_Subwoofer4_Name">
+        <source>Syntrel_Subwoofer4_Name</source>
+        <translation>Subwoofer 4</translation>
+    </message>
+    <message id="Syntrel_CrossOver4_Name">
+        <source>Syntrel_CrossOver4_Name</source>
+        <translation>Crossover of subwoofer 4</translation>
+    </message>
+    <message id="Syntrel_Channel4_Name">
+        <source>Syntrel_Channel4_Name</source>
+        <translation>Channel of subwoofer 4</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker4_Name">
+        <source>Syntrel_Loudspeaker4_Name</source>
+        <translation>Partner of subwoofer 4</translation>
+    </message>
+    <message id="Syntrel_Degree4_Name">
+        <source>Syntrel_Degree4_Name</source>
+        <translation>Phase of subwoofer 4</translation>
+    </message>
+    <message id="Syntrel_Subwoofer5_Name">
+        <source>Syntrel_Subwoofer5_Name</source>
+        <translation>Subwoofer 5</translation>
+    </message>
+    <message id="Syntrel_CrossOver5_Name">
+        <source>Syntrel_CrossOver5_Name</source>
+        <translation>Crossover of subwoofer 5</translation>
+    </message>
+    <message id="Syntrel_Channel5_Name">
+        <source>Syntrel_Channel5_Name</source>
+        <translation>Channel of subwoofer 5</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker5_Name">
+        <source>Syntrel_Loudspeaker5_Name</source>
+        <translation>Partner of subwoofer 5</translation>
+    </message>
+    <message id="Syntrel_Degree5_Name">
+        <source>Syntrel_Degree5_Name</source>
+        <translation>Phase of subwoofer 5</translation>
+    </message>
+    <message id="Syntrel_Subwoofer6_Name">
+        <source>Syntrel_Subwoofer6_Name</source>
+        <translation>Subwoofer 6</translation>
+    </message>
+    <message id="Syntrel_CrossOver6_Name">
+        <source>Syntrel_CrossOver6_Name</source>
+        <translation>Crossover of subwoofer 6</translation>
+    </message>
+    <message id="Syntrel_Channel6_Name">
+        <source>Syntrel_Channel6_Name</source>
+        <translation>Channel of subwoofer 6</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker6_Name">
+        <source>Syntrel_Loudspeaker6_Name</source>
+        <translation>Partner of subwoofer 6</translation>
+    </message>
+    <message id="Syntrel_Degree6_Name">
+        <source>Syntrel_Degree6_Name</source>
+        <translation>Phase of subwoofer 6</translation>
+    </message>
+    <message id="Syntrel_Subwoofer7_Name">
+        <source>Syntrel_Subwoofer7_Name</source>
+        <translation>Subwoofer 7</translation>
+    </message>
+    <message id="Syntrel_CrossOver7_Name">
+        <source>Syntrel_CrossOver7_Name</source>
+        <translation>Crossover of subwoofer 7</translation>
+    </message>
+    <message id="Syntrel_Channel7_Name">
+        <source>Syntrel_Channel7_Name</source>
+        <translation>Channel of subwoofer 7</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker7_Name">
+        <source>Syntrel_Loudspeaker7_Name</source>
+        <translation>Partner of subwoofer 7</translation>
+    </message>
+    <message id="Syntrel_Degree7_Name">
+        <source>Syntrel_Degree7_Name</source>
+        <translation>Phase of subwoofer 7</translation>
+    </message>
+    <message id="Syntrel_Subwoofer8_Name">
+        <source>Syntrel_Subwoofer8_Name</source>
+        <translation>Subwoofer 8</translation>
+    </message>
+    <message id="Syntrel_CrossOver8_Name">
+        <source>Syntrel_CrossOver8_Name</source>
+        <translation>Crossover of subwoofer 8</translation>
+    </message>
+    <message id="Syntrel_Channel8_Name">
+        <source>Syntrel_Channel8_Name</source>
+        <translation>Channel of subwoofer 8</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker8_Name">
+        <source>Syntrel_Loudspeaker8_Name</source>
+        <translation>Partner of subwoofer 8</translation>
+    </message>
+    <message id="Syntrel_Degree8_Name">
+        <source>Syntrel_Degree8_Name</source>
+        <translation>Phase of subwoofer 8</translation>
+    </message>
+    <message id="Syntrel_Subwoofer9_Name">
+        <source>Syntrel_Subwoofer9_Name</source>
+        <translation>Subwoofer 9</translation>
+    </message>
+    <message id="Syntrel_CrossOver9_Name">
+        <source>Syntrel_CrossOver9_Name</source>
+        <translation>Crossover of subwoofer 9</translation>
+    </message>
+    <message id="Syntrel_Channel9_Name">
+        <source>Syntrel_Channel9_Name</source>
+        <translation>Channel of subwoofer 9</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker9_Name">
+        <source>Syntrel_Loudspeaker9_Name</source>
+        <translation>Partner of subwoofer 9</translation>
+    </message>
+    <message id="Syntrel_Degree9_Name">
+        <source>Syntrel_Degree9_Name</source>
+        <translation>Phase of subwoofer 9</translation>
+    </message>
+    <message id="Syntrel_Subwoofer10_Name">
+        <source>Syntrel_Subwoofer10_Name</source>
+        <translation>Subwoofer 10</translation>
+    </message>
+    <message id="Syntrel_CrossOver10_Name">
+        <source>Syntrel_CrossOver10_Name</source>
+        <translation>Crossover of subwoofer 10</translation>
+    </message>
+    <message id="Syntrel_Channel10_Name">
+        <source>Syntrel_Channel10_Name</source>
+        <translation>Channel of subwoofer 10</translation>
+    </message>
+    <message id="Syntrel_Loudspeaker10_Name">
+        <source>Syntrel_Loudspeaker10_Name</source>
+        <translation>Partner of subwoofer 10</translation>
+    </message>
+    <message id="Syntrel_Degree10_Name">
+        <source>Syntrel_Degree10_Name</source>
+        <translation>Phase of subwoofer 10</translation>
+    </message>
+    <message id="Syntrel_IdTone">
+        <source>Syntrel_IdTone</source>
+        <translation>Identify</translation>
+    </message>
+    <message id="Syntrel_Progress_Name">
+        <source>Syntrel_Progress_Name</source>
+        <translation>Calibration progress</translation>
+    </message>
+    <message id="Syntrel_Help">
+        <source>Syntrel_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="Syntrel_Cancel">
+        <source>Syntrel_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Syntrel_Finish">
+        <source>Syntrel_Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message id="Syntrel_Calibrate">
+        <source>Syntrel_Calibrate</source>
+        <translation>Calibrate</translation>
+    </message>
+    <message id="Run_Syntrel">
+        <source>Run_Syntrel</source>
+        <translation>Align the phase of each subwoofer with a partner monitor now? The calibration measurements made so far are kept.</translation>
+    </message>
+    <message id="Finished_Syntrel">
+        <source>Finished_Syntrel</source>
+        <translation>Subwoofer phase alignment finished.</translation>
+    </message>
+    <message id="Low_Tone_Level">
+        <source>Low_Tone_Level</source>
+        <translation>The subwoofer&apos;s test tone is too quiet at the microphone, even after the level was raised. Check the subwoofer, its channel and the microphone, then press Calibrate again.</translation>
+    </message>
+    <message id="Low_Tone_Level2">
+        <source>Low_Tone_Level2</source>
+        <translation>The partner monitor&apos;s test tone is too quiet at the microphone, even after the level was raised. Check the monitor, the channel and the microphone, then press Calibrate again.</translation>
+    </message>
+    <message id="Error_Recording">
+        <source>Error_Recording</source>
+        <translation>The microphone recording failed. The phase of this subwoofer was not changed. Check the sound input, then press Calibrate again.</translation>
+    </message>
+    <message id="Error_Saving">
+        <source>Error_Saving</source>
+        <translation>The recording could not be saved in the support folder. The phase of this subwoofer was not changed.</translation>
+    </message>
+    <message id="Recording the background noise failed.">
+        <source>Recording the background noise failed.</source>
+        <translation>Recording the background noise failed. Check the sound input, then press Calibrate again.</translation>
+    </message>
+    <message id="StereoEq_Title">
+        <source>StereoEq_Title</source>
+        <translation>Stereo Pair EQ</translation>
+    </message>
+    <message id="StereoEq_Intro">
+        <source>StereoEq_Intro</source>
+        <translation>Choose the monitors that stand symmetrically, two at a time, and add each pair. Their corrections are then computed together.</translation>
+    </message>
+    <message id="StereoEq_First_Name">
+        <source>StereoEq_First_Name</source>
+        <translation>First loudspeaker of the pair</translation>
+    </message>
+    <message id="StereoEq_Second_Name">
+        <source>StereoEq_Second_Name</source>
+        <translation>Second loudspeaker of the pair</translation>
+    </message>
+    <message id="StereoEq_Add">
+        <source>StereoEq_Add</source>
+        <translation>Add pair</translation>
+    </message>
+    <message id="StereoEq_Pairs_Name">
+        <source>StereoEq_Pairs_Name</source>
+        <translation>Stereo pairs</translation>
+    </message>
+    <message id="StereoEq_PairColumn">
+        <source>StereoEq_PairColumn</source>
+        <translation>Pair</translation>
+    </message>
+    <message id="StereoEq_Help">
+        <source>StereoEq_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="StereoEq_Remove">
+        <source>StereoEq_Remove</source>
+        <translation>Remove pair</translation>
+    </message>
+    <message id="StereoEq_Cancel">
+        <source>StereoEq_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="StereoEq_OK">
+        <source>StereoEq_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="You cannot select the same loudspeaker in both list">
+        <source>You cannot select the same loudspeaker in both list</source>
+        <translation>The same loudspeaker cannot be chosen in both lists.</translation>
+    </message>
+    <message id="You cannot select the same loudspeaker twice!">
+        <source>You cannot select the same loudspeaker twice!</source>
+        <translation>This loudspeaker is already in a pair. Choose another one.</translation>
+    </message>
+    <message id="Selection not possible">
+        <source>Selection not possible</source>
+        <translation>Choose a loudspeaker in each list first, two that are not in a pair yet.</translation>
+    </message>
+    <message id="Symmetrical Placement EQ&apos;s">
+        <source>Symmetrical Placement EQ&apos;s</source>
+        <translation>Symmetrical placement EQs</translation>
+    </message>
+    <message id="Optimizing Symmetrical Placement EQ&apos;s.">
+        <source>Optimizing Symmetrical Placement EQ&apos;s.</source>
+        <translation>Optimising the symmetrical placement EQs.</translation>
+    </message>
 </context>
 </TS>
