@@ -572,8 +572,9 @@ TEST_F(MonitorWindowTest, FilterControlsAndGraphKeepInStep)
         EXPECT_EQ(editor->fieldTag(field), r.tag) << r.freqField;
         EXPECT_EQ(kvt_graph::BandOfSelection(r.tag + 1), r.band) << r.freqField;
         EXPECT_EQ(field->text().toInt(), editor->view()->band(r.band).hz) << r.freqField;
-        if (r.code == 8)
+        if (r.code == 8) {
             EXPECT_EQ(ui()->m_pQValueMonitor->value(), int(std::lround(editor->view()->band(6).q * 10)));
+        }
     }
     // A typed Q above the engine's limit comes back clamped, in the field and on the slider.
     type(ui()->m_pLoudNotch2QField, "20");

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 #include <fstream>
@@ -277,10 +278,13 @@ TEST_F(SyntrelWindowTest, APartnerLeavingEndsTheCalibration)
     ASSERT_TRUE(WaitUntil([&] { return s->measure() == 153; }, 30000));
     for (int i = 0; i < 4; ++i)
         answers.answerNext(1);
+    // The calibration's teardown deletes the phase alignment with its window.
+    const QPointer<QWidget> window = s->window();
+    s = nullptr;
     sim->RemoveLoudspeaker(left);
     ASSERT_TRUE(WaitUntil([&] { return GetSharedTunevoController() == nullptr; }, 30000));
     EXPECT_EQ(GetSharedSyntrelController(), nullptr);
-    EXPECT_FALSE(s->window()->isVisible());
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
     std::string names;
     bool lost = false;
     for (const DialogAnswerer::Seen& seen : answers.seen()) {

@@ -124,8 +124,9 @@ TEST_F(AcousticTest, TheBoxFollowsTheInterfaceTypeAndTheEntryMutesBeforeTheWindo
         for (const simnet::SimFrame& f : sim.framesWith(kGroupCommand))
             broadcast = broadcast || f.dest() == 0xFF;
         EXPECT_TRUE(broadcast) << sim.dump();
-        if (k.grab != nullptr)
+        if (k.grab != nullptr) {
             EXPECT_TRUE(GrabWindow(w, k.grab).isEmpty());
+        }
 
         // Declined: the main window back with the slider's level on every loudspeaker.
         QSignalSpy declined(main.get(), &CQuKMainController::acousticDeclined);

@@ -221,8 +221,9 @@ TEST_F(PasswordTest, SaveWritesOnlyPastThePasswordAndOpenRecentAsksAgainInsteadO
             action();
             ASSERT_TRUE(dismiss("SaveChangesConfirm", 1));
             answerPassword(typed);
-            if (typed != nullptr)
+            if (typed != nullptr) {
                 ASSERT_TRUE(dismiss("PasswordSaveWithDiffrentName"));
+            }
             ASSERT_TRUE(dismiss("SaveChangesConfirm", -1)) << "the question returns; Cancel keeps all";
             QTest::qWait(100);
             EXPECT_EQ(loaded.count(), 0) << "nothing loaded";

@@ -131,8 +131,9 @@ TEST_F(SPLTest, StoredLevelShowsHeldAndFindNextWalksTheMonitors)
         EXPECT_NE(now, studio[3]);
         EXPECT_EQ(signalOf(now), std::make_pair(4, 0));
         visited.insert(now);
-        if (n == 3)
+        if (n == 3) {
             EXPECT_EQ(now, first) << "the walk wraps";
+        }
     }
     EXPECT_EQ(visited.size(), 3u);
     // Test on: inputs 3 on the reference, heard at -50.
