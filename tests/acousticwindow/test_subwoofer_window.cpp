@@ -60,9 +60,11 @@ protected:
         MainWindowTest::SetUp();
         studio = {sim.addTwoWay(0x2001, "D412X"), sim.addSubwoofer(0x1001)};
         startEngine();
+        // Cable 3 carries the LFE channel, on the subwoofer's input 4.
         kvt_testing::BuildStudio(
-            2, [this](int who) { return sim->GetRid(studio[size_t(who)]); }, {{kMonitor, 1, false}},
-            {{kSubwoofer, 0, 1, true, false}, {kSubwoofer, 1, 2, true, false}}, {{"Studio", {1, 2}}});
+            3, [this](int who) { return sim->GetRid(studio[size_t(who)]); }, {{kMonitor, 1, false}},
+            {{kSubwoofer, 0, 1, true, false}, {kSubwoofer, 1, 2, true, false}, {kSubwoofer, 3, 3, true, false}},
+            {{"Studio", {1, 2}}}, {3});
         file = saveSetup("Studio");
         c = loadSetup(file);
         InstallTranslations();
@@ -208,14 +210,18 @@ TEST_F(SubwooferWindowTest, EditsReachTheSubwooferAndTheSwitchAndCancelSendTheOl
     type(ui()->m_pDistanceFieldWoofer, "3.5");
     EXPECT_GT(writes(kDelay, 0), delays);
     EXPECT_FALSE(ui()->m_pDelayFieldWoofer->text().isEmpty());
-    if (ui()->m_pLFEBandwidthWoofer->isEnabled()) {
-        choose(ui()->m_pLFEBandwidthWoofer, 6);
-        EXPECT_EQ(word(kXover, kLfeBand), 80);
-    }
-    const int gainWrites = writes(kXover, kLfeBand) + writes(0x01, 0);
+    ASSERT_TRUE(ui()->m_pLFEBandwidthWoofer->isEnabled()) << "the LFE input makes the LFE controls live";
+    const int lfeWrites = writes(kXover, kLfeBand);
+    choose(ui()->m_pLFEBandwidthWoofer, 6);
+    EXPECT_EQ(word(kXover, kLfeBand), 80);
+    EXPECT_GT(writes(kXover, kLfeBand), lfeWrites);
+    int gainWrites = writes(kXover, kLfeBand) + writes(0x01, 0);
+    choose(ui()->m_pLFEGainWoofer, 1);
+    EXPECT_GT(writes(kXover, kLfeBand) + writes(0x01, 0), gainWrites) << "the LFE gain sent";
+    gainWrites = writes(kXover, kLfeBand) + writes(0x01, 0);
     ui()->m_pCheckRedirect->click();
     ASSERT_TRUE(settle());
-    EXPECT_GE(writes(kXover, kLfeBand) + writes(0x01, 0), gainWrites) << "redirect and gain sent";
+    EXPECT_GT(writes(kXover, kLfeBand) + writes(0x01, 0), gainWrites) << "the redirect sent";
 
     // The switch: the settings from before editing, then the edited ones again.
     ui()->m_pModifiedOldWoofer->click();

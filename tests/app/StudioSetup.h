@@ -11,6 +11,7 @@
 #include "CEngineAPI.h"
 #include "EngineMutex.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,9 +34,10 @@ struct StudioGroup {
     std::vector<int> channels; // 1-based, in the channel order
 };
 
+// `lfeCables`: the cables (1-based) whose A side carries an LFE channel.
 inline void BuildStudio(int cables, const std::function<int(int who)>& ridOf,
                         const std::vector<StudioMonitor>& monitors, const std::vector<StudioSubInput>& subInputs,
-                        const std::vector<StudioGroup>& groups)
+                        const std::vector<StudioGroup>& groups, const std::vector<int>& lfeCables = {})
 {
     EngineLock lock;
     CEngineAPI::StartNewWizard();
@@ -48,6 +50,8 @@ inline void BuildStudio(int cables, const std::function<int(int who)>& ridOf,
         CEngineAPI::GetChannelType(ta, tb);
         char a[64] = "", b[64] = "";
         CEngineAPI::DefineAudioCable(a, b);
+        if (std::find(lfeCables.begin(), lfeCables.end(), c) != lfeCables.end())
+            CEngineAPI::ChangeLeftType(2); // the channel type LFE
     }
     for (const StudioMonitor& m : monitors) {
         CEngineAPI::SetCurrentID(ridOf(m.who));
