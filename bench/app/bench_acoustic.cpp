@@ -124,23 +124,12 @@ void AcousticSession(benchmark::State& state)
             groups.push_back({"Group " + std::to_string(g), {(g - 1) % kChannels + 1}});
         kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups);
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Acoustic Bench.kvt";
-        {
-            EngineLock lock;
-            if (!kvt_testing::SaveEngineSetupAs(file)) {
-                state.SkipWithError("the setup could not be saved");
-                return;
-            }
-            CEngineAPI::ReadBinaryFile(true);
-            CEngineAPI::History();
-            CEngineAPI::DefineNodes();
-            CEngineAPI::Change_Volume(-140);
+        CQuKSystemController* c =
+            kvt_testing::ShowEngineSetup(file, [&](CQuKSystemController* shown) { return Settled(shown, nullptr); });
+        if (c == nullptr) {
+            state.SkipWithError("the setup could not be saved");
+            return;
         }
-        CQuKSystemController* c = EnsureSystemController();
-        QSignalSpy shown(c, &CQuKSystemController::setupShown);
-        c->resetFlags();
-        c->showMainWindow();
-        c->updateWindow(QString::fromStdString(file.string()));
-        kvt_testing::WaitUntil([&] { return shown.count() > 0 && Settled(c, nullptr); }, 120000);
         c->startSystemSetup();
         CQuKSystemSetupWindow* w = c->setupWindow();
         kvt_testing::WaitUntil([&] { return w->loudspeakerModel()->rowCount() > 0 && Settled(c, nullptr); }, 120000);

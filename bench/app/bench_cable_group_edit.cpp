@@ -100,23 +100,12 @@ void EditSession(benchmark::State& state)
             groups.push_back({"Group " + std::to_string(g), all});
         kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups);
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Editing Bench.kvt";
-        {
-            EngineLock lock;
-            if (!kvt_testing::SaveEngineSetupAs(file)) {
-                state.SkipWithError("the setup could not be saved");
-                return;
-            }
-            CEngineAPI::ReadBinaryFile(true);
-            CEngineAPI::History();
-            CEngineAPI::DefineNodes();
-            CEngineAPI::Change_Volume(-140);
+        CQuKSystemController* c =
+            kvt_testing::ShowEngineSetup(file, [&](CQuKSystemController* shown) { return Settled(shown); });
+        if (c == nullptr) {
+            state.SkipWithError("the setup could not be saved");
+            return;
         }
-        CQuKSystemController* c = EnsureSystemController();
-        QSignalSpy shown(c, &CQuKSystemController::setupShown);
-        c->resetFlags();
-        c->showMainWindow();
-        c->updateWindow(QString::fromStdString(file.string()));
-        kvt_testing::WaitUntil([&] { return shown.count() > 0 && Settled(c); }, 120000);
         c->startSystemSetup();
         kvt_testing::WaitUntil(
             [&] { return c->setupWindow() != nullptr && c->setupWindow()->isVisible() && Settled(c); }, 120000);

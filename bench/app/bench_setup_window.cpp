@@ -95,23 +95,12 @@ void SetupWindowSession(benchmark::State& state)
         kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups,
                                       [&](int h, int i) { sim->SetSwitches(h, i % 6 == 5 ? subOn : monitorOn); });
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Setup Window Bench.kvt";
-        {
-            EngineLock lock;
-            if (!kvt_testing::SaveEngineSetupAs(file)) {
-                state.SkipWithError("the setup could not be saved");
-                return;
-            }
-            CEngineAPI::ReadBinaryFile(true);
-            CEngineAPI::History();
-            CEngineAPI::DefineNodes();
-            CEngineAPI::Change_Volume(-140);
+        CQuKSystemController* c =
+            kvt_testing::ShowEngineSetup(file, [&](CQuKSystemController* shown) { return Settled(shown); });
+        if (c == nullptr) {
+            state.SkipWithError("the setup could not be saved");
+            return;
         }
-        CQuKSystemController* c = EnsureSystemController();
-        QSignalSpy shown(c, &CQuKSystemController::setupShown);
-        c->resetFlags();
-        c->showMainWindow();
-        c->updateWindow(QString::fromStdString(file.string()));
-        kvt_testing::WaitUntil([&] { return shown.count() > 0 && Settled(c); }, 120000);
         c->stopStatusThread();
         kvt_testing::WaitUntil([&] { return Settled(c); }, 120000);
         auto* setupButton = c->getMainWindow()->findChild<QAbstractButton*>("m_pSystemSetupButton");

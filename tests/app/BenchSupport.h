@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "CEngineAPI.h"
+#include "CQuKSystemController.h"
 #include "EngineMutex.h"
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -117,6 +119,30 @@ inline bool SaveEngineSetupAs(const std::filesystem::path& file)
         return false;
     std::filesystem::copy_file(written, file, std::filesystem::copy_options::overwrite_existing);
     return true;
+}
+
+// The setup the engine holds saved as `file` and read back as a load leaves it, then put on screen
+// by the system controller, as the File menu does; waits until `settled` answers true for the
+// controller. Null when the setup could not be saved.
+inline CQuKSystemController* ShowEngineSetup(const std::filesystem::path& file,
+                                             const std::function<bool(CQuKSystemController*)>& settled)
+{
+    {
+        EngineLock lock;
+        if (!SaveEngineSetupAs(file))
+            return nullptr;
+        CEngineAPI::ReadBinaryFile(true);
+        CEngineAPI::History();
+        CEngineAPI::DefineNodes();
+        CEngineAPI::Change_Volume(-140);
+    }
+    CQuKSystemController* c = EnsureSystemController();
+    QSignalSpy shown(c, &CQuKSystemController::setupShown);
+    c->resetFlags();
+    c->showMainWindow();
+    c->updateWindow(QString::fromStdString(file.string()));
+    WaitUntil([&] { return shown.count() > 0 && settled(c); }, 120000);
+    return c;
 }
 
 // The main of an application benchmark: the test process (its own home, the simulated network's
