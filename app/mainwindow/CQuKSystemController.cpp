@@ -580,7 +580,7 @@ void CQuKSystemController::update_groups_timer()
         else
             muteViewClick();
     }
-    if (isAcousticWindowUp())
+    if (acousticChoiceUp())
         groupModeToAll();
 }
 
@@ -639,7 +639,7 @@ void CQuKSystemController::wakeRules()
         m_bUpdateGroupFlag.store(true);
         return;
     }
-    if ((isAcousticWindowUp() || kind == StatusWindow::ReplaceRemove) && run) {
+    if ((acousticChoiceUp() || kind == StatusWindow::ReplaceRemove) && run) {
         groupModeToAll();
         return;
     }

@@ -89,6 +89,9 @@ public:
     // The computer woke: the wake rules run from a 1 s single-shot timer (never a wait here).
     void resetAfterSleep();
     bool wakeTimerActive() const { return m_wakeTimer.isActive(); }
+    // Whether the main controller's acoustic-setup choice window is up: the group timer and the
+    // wake rules then send plain group mode to every loudspeaker.
+    bool acousticChoiceUp() const;
 
     // ---- Windows --------------------------------------------------------------------------------
     CQuKMainWindow* getMainWindow() const { return m_pMainWindow.get(); }

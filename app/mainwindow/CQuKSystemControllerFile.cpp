@@ -1,4 +1,5 @@
-// The system controller's side of the File menu, which the main controller owns.
+// The system controller's questions to the main controller: the File menu and the acoustic-setup
+// choice window.
 #include "CQuKMainController.h"
 #include "CQuKSystemController.h"
 #include "Registry.h"
@@ -13,4 +14,10 @@ void CQuKSystemController::validateOpenRecent()
 {
     if (auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController()))
         main->validateOpenRecent();
+}
+
+bool CQuKSystemController::acousticChoiceUp() const
+{
+    auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController());
+    return main != nullptr && main->isAcousticWindow();
 }

@@ -2,7 +2,8 @@
 // follows the interface type, the entry mutes every loudspeaker and sends the group mode before
 // the window shows, the sound-card path switches the interface's card on and shows its progress
 // five times before the calibration opens, the sound-input check follows ALSA's default input,
-// declining brings the slider's level back, and a protected setup sends nothing before the right
+// declining brings the slider's level back, a join or a wake while the window is up sends plain
+// group mode to all, and a protected setup sends nothing before the right
 // password (acoustic set-up, SPL reference, recall). The channel order's menu item stays off
 // without its window, and its OK and Cancel keep or restore the order.
 #include "CQuKAcousticSetupChoiceWindow.h"
@@ -29,6 +30,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 using kvt_testing::WaitUntil;
 namespace fs = std::filesystem;
@@ -136,6 +138,34 @@ TEST_F(AcousticTest, TheBoxFollowsTheInterfaceTypeAndTheEntryMutesBeforeTheWindo
         EXPECT_TRUE(c->getMainWindow()->isVisible());
         EXPECT_TRUE(WaitUntil([&] { return volumeOf(studio[0]) == before; })) << volumeOf(studio[0]);
         EXPECT_EQ(sim->GetInterfaceSoundCard(), kCardOff);
+    }
+}
+
+TEST_F(AcousticTest, WhileTheChoiceWindowIsUpAJoinAndAWakeSendPlainGroupModeToAll)
+{
+    CQuKSystemController* c = startWith('4', "Group mode");
+    ASSERT_TRUE(enter());
+    auto broadcastSince = [&](int from) {
+        for (const simnet::SimFrame& f : sim.framesWith(kGroupCommand, from))
+            if (f.dest() == 0xFF)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> trigger;
+    };
+    const Case cases[] = {
+        {"a loudspeaker joins", [&] { sim.addTwoWay(0x2009); }},
+        {"the computer wakes", [&] { c->resetAfterSleep(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(main->isAcousticWindow());
+        sim->WaitIdle(1000);
+        const int from = static_cast<int>(sim.frames().size());
+        k.trigger();
+        EXPECT_TRUE(WaitUntil([&] { return broadcastSince(from); }, 10000)) << sim.dump(from);
     }
 }
 

@@ -1,8 +1,10 @@
 // The SPL reference window on the simulated network with the real engine: typed and stored levels
 // held to half a dB in 50..100 (bad text keeps the last level), Find Next walking the online
 // monitors with the test signal, the test check box, OK with the reference in use or not, Cancel
-// leaving the stored reference; and the recall of every online loudspeaker's stored settings.
+// leaving the stored reference; and the recall of every online loudspeaker's stored settings, its
+// level offset and delay reaching the result sheet and the setup window's video-delay field.
 #include "CQuKSPLReferenceWindow.h"
+#include "CQuKSystemSetupWindow.h"
 #include "SavingFixture.h"
 #include "Screens.h"
 
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -227,6 +230,56 @@ TEST_F(SPLTest, RecallReadsEveryOnlineLoudspeakerAndShowsTheOffsetAndDelay)
     EXPECT_EQ(result->informativeText(),
               QString::asprintf("Level sensitivity offset was [%.1f db] and Video Delay Compensation [%d ms].",
                                 static_cast<double>(offset), delay));
+    result->defaultButton()->click();
+}
+
+TEST_F(SPLTest, RecallGivesTheStoredLevelsOffsetAndTheirDelayToTheSetupWindow)
+{
+    CQuKSystemController* c = start("Recall stored");
+    // What each loudspeaker keeps in its memory: levels (the loudest -1.5 dB) and delays beyond
+    // alignment (the largest 20 ms at 48 kHz), written as the loudspeaker holds them.
+    struct Stored {
+        int handle;
+        uint32_t level; // 24-bit level word
+        uint32_t samples; // delay
+    };
+    const Stored stored[] = {
+        {studio[0], 0x6BB2D5, 960}, // -1.5 dB, 20 ms
+        {studio[1], 0x50C335, 480}, // -4 dB, 10 ms
+        {studio[2], 0x50C335, 0},
+        {studio[3], 0x4026E6, 0}, // the subwoofer at -6 dB
+    };
+    auto word3 = [](uint32_t v) { return std::array<uint8_t, 3>{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; };
+    constexpr int kSensitivity = 0x01, kDelay = 0x02, kWhole = 0;
+    for (const Stored& s : stored) {
+        ASSERT_EQ(sim->SetDspParam(s.handle, kSensitivity, kWhole, word3(s.level).data(), 3), SIMNET_OK);
+        ASSERT_EQ(sim->SetDspParam(s.handle, kDelay, kWhole, word3(s.samples).data(), 3), SIMNET_OK);
+    }
+    {
+        EngineLock lock;
+        CEngineAPI::StoreSettings(255, false); // every loudspeaker keeps what it plays now
+    }
+    for (const Stored& s : stored) {
+        ASSERT_GT(sim->GetStoredDspParam(s.handle, kSensitivity, kWhole, nullptr, 0), 0);
+        // Played values change after the store: only the recall brings the stored ones back.
+        const auto zero = word3(0x7FFFFF);
+        ASSERT_EQ(sim->SetDspParam(s.handle, kSensitivity, kWhole, zero.data(), 3), SIMNET_OK);
+    }
+    c->getMainWindow()->findChild<QAbstractButton*>("m_pSystemSetupButton")->click();
+    ASSERT_TRUE(WaitUntil([&] { return c->setupWindow() != nullptr && c->setupWindow()->isVisible(); }));
+    QSignalSpy shown(main.get(), &CQuKMainController::recallShown);
+    main->RecallAcousticSettingsfromAllOnlineLoudspeakers();
+    QMessageBox* ask = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (ask = alert("RecallAcousticSettings")) != nullptr; }));
+    ask->defaultButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }, 20000));
+    QMessageBox* result = alert("RecallAcousticSettingsDone");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->informativeText(),
+              "Level sensitivity offset was [-1.5 db] and Video Delay Compensation [20 ms].");
+    auto* delayField = c->setupWindow()->findChild<QLineEdit*>("m_pVideoDelay");
+    ASSERT_NE(delayField, nullptr);
+    EXPECT_EQ(delayField->text(), "20");
     result->defaultButton()->click();
 }
 
