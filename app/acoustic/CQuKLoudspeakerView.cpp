@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <cmath>
 #include <cstdio>
@@ -215,25 +216,41 @@ void CQuKLoudspeakerView::makeReference()
     painter.drawPath(m_curve);
     painter.end();
     m_reference = picture;
-    writeCache();
+    writeCache(m_reference);
 }
 
-void CQuKLoudspeakerView::writeCache() const
+namespace {
+
+// One thread, so that writes reach the file in the order they were asked for.
+QThreadPool& CachePool()
 {
-    // Only a cache: a failure leaves the picture in memory, which is what is drawn.
-    const QString file = cacheFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return;
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    if (!writer.write(m_reference))
-        return;
-    const std::string path = file.toStdString();
-    if (!KvtSafeWriteFile(path, jpeg.constData(), size_t(jpeg.size())))
-        std::fprintf(stderr, "KVT: the graph's picture cache %s could not be written\n", path.c_str());
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
 }
+
+} // namespace
+
+void CQuKLoudspeakerView::writeCache(const QImage& picture)
+{
+    const QString file = cacheFile();
+    CachePool().start([file, picture] {
+        const std::string path = file.toStdString();
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !writer.write(picture) ||
+            !KvtSafeWriteFile(path, jpeg.constData(), size_t(jpeg.size())))
+            std::fprintf(stderr, "KVT: the graph's picture cache %s could not be written\n", path.c_str());
+    });
+}
+
+void CQuKLoudspeakerView::waitForCache() { CachePool().waitForDone(); }
 
 void CQuKLoudspeakerView::render(QPainter& painter)
 {

@@ -81,6 +81,12 @@ public:
 
     // The picture cache: $XDG_CACHE_HOME/Vartelo/KVT/ffff.jpg (its folder made when written).
     static QString cacheFile();
+    // The reference picture written to the cache as a JPEG, on a thread of the cache's own and in
+    // the order asked, so that the disk's flush never holds up the window. Only a cache: a
+    // failure is one line on standard error, the picture in memory is what is drawn.
+    static void writeCache(const QImage& picture);
+    // Waits until every cache write asked for so far has ended.
+    static void waitForCache();
 
     // Painting into any device (the benchmark paints into an image).
     void render(QPainter& painter);
@@ -100,7 +106,6 @@ private:
     void rebuildCurve();
     void drawBackground(QPainter& painter) const;
     void makeReference();
-    void writeCache() const;
 
     Hooks m_hooks;
     bool m_threeWay = false;

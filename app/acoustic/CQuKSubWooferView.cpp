@@ -1,12 +1,7 @@
 #include "CQuKSubWooferView.h"
 
 #include "CQuKLoudspeakerView.h"
-#include "SafeFile.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
-#include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -198,20 +193,7 @@ void CQuKSubWooferView::makeReference()
     painter.end();
     m_reference = picture;
 
-    // The picture cache the monitor graph keeps too; only a cache: a failure leaves the picture
-    // in memory, which is what is drawn.
-    const QString file = CQuKLoudspeakerView::cacheFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return;
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    if (!writer.write(m_reference))
-        return;
-    const std::string path = file.toStdString();
-    if (!KvtSafeWriteFile(path, jpeg.constData(), size_t(jpeg.size())))
-        std::fprintf(stderr, "KVT: the graph's picture cache %s could not be written\n", path.c_str());
+    CQuKLoudspeakerView::writeCache(m_reference); // the picture cache the monitor graph keeps too
 }
 
 void CQuKSubWooferView::render(QPainter& painter)

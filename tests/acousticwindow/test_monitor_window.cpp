@@ -6,6 +6,7 @@
 #include "CQuKLoudspeakerView.h"
 #include "CQuKMonitorWindow.h"
 #include "CQuKSliderCell.h"
+#include "CQuKSubWooferWindow.h"
 #include "CQuKSystemSetupWindow.h"
 #include "DialogAnswerer.h"
 #include "EngineCallLog.h"
@@ -13,7 +14,6 @@
 #include "SavingFixture.h"
 #include "Screens.h"
 #include "StudioSetup.h"
-#include "CQuKSubWooferWindow.h"
 #include "SubwooferEditor.h"
 #include "SystemLevel.h"
 #include "Translations.h"
@@ -256,11 +256,13 @@ TEST_F(MonitorWindowTest, OpeningTurnsBypassEqOffAndTheGraphNeedsNoCacheFile)
     ui()->m_pButtonCancel->click();
     ASSERT_TRUE(closedBySetup());
     // A cache file that is not a JPEG changes nothing either; a writable one gets the picture.
+    CQuKLoudspeakerView::waitForCache();
     std::filesystem::remove(cache.parent_path());
     std::filesystem::create_directories(cache.parent_path());
     std::ofstream(cache) << "not a picture";
     ASSERT_TRUE(open(kThreeWay));
     EXPECT_TRUE(editor->view()->hasReference());
+    CQuKLoudspeakerView::waitForCache(); // written beside the window, never holding it up
     EXPECT_TRUE(Read(cache).rfind("\xFF\xD8", 0) == 0) << "written as a JPEG";
 }
 
