@@ -55,6 +55,17 @@ protected:
         SavingTest::TearDown();
     }
 
+    // The recall asked for and its question answered OK; true once its result is shown.
+    bool recall(QSignalSpy& shown)
+    {
+        main->RecallAcousticSettingsfromAllOnlineLoudspeakers();
+        QMessageBox* ask = nullptr;
+        if (!WaitUntil([&] { return (ask = alert("RecallAcousticSettings")) != nullptr; }))
+            return false;
+        ask->defaultButton()->click();
+        return WaitUntil([&] { return shown.count() == 1; }, 20000);
+    }
+
     void storeReference(float level, bool off)
     {
         EngineLock lock;
@@ -215,11 +226,7 @@ TEST_F(SPLTest, RecallReadsEveryOnlineLoudspeakerAndShowsTheOffsetAndDelay)
     for (int handle : studio)
         before.push_back(sim->GetRecallCount(handle));
     QSignalSpy shown(main.get(), &CQuKMainController::recallShown);
-    main->RecallAcousticSettingsfromAllOnlineLoudspeakers();
-    QMessageBox* ask = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (ask = alert("RecallAcousticSettings")) != nullptr; }));
-    ask->defaultButton()->click();
-    ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }, 20000));
+    ASSERT_TRUE(recall(shown));
     for (size_t i = 0; i < studio.size(); ++i) {
         EXPECT_EQ(sim->GetRecallCount(studio[i]), before[i] + 1) << i;
     }
@@ -268,11 +275,7 @@ TEST_F(SPLTest, RecallGivesTheStoredLevelsOffsetAndTheirDelayToTheSetupWindow)
     c->getMainWindow()->findChild<QAbstractButton*>("m_pSystemSetupButton")->click();
     ASSERT_TRUE(WaitUntil([&] { return c->setupWindow() != nullptr && c->setupWindow()->isVisible(); }));
     QSignalSpy shown(main.get(), &CQuKMainController::recallShown);
-    main->RecallAcousticSettingsfromAllOnlineLoudspeakers();
-    QMessageBox* ask = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (ask = alert("RecallAcousticSettings")) != nullptr; }));
-    ask->defaultButton()->click();
-    ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }, 20000));
+    ASSERT_TRUE(recall(shown));
     QMessageBox* result = alert("RecallAcousticSettingsDone");
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->informativeText(),
