@@ -1,5 +1,6 @@
 #include "CQuKSystemSetupWindow.h"
 
+#include "SetupTableDelegate.h"
 #include "SetupTables.h"
 #include "ui_CQuKSystemSetupWindow.h"
 
@@ -31,6 +32,7 @@ CQuKSystemSetupWindow::CQuKSystemSetupWindow(QWidget* parent)
         table->setWordWrap(false);
         table->setTextElideMode(Qt::ElideRight);
         table->setIconSize(QSize(16, 16));
+        table->setItemDelegate(new SetupTableDelegate(table));
     }
     QHeaderView* columns = m_ui->m_pLoudspeakerTableView->horizontalHeader();
     columns->setSectionResizeMode(SetupLoudspeakerModel::Loud, QHeaderView::Stretch);
