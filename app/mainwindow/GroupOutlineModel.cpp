@@ -265,12 +265,10 @@ void GroupOutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawPixmap(cell.x() + kGap, cell.y() + int(std::ceil((cell.height() - imageHeight) / 2.0)), image);
 
     QRect text = cell.adjusted(kGap + imageWidth + kGap, 0, 0, 0);
-    painter->setFont(fontFor(option.font, index, selected));
     painter->setPen(selected ? QColor(Qt::blue) : QColor(Qt::black));
-    const QString name = index.data(Qt::DisplayRole).toString();
     // A name too long for its column is elided by whole characters.
-    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                      QFontMetrics(painter->font()).elidedText(name, Qt::ElideRight, text.width()));
+    m_text.draw(painter, text, Qt::AlignLeft, index.data(Qt::DisplayRole).toString(),
+                fontFor(option.font, index, selected));
     painter->restore();
 }
 
@@ -279,6 +277,6 @@ QSize GroupOutlineDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     if (index.column() != GroupOutlineModel::NameColumn)
         return {QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth) + 2 * kGap, kRowHeight};
     QFont font = fontFor(option.font, index, true);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+    const int textWidth = m_text.width(index.data(Qt::DisplayRole).toString(), font);
     return {kGap + kImageSize + kGap + textWidth + kGap, kRowHeight};
 }

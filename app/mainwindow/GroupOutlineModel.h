@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CQuKNode.h"
+#include "OneLineText.h"
 
 #include <QAbstractItemModel>
 #include <QPixmap>
@@ -74,4 +75,7 @@ public:
     static OutlineImage imageFor(const QModelIndex& index, bool selected, bool expanded);
     // The name cell's font: a group (or the top row) bold while selected.
     static QFont fontFor(const QFont& base, const QModelIndex& index, bool selected);
+
+private:
+    mutable KvtOneLineText m_text;
 };
