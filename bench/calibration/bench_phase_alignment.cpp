@@ -40,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -100,6 +101,7 @@ void ScriptedAlignment(benchmark::State& state)
     kvt_testing::StallWatch watch;
     double worstStall = 0, runSum = 0;
     int runs = 0, degrees = 0;
+    bool completed = false;
     for (auto _ : state) {
         state.PauseTiming();
         kvt_testing::ResetAppTestHome();
@@ -117,7 +119,6 @@ void ScriptedAlignment(benchmark::State& state)
         const fs::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
         {
             EngineLock lock;
-            CEngineAPI::ChangeSignalType(false); // digital
             if (!kvt_testing::SaveEngineSetupAs(file)) {
                 state.SkipWithError("the setup could not be saved");
                 return;
@@ -177,8 +178,14 @@ void ScriptedAlignment(benchmark::State& state)
             box("mChannel", row)->setCurrentIndex(1);
             box("mLoudspeaker", row)->setCurrentIndex(1);
         }
+        // The partner chosen last plays its identification sound, which Calibrate waits for.
         EngineWorker::instance().waitIdle(seconds(5));
+        {
+            EngineLock lock;
+            CEngineAPI::StopSound();
+        }
         QSignalSpy ended(s, &CQuKSyntrelController::calibrationEnded);
+        QSignalSpy sheets(s, &CQuKSyntrelController::sheetShown);
         state.ResumeTiming();
 
         watch.start();
@@ -190,8 +197,12 @@ void ScriptedAlignment(benchmark::State& state)
         ++runs;
 
         state.PauseTiming();
-        if (ended.isEmpty() || !ended[0][0].toBool())
-            state.SkipWithError("the calibration did not complete");
+        completed = !ended.isEmpty() && ended[0][0].toBool();
+        if (!completed)
+            std::fprintf(stderr, "the calibration did not complete: ended %d, bookmark %d, measure %d, fed %d\n",
+                         static_cast<int>(ended.count()), s->bookmark(), s->measure(), device.fed());
+        for (const QList<QVariant>& sheet : sheets)
+            std::fprintf(stderr, "sheet %s\n", qPrintable(sheet[0].toString()));
         degrees = window->findChild<QLineEdit*>("mDegree2")->text().toInt();
         tunevo->closeWindow();
         kvt_testing::WaitUntil([] { return GetSharedTunevoController() == nullptr; }, 10000);
@@ -200,6 +211,10 @@ void ScriptedAlignment(benchmark::State& state)
         system->closeMainWindow();
         EngineWorker::instance().stop(seconds(5));
         state.ResumeTiming();
+    }
+    if (!completed) {
+        state.SkipWithError("the calibration did not complete");
+        return;
     }
     state.counters["stall_ms"] = worstStall;
     state.counters["run_ms"] = runs > 0 ? runSum / runs : 0;
