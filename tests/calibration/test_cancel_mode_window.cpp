@@ -4,8 +4,9 @@
 // refused, Add with and without a choice, Return pressing Add and then OK, distances that are
 // no distance refused at OK, "cancelsub.txt" byte for byte, and the real bin/zerowoof1 started
 // beside the application in the support folder (the stand-in runtime logs its arguments) with
-// a distance edited after Add, under a decimal-comma locale; Cancel starting nothing; a lost
-// loudspeaker ending the calibration through its alert on the dialog; help page -1; the grab.
+// a distance edited after Add, under a decimal-comma locale; Cancel, and OK without a
+// "marovi.txt", starting nothing; a lost loudspeaker ending the calibration through its alert on
+// the dialog; help page -1; the grabs.
 #include "CQuKCancelModeController.h"
 #include "CQuKTunevoController.h"
 #include "CQuKTunevoWindow.h"
@@ -330,7 +331,7 @@ TEST_F(CancelModeTest, TwoSubwoofersAndTheirDistanceReachTheLauncherBesideTheApp
         EXPECT_NE(list->item(row, 1)->text(), qtTrId("Subwoofer Cancel Mode EQ's")) << "the stage row is gone";
 }
 
-TEST_F(CancelModeTest, CancelStartsNothingAndALostLoudspeakerEndsTheCalibrationFromTheDialog)
+TEST_F(CancelModeTest, CancelOrNoDescriptionStartsNothingAndALostLoudspeakerEndsTheCalibration)
 {
     CQuKTunevoController* c = openMeasured();
     CQuKCancelModeController* d = openDialog(c);
@@ -342,6 +343,21 @@ TEST_F(CancelModeTest, CancelStartsNothingAndALostLoudspeakerEndsTheCalibrationF
     EXPECT_FALSE(fs::exists(support / "marovi.log")) << "no component was started";
     EXPECT_FALSE(fs::exists(support / "cancelsub.txt"));
     EXPECT_TRUE(c->window()->ui()->mCalculateButton->isEnabled());
+
+    // Without "marovi.txt": OK writes an empty "cancelsub.txt" and Calculate stops there.
+    d = openDialog(c);
+    ASSERT_NE(d, nullptr);
+    ui(d)->mComboMainSubwoofer->setCurrentIndex(1);
+    ui(d)->mComboCancelModeSubwoofer->setCurrentIndex(2);
+    QTest::mouseClick(ui(d)->mButtonAdd, Qt::LeftButton);
+    ASSERT_TRUE(ui(d)->mButtonOK->isEnabled());
+    fs::remove(support / kMaroviFile);
+    QTest::mouseClick(ui(d)->mButtonOK, Qt::LeftButton);
+    EXPECT_FALSE(d->window()->isVisible());
+    ASSERT_TRUE(fs::exists(support / "cancelsub.txt"));
+    EXPECT_EQ(Read(support / "cancelsub.txt"), "");
+    EXPECT_FALSE(c->optimisationRunning());
+    EXPECT_FALSE(fs::exists(support / "marovi.log"));
 
     // Again, and a monitor leaves the network while the dialog is up: the alert comes on the
     // dialog, whose answer ends the calibration.
