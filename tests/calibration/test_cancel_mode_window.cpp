@@ -8,6 +8,7 @@
 // "marovi.txt", starting nothing; a lost loudspeaker ending the calibration through its alert on
 // the dialog; help page -1; the grabs.
 #include "CQuKCancelModeController.h"
+#include "CQuKStereoEqController.h"
 #include "CQuKTunevoController.h"
 #include "CQuKTunevoWindow.h"
 #include "CalibrationPaths.h"
@@ -20,6 +21,7 @@
 #include "Screens.h"
 #include "SupportFolder.h"
 #include "ui_CQuKCancelModeWindow.h"
+#include "ui_CQuKStereoEqWindow.h"
 #include "ui_CQuKTunevoWindow.h"
 
 #include <QApplication>
@@ -145,11 +147,13 @@ protected:
 
     // Two subwoofers and a monitor, digital, "Studio" loaded, each measured once; Calculate's
     // component a stand-in that is done at once.
-    CQuKTunevoController* openMeasured()
+    CQuKTunevoController* openMeasured(bool secondMonitor = false)
     {
         sub1 = sim.addSubwoofer(0x1001);
         sub2 = sim.addSubwoofer(0x1002);
         monitor = sim.addTwoWay(0x2001);
+        if (secondMonitor)
+            sim.addTwoWay(0x2002);
         startEngine();
         {
             EngineLock lock;
@@ -166,7 +170,7 @@ protected:
         c->setPassTimings(timings);
         const auto quiet = caltest::NoiseFrames(0.01, 0.3);
         const auto sweep = caltest::SweepFrames(0.8, 0.25, 1.0);
-        device->queue({quiet, sweep, sweep, sweep});
+        device->queue({quiet, sweep, sweep, sweep, sweep});
         QSignalSpy ended(c, &CQuKTunevoController::passEnded);
         QTest::mouseClick(c->window()->ui()->mPrimaryButton, Qt::LeftButton);
         EXPECT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 60000)) << c->logText().toStdString();
@@ -374,6 +378,65 @@ TEST_F(CancelModeTest, CancelOrNoDescriptionStartsNothingAndALostLoudspeakerEnds
         lost |= seen.objectName == "LoudspeakerlostTunevowindowclose";
     EXPECT_TRUE(lost);
     EXPECT_FALSE(fs::exists(support / "marovi.log"));
+}
+
+TEST_F(CancelModeTest, AfterTheStereoPairsTheCancelModeStageTakesTheStereoRowsPlace)
+{
+    CQuKTunevoController* c = openMeasured(true);
+    Write(support / "g_stereo.sh", "#!/bin/sh\necho \"$@\" > stereo.log\necho ok > done.txt\n");
+    fs::permissions(support / "g_stereo.sh", fs::perms::owner_all);
+    setenv("KVT_MCR_LIBRARY",
+           (TestFolder() / KVT_TEST_STANDINS_FROM_TESTS / "libmcr_standin.so").lexically_normal().c_str(), 1);
+    setenv("KVT_STANDIN_LOG", "zerowoof1.log", 1);
+    c->window()->ui()->mCalculatePlacement->setChecked(true);
+
+    // The stereo-pair dialog comes first; its OK brings the cancel-mode dialog.
+    c->window()->ui()->mSubwooferCancelModeEq->setChecked(true);
+    c->buttonCalculateClick();
+    EXPECT_EQ(c->cancelModeController(), nullptr) << "not before the stereo pairs are answered";
+    CQuKStereoEqController* stereo = c->stereoEqController();
+    ASSERT_NE(stereo, nullptr);
+    Ui::CQuKStereoEqWindow* sw = stereo->window()->ui();
+    ASSERT_TRUE(WaitUntil([&] { return sw->mComboBoxLS1->count() == 3; }, 5000));
+    sw->mComboBoxLS1->setCurrentIndex(1);
+    sw->mComboBoxLS2->setCurrentIndex(2);
+    QTest::mouseClick(sw->mAddPairButton, Qt::LeftButton);
+    QTest::mouseClick(sw->mOKButton, Qt::LeftButton);
+    EXPECT_FALSE(c->optimisationRunning());
+    CQuKCancelModeController* d = c->cancelModeController();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->window()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return ui(d)->mComboMainSubwoofer->count() == 3; }, 5000));
+    ui(d)->mComboMainSubwoofer->setCurrentIndex(1);
+    ui(d)->mComboCancelModeSubwoofer->setCurrentIndex(2);
+    typeDistance(d, "1.5");
+    QTest::mouseClick(ui(d)->mButtonAdd, Qt::LeftButton);
+    QSignalSpy ended(c, &CQuKTunevoController::optimisationEnded);
+    answers.answerNext(1);
+    QTest::mouseClick(ui(d)->mButtonOK, Qt::LeftButton);
+    ASSERT_TRUE(c->optimisationRunning());
+
+    // marovi, then the stereo component, then zerowoof1 with the stage row of the stereo stage
+    // replaced by its own.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Read(support / "zerowoof1.log").find("mclTerminateApplication") != std::string::npos; }, 30000))
+        << c->logText().toStdString();
+    EXPECT_EQ(Read(support / "stereo.log"), "1 1\n") << "the stereo stage ran before";
+    QTableWidget* list = c->window()->ui()->mLoudspeakerList;
+    int stageRows = 0;
+    for (int row = 0; row < list->rowCount(); ++row)
+        stageRows += list->item(row, 0)->text().isEmpty() ? 1 : 0;
+    EXPECT_EQ(stageRows, 1) << "one stage row";
+    EXPECT_EQ(list->item(list->rowCount() - 1, 1)->text(), qtTrId("Subwoofer Cancel Mode EQ's"));
+    EXPECT_EQ(c->lastComponentArguments(), (QStringList{"1", "1.50"}));
+    Write(support / kDoneFile, "ok");
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 30000)) << c->logText().toStdString();
+    EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(KvtOptimisationStage::End::Done));
+    for (int row = 0; row < list->rowCount(); ++row)
+        EXPECT_FALSE(list->item(row, 0)->text().isEmpty()) << "no stage row is left";
+    const QString log = c->logText();
+    EXPECT_LT(log.indexOf(qtTrId("Optimizing Symmetrical Placement EQ's.")),
+              log.indexOf(qtTrId("Optimizing Subwoofer Cancel Mode EQ's.")));
 }
 
 } // namespace
