@@ -2396,7 +2396,7 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     </message>
     <message id="Selection not possible">
         <source>Selection not possible</source>
-        <translation>Choose a loudspeaker in each list first, two that are not in a pair yet.</translation>
+        <translation>Choose a loudspeaker in each list first: two different ones, neither of them chosen already.</translation>
     </message>
     <message id="Symmetrical Placement EQ&apos;s">
         <source>Symmetrical Placement EQ&apos;s</source>
