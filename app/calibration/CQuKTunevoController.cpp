@@ -2,6 +2,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKCancelModeController.h"
 #include "CQuKMainController.h"
 #include "CQuKStereoEqController.h"
 #include "CQuKSyntrelController.h"
@@ -83,6 +84,8 @@ CQuKTunevoController::~CQuKTunevoController()
     m_syntrel = nullptr;
     delete m_stereoEq;
     m_stereoEq = nullptr;
+    delete m_cancelMode;
+    m_cancelMode = nullptr;
     m_stage->stop();
     m_poll->stop();
     m_pass->stop(kPassStopBound);
@@ -99,6 +102,8 @@ int CQuKTunevoController::getHelpPageForWindow(const QWidget* window) const
         return 37;
     if (m_stereoEq != nullptr && m_stereoEq->getHelpPageForWindow(window) != 0)
         return 36;
+    if (m_cancelMode != nullptr)
+        return m_cancelMode->getHelpPageForWindow(window); // -1: no page
     return 0;
 }
 
@@ -216,6 +221,7 @@ void CQuKTunevoController::checkSystemConfiguration(int twoWays, int threeWays, 
     // Stereo pairs need two main monitors.
     m_twoWays = twoWays;
     m_threeWays = threeWays;
+    m_subwoofers = subwoofers;
     ui->mCalculatePlacement->setEnabled(false);
     ui->mCalculatePlacement->setVisible(twoWays + threeWays >= 2);
     // Nothing turns the cancel-mode stage on: its box stays hidden and off.

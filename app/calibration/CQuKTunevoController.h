@@ -131,6 +131,21 @@ public:
     void stereoEqCancel();
     class CQuKStereoEqController* stereoEqController() const { return m_stereoEq; }
 
+    // ---- The cancel-mode dialog of Calculate (CQuKTunevoControllerSyntrel.cpp) ---------------
+    // Offered with two subwoofers online when the window's cancel-mode box is on; the window keeps
+    // that box hidden and off, so only a caller that turns it on reaches the dialog.
+    void setCancelModeSubs(int subs) { mCancel_Mode_Subs = subs; }
+    void setCancelDistance(float metres) { mCancel_Mode_Distance = metres; }
+    float cancelDistance() const { return mCancel_Mode_Distance; }
+    void setCancelMode(bool cancelMode)
+    {
+        mbCancel_Mode = cancelMode;
+        m_cancelAnswered = true;
+    }
+    // Ends the cancel-mode dialog's modal run; Calculate goes on when it was answered with OK.
+    void cancelModeCancel();
+    class CQuKCancelModeController* cancelModeController() const { return m_cancelMode; }
+
 signals:
     // The window's engine work is done: the folders are known and the configuration shown.
     void windowReady();
@@ -242,6 +257,10 @@ private:
     // Stereo pairs: the online counts, the dialog, its answer and the stage.
     void startOptimisation();
     bool startStereoStage();
+    // Calculate's dialogs in turn, then the optimisation.
+    void offerCancelMode();
+    bool startCancelModeStage();
+    void removeStageRow();
     int m_twoWays = 0;
     int m_threeWays = 0;
     class CQuKStereoEqController* m_stereoEq = nullptr;
@@ -249,6 +268,14 @@ private:
     bool mStereo = false;
     bool mStereo_Phase = false;
     int mPairs = 0;
+    // Cancel mode: the online count, the dialog, its answer and the stage.
+    int m_subwoofers = 0;
+    class CQuKCancelModeController* m_cancelMode = nullptr;
+    bool m_cancelAnswered = false;
+    bool mbCancel_Mode = false;
+    bool mbCancel_Mode_Phase = false;
+    int mCancel_Mode_Subs = 0;
+    float mCancel_Mode_Distance = 0.0f;
 };
 
 // The calibration window on the loaded setup: the controller of the calibration slot, or a new one

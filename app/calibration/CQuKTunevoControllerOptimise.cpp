@@ -9,6 +9,7 @@
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKCancelModeController.h"
 #include "CQuKStereoEqController.h"
 #include "CQuKSyntrelController.h"
 #include "CQuKSystemController.h"
@@ -76,6 +77,9 @@ void CQuKTunevoController::buttonCalculateClick()
     mStereo = false;
     mStereo_Phase = false;
     m_stereoAnswered = false;
+    mbCancel_Mode = false;
+    mbCancel_Mode_Phase = false;
+    m_cancelAnswered = false;
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     if (m_twoWays + m_threeWays >= 2 && ui->mCalculatePlacement->isChecked() &&
         ui->mCalculatePlacement->isVisibleTo(m_window.get())) {
@@ -88,7 +92,7 @@ void CQuKTunevoController::buttonCalculateClick()
         m_stereoEq->window()->raise();
         return;
     }
-    startOptimisation();
+    offerCancelMode();
 }
 
 void CQuKTunevoController::startOptimisation()
@@ -222,13 +226,13 @@ void CQuKTunevoController::stageEnded(KvtOptimisationStage::End how, const QStri
     // run ends with the failure).
     if (how == End::Done && mStereo && startStereoStage())
         return;
+    // Then the cancel-mode stage, when it is wanted.
+    if (how == End::Done && mbCancel_Mode && startCancelModeStage())
+        return;
     mMarovi = false;
-    if (mStereo_Phase) {
-        QTableWidget* list = m_window->ui()->mLoudspeakerList;
-        if (list->rowCount() > 0)
-            list->removeRow(list->rowCount() - 1);
-        mStereo_Phase = false;
-    }
+    mStereo = false;
+    mbCancel_Mode = false;
+    removeStageRow();
     Ui::CQuKTunevoWindow* ui = m_window->ui();
     ui->mProgressBar->setRange(0, 100);
     ui->mProgressBar->setValue(0);
@@ -456,6 +460,11 @@ void CQuKTunevoController::stopProcessesLoudspeakerisLost()
 
 void CQuKTunevoController::endController(bool reload)
 {
+    // Calculate's dialogs go with the calibration window.
+    if (m_stereoEq != nullptr)
+        m_stereoEq->window()->closeNow();
+    if (m_cancelMode != nullptr)
+        m_cancelMode->window()->closeNow();
     m_window->closeNow();
     if (reload) {
         if (CQuKSystemController* system = SystemController())

@@ -1,17 +1,21 @@
 // The calibration window's phase-alignment button and the window it opens: the input
 // calibration restored from "Loopback.txt" when nothing was measured in this window, the
-// loudspeakers' inputs defined, the level at -25 dB, and the modal phase-alignment window. The
-// engine's calls are EngineWorker jobs; everything else runs on the GUI thread.
+// loudspeakers' inputs defined, the level at -25 dB, and the modal phase-alignment window. Also
+// Calculate's two dialogs (stereo pairs, cancel mode) and the stages they add after the marovi
+// component: "g_stereo.sh" in the support folder and the zerowoof1 launcher beside the
+// application. The engine's calls are EngineWorker jobs; everything else runs on the GUI thread.
 #include "CQuKTunevoController.h"
 
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
+#include "CQuKCancelModeController.h"
 #include "CQuKStereoEqController.h"
 #include "CQuKSyntrelController.h"
 #include "CQuKSyntrelWindow.h"
 #include "CQuKTunevoWindow.h"
 #include "CQuRecorder.h"
 #include "CalibrationPaths.h"
+#include "ComponentStart.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
 #include "InputCalibration.h"
@@ -31,6 +35,11 @@ QWidget* CQuKTunevoController::frontDialog() const
 {
     if (m_syntrel != nullptr && m_syntrel->window()->isVisible())
         return m_syntrel->window();
+    // Calculate's dialogs are application-modal: an alert behind one could not be answered.
+    if (m_stereoEq != nullptr && m_stereoEq->window()->isVisible())
+        return m_stereoEq->window();
+    if (m_cancelMode != nullptr && m_cancelMode->window()->isVisible())
+        return m_cancelMode->window();
     return nullptr;
 }
 
@@ -154,9 +163,84 @@ void CQuKTunevoController::stereoEqCancel()
     m_stereoAnswered = false;
     // Cancel, or an OK that wrote nothing, ends Calculate here.
     if (wanted && !m_ended && !m_closing && !mTunevoWillTerminate)
-        startOptimisation();
+        offerCancelMode();
     else
         mStereo = false;
+}
+
+void CQuKTunevoController::removeStageRow()
+{
+    if (!mStereo_Phase && !mbCancel_Mode_Phase)
+        return;
+    QTableWidget* list = m_window->ui()->mLoudspeakerList;
+    if (list->rowCount() > 0)
+        list->removeRow(list->rowCount() - 1);
+    mStereo_Phase = false;
+    mbCancel_Mode_Phase = false;
+}
+
+// ---- The cancel-mode dialog and stage --------------------------------------------------------
+
+void CQuKTunevoController::offerCancelMode()
+{
+    if (m_ended || m_closing || mTunevoWillTerminate)
+        return;
+    Ui::CQuKTunevoWindow* ui = m_window->ui();
+    if (m_subwoofers < 2 || !ui->mSubwooferCancelModeEq->isChecked()) {
+        startOptimisation();
+        return;
+    }
+    if (m_cancelMode == nullptr)
+        m_cancelMode = new CQuKCancelModeController(this);
+    m_cancelAnswered = false;
+    mbCancel_Mode = false;
+    m_cancelMode->startCancelModeController();
+    CQuKCancelModeWindow* window = m_cancelMode->window();
+    window->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CQuKTunevoController::cancelModeCancel()
+{
+    if (m_cancelMode != nullptr)
+        m_cancelMode->window()->closeNow();
+    SetSharedCancelModeController(nullptr);
+    m_window->show();
+    m_window->raise();
+    const bool wanted = m_cancelAnswered && mbCancel_Mode;
+    m_cancelAnswered = false;
+    // Cancel, or an OK that wrote nothing, ends Calculate here (the stereo answer too).
+    if (wanted && !m_ended && !m_closing && !mTunevoWillTerminate) {
+        startOptimisation();
+    } else {
+        mbCancel_Mode = false;
+        mStereo = false;
+    }
+}
+
+bool CQuKTunevoController::startCancelModeStage()
+{
+    mbCancel_Mode = false;
+    // Its row takes the stereo stage's place.
+    removeStageRow();
+    listComputedLoudspeakers();
+    QTableWidget* list = m_window->ui()->mLoudspeakerList;
+    const int row = list->rowCount();
+    list->setRowCount(row + 1);
+    list->setItem(row, 0, new QTableWidgetItem(QString()));
+    list->setItem(row, 1, new QTableWidgetItem(qtTrId("Subwoofer Cancel Mode EQ's")));
+    selectLastRow();
+    mbCancel_Mode_Phase = true;
+    appendLog(qtTrId("Optimizing Subwoofer Cancel Mode EQ's."));
+    // The launcher beside the application, run in the support folder; the distance in metres
+    // with two decimals and a point whatever the locale.
+    m_lastArguments = {QString::number(mCancel_Mode_Subs), QString::number(mCancel_Mode_Distance, 'f', 2)};
+    const QString folder = KvtLauncherFolder();
+    return m_stage->startProgram(folder.isEmpty() ? QString() : folder + QStringLiteral("/zerowoof1"), m_lastArguments);
 }
 
 bool CQuKTunevoController::startStereoStage()

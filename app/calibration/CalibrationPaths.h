@@ -32,6 +32,7 @@ inline constexpr const char* kDone2File = "done2.txt";
 inline constexpr const char* kErrorFile = "error.txt";
 inline constexpr const char* kTunevoFile = "tunevo.txt";
 inline constexpr const char* kStereoFile = "stereo.txt";
+inline constexpr const char* kCancelSubFile = "cancelsub.txt"; // the cancel-mode subwoofers' lines
 inline constexpr const char* kRingtestScript = "g_ringtest.sh";
 inline constexpr const char* kMicrophonesFolder = "Microphones";
 // The installation's support folder below its share folder.

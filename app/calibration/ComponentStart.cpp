@@ -42,7 +42,38 @@ bool KvtComponentProcess::start(const QString& folder, const QString& program, c
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    const QString path = base + program;
+    return launch(base + program, base, arguments, error);
+}
+
+bool KvtComponentProcess::startProgram(const QString& programPath, const QString& folder, const QStringList& arguments,
+                                       QString* error)
+{
+    if (error != nullptr)
+        error->clear();
+    if (isRunning()) {
+        if (error != nullptr)
+            *error = QStringLiteral("a component is still running");
+        return false;
+    }
+    if (folder.isEmpty() || programPath.isEmpty() || !QFileInfo(programPath).isAbsolute()) {
+        if (error != nullptr)
+            *error = folder.isEmpty() ? QStringLiteral("no support folder")
+                                      : QStringLiteral("\"%1\" is not an absolute path").arg(programPath);
+        return false;
+    }
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return launch(programPath, base, arguments, error);
+}
+
+bool KvtComponentProcess::launch(const QString& path, const QString& base, const QStringList& arguments, QString* error)
+{
+    auto refuse = [error](const QString& why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
     const QFileInfo info(path);
     if (!info.exists())
         return refuse(path + QStringLiteral(": no such file"));
@@ -114,6 +145,25 @@ void KvtComponentProcess::terminate()
             signalGroup(SIGKILL);
     });
 }
+
+namespace {
+QString& LauncherFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString KvtLauncherFolder()
+{
+    if (!LauncherFolderOverride().isEmpty())
+        return LauncherFolderOverride();
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString program = self.symLinkTarget();
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath();
+}
+
+void KvtSetLauncherFolder(const QString& folder) { LauncherFolderOverride() = folder; }
 
 void KvtComponentProcess::endNow()
 {

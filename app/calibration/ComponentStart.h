@@ -31,6 +31,9 @@ public:
     // file name, no such file, not executable); a start the system refuses afterwards is
     // reported by failedToStart.
     bool start(const QString& folder, const QString& program, const QStringList& arguments, QString* error);
+    // Starts the launcher at `programPath` (an absolute path, KvtLauncherFolder() and a plain
+    // file name) with `arguments` in `folder`, as start() does.
+    bool startProgram(const QString& programPath, const QString& folder, const QStringList& arguments, QString* error);
 
     // Started and not yet ended.
     bool isRunning() const;
@@ -45,12 +48,18 @@ signals:
     void ended();
 
 private:
+    bool launch(const QString& path, const QString& folder, const QStringList& arguments, QString* error);
     void signalGroup(int sig);
     void endNow();
 
     std::unique_ptr<QProcess> m_process;
     bool m_ended = false;
 };
+
+// The folder the launchers are in: the running program's own folder (bin/ beside KVT), or the one
+// set for tests. Empty when the program's path cannot be read.
+QString KvtLauncherFolder();
+void KvtSetLauncherFolder(const QString& folder);
 
 // How long a component has after SIGTERM, and the destructor waits after SIGKILL.
 constexpr int kComponentTerminateWaitMs = 1000;

@@ -60,6 +60,16 @@ bool KvtOptimisationStage::componentRunning() const { return m_component && m_co
 
 bool KvtOptimisationStage::start(const QString& program, const QStringList& arguments)
 {
+    return run(program, false, arguments);
+}
+
+bool KvtOptimisationStage::startProgram(const QString& programPath, const QStringList& arguments)
+{
+    return run(programPath, true, arguments);
+}
+
+bool KvtOptimisationStage::run(const QString& program, bool absolute, const QStringList& arguments)
+{
     if (m_active)
         return false;
     m_active = true;
@@ -83,7 +93,9 @@ bool KvtOptimisationStage::start(const QString& program, const QStringList& argu
     connect(m_component.get(), &KvtComponentProcess::failedToStart, this,
             [this](const QString& why) { finish(End::CannotStart, why); });
     QString why;
-    if (!m_component->start(m_folder, program, arguments, &why)) {
+    const bool started = absolute ? m_component->startProgram(program, m_folder, arguments, &why)
+                                  : m_component->start(m_folder, program, arguments, &why);
+    if (!started) {
         finish(End::CannotStart, why);
         return true;
     }

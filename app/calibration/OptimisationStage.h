@@ -37,6 +37,9 @@ public:
     // Starts `program` (a plain file name in the support folder) with `arguments`. False when a
     // stage is running already; a failure to start emits ended(CannotStart) (also at once).
     bool start(const QString& program, const QStringList& arguments);
+    // The same for a launcher given by its absolute path (bin/zerowoof1 beside the application),
+    // still run in the support folder.
+    bool startProgram(const QString& programPath, const QStringList& arguments);
     // Ends the polling and the component now; no signal follows.
     void stop();
     bool isPolling() const { return m_active; }
@@ -52,6 +55,7 @@ signals:
     void ended(KvtOptimisationStage::End how, const QString& text);
 
 private:
+    bool run(const QString& program, bool absolute, const QStringList& arguments);
     void pollOnce();
     void finish(End how, const QString& text);
 

@@ -8,6 +8,9 @@
 // SweepAnalysis: the sync check of one 4 s sweep recording (AnalyseSyncPulseFile).
 // DescriptionLevelEdit: the level edit of one loudspeaker's line in a 123-line "marovi.txt",
 // read, edited and written back safely.
+// StereoPairWriter: "stereo.txt" made from a "marovi.txt" of 123 loudspeakers measured at four
+// positions (492 lines) for the table's 15 pairs, their lines in reverse measuring order (target
+// one 16 ms frame).
 // BM_Smoothing65537: the room response's 1/3-octave smoothing of 65537 points (target 1 ms;
 // compare_smoothing.py runs it beside a tight NumPy version). BM_PollCycle32768: one poll cycle of
 // the optimisation with a 32768-line "tunevo.txt": the file read, a row added to the result list,
@@ -37,6 +40,7 @@
 #include "RoomResponse.h"
 #include "SimNetHarness.h"
 #include "Smoothing.h"
+#include "StereoPairFiles.h"
 #include "SupportFolder.h"
 #include "TimeScale.h"
 #include "Translations.h"
@@ -211,6 +215,30 @@ void DescriptionLevelEdit(benchmark::State& state)
 }
 
 BENCHMARK(DescriptionLevelEdit)->Unit(benchmark::kMicrosecond);
+
+void StereoPairWriter(benchmark::State& state)
+{
+    std::string marovi;
+    for (const std::string& position : {std::string(), std::string("_1"), std::string("_2"), std::string("_3")})
+        for (int i = 0; i < 123; ++i)
+            marovi += calibration::FormatDescriptionLine({std::to_string(30000 + i) + position, "T101X", "0104", 123456,
+                                                          -2.5f, "Loudspeaker " + std::to_string(i)});
+    // The last 30 loudspeakers measured, paired from the last one back.
+    std::vector<std::string> serials;
+    for (int i = 122; i > 122 - 30; --i)
+        serials.push_back(std::to_string(30000 + i));
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const calibration::ChosenLines out = calibration::StereoPairLines(marovi, serials, 3);
+        if (!out.written || out.damaged != 0)
+            state.SkipWithError("the pairs' lines were not found");
+        lines = static_cast<std::size_t>(std::count(out.text.begin(), out.text.end(), '\n'));
+        benchmark::DoNotOptimize(out.text.data());
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+BENCHMARK(StereoPairWriter)->Unit(benchmark::kMicrosecond);
 
 // The smoothing's input: 65537 points from 0 to 24000 Hz, dips at 60 Hz and 2 kHz, a shelf above
 // 8 kHz (compare_smoothing.py makes the same one).

@@ -82,7 +82,7 @@ protected:
 
     // Two subwoofers and two monitors, digital, the setup loaded, the calibration window open and
     // the phase-alignment window opened from it with its rows filled.
-    CQuKSyntrelController* openSyntrel()
+    CQuKSyntrelController* openSyntrel(const std::string& multiplier = "1")
     {
         sub1 = sim.addSubwoofer(0x1001);
         sub2 = sim.addSubwoofer(0x1002);
@@ -95,7 +95,7 @@ protected:
         kvt_testing::BuildStudio(1, [&](int who) { return sim->GetRid(handles[who]); }, {{2, 1, false}, {3, 1, true}},
                                  {{0, 0, 1, true, false}, {1, 0, 1, false, true}}, {{"Studio", {1, 2}}});
         loadSetup(saveSetup("Studio"));
-        std::ofstream(support + "Loopback.txt") << "1\n0\ndefault\n1";
+        std::ofstream(support + "Loopback.txt") << "1\n0\ndefault\n" << multiplier;
         tunevo = OpenCalibrationWindow(false);
         QSignalSpy ready(tunevo, &CQuKTunevoController::windowReady);
         EXPECT_TRUE(WaitUntil([&] { return ready.count() > 0; }, 10000));
@@ -203,6 +203,40 @@ TEST_F(SyntrelWindowTest, CalibratesEachRowAndTheSubwooferKeepsThePhaseOppositeT
     ASSERT_TRUE(WaitUntil([&] { return !s->window()->isVisible(); }, 5000));
     EXPECT_EQ(GetSharedSyntrelController(), nullptr);
     EXPECT_TRUE(tunevo->logText().contains(qtTrId("Finished_Syntrel")));
+}
+
+TEST_F(SyntrelWindowTest, EveryLevelAboveZeroDbStillGivesThePhaseOppositeTheQuietest)
+{
+    // The stored input calibration's gain of 1000 (+60 dB) puts every recording of the sweep above
+    // 0 dB, the quietest (step -5) at about +17 dB.
+    CQuKSyntrelController* s = openSyntrel("1000");
+    chooseRows(s);
+    std::vector<std::vector<int16_t>> recordings{caltest::ToneFrames(0.001, kToneHz, kSeconds)};
+    for (int row = 0; row < 2; ++row)
+        for (auto& r : RowRecordings(-5))
+            recordings.push_back(r);
+    device->queue(recordings);
+    fs::remove(support + kRmsFile);
+    QSignalSpy ended(s, &CQuKSyntrelController::calibrationEnded);
+    QTest::mouseClick(ui(s)->mCalibrate, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() > 0; }, 60000));
+    EXPECT_TRUE(ended[0][0].toBool());
+    // The sweep's levels as "rms.txt" got them: all above 0 dB.
+    std::ifstream rms(support + kRmsFile);
+    std::string line;
+    int lines = 0;
+    double quietest = 1e9;
+    while (std::getline(rms, line)) {
+        ++lines;
+        quietest = std::min(quietest, std::stod(line)); // one level a line
+    }
+    EXPECT_EQ(lines, 50);
+    EXPECT_GT(quietest, 0.0) << "every step measured above 0 dB";
+    EXPECT_EQ(field(s, "mDegree", 1)->text(), "105");
+    EXPECT_EQ(field(s, "mDegree", 2)->text(), "105");
+    ASSERT_TRUE(EngineWorker::instance().waitIdle(std::chrono::milliseconds(5000)));
+    EXPECT_EQ(subPhase(sub1), 105);
+    EXPECT_EQ(subPhase(sub2), 105);
 }
 
 TEST_F(SyntrelWindowTest, ABrokenRecordingStopsTheRowWithNoPhaseSet)

@@ -2396,7 +2396,7 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     </message>
     <message id="Selection not possible">
         <source>Selection not possible</source>
-        <translation>Choose a loudspeaker in each list first, two that are not in a pair yet.</translation>
+        <translation>Choose a loudspeaker in each list first: two different ones, neither of them chosen already.</translation>
     </message>
     <message id="Symmetrical Placement EQ&apos;s">
         <source>Symmetrical Placement EQ&apos;s</source>
@@ -2405,6 +2405,78 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
     <message id="Optimizing Symmetrical Placement EQ&apos;s.">
         <source>Optimizing Symmetrical Placement EQ&apos;s.</source>
         <translation>Optimising the symmetrical placement EQs.</translation>
+    </message>
+    <message id="CancelMode_Title">
+        <source>CancelMode_Title</source>
+        <translation>Subwoofer Cancel Mode EQ</translation>
+    </message>
+    <message id="CancelMode_Intro">
+        <source>CancelMode_Intro</source>
+        <translation>Choose the main subwoofer and the subwoofer that works in cancel mode with it, give the distance between them and add the two.</translation>
+    </message>
+    <message id="CancelMode_Main">
+        <source>CancelMode_Main</source>
+        <translation>Main subwoofer:</translation>
+    </message>
+    <message id="CancelMode_Main_Name">
+        <source>CancelMode_Main_Name</source>
+        <translation>Main subwoofer</translation>
+    </message>
+    <message id="CancelMode_Cancel">
+        <source>CancelMode_Cancel</source>
+        <translation>Cancel-mode subwoofer:</translation>
+    </message>
+    <message id="CancelMode_Cancel_Name">
+        <source>CancelMode_Cancel_Name</source>
+        <translation>Cancel-mode subwoofer</translation>
+    </message>
+    <message id="CancelMode_Distance">
+        <source>CancelMode_Distance</source>
+        <translation>Distance between them:</translation>
+    </message>
+    <message id="CancelMode_Distance_Name">
+        <source>CancelMode_Distance_Name</source>
+        <translation>Distance between the subwoofers</translation>
+    </message>
+    <message id="CancelMode_Unit_Name">
+        <source>CancelMode_Unit_Name</source>
+        <translation>Distance unit</translation>
+    </message>
+    <message id="CancelMode_Metres">
+        <source>CancelMode_Metres</source>
+        <translation>metres</translation>
+    </message>
+    <message id="CancelMode_Inches">
+        <source>CancelMode_Inches</source>
+        <translation>inches</translation>
+    </message>
+    <message id="CancelMode_Add">
+        <source>CancelMode_Add</source>
+        <translation>Add</translation>
+    </message>
+    <message id="CancelMode_CancelButton">
+        <source>CancelMode_CancelButton</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="CancelMode_OK">
+        <source>CancelMode_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="CancelMode_Chosen_Main">
+        <source>CancelMode_Chosen_Main</source>
+        <translation>Main subwoofer:</translation>
+    </message>
+    <message id="CancelMode_Chosen_Cancel">
+        <source>CancelMode_Chosen_Cancel</source>
+        <translation>Cancel-mode subwoofer:</translation>
+    </message>
+    <message id="Subwoofer Cancel Mode EQ&apos;s">
+        <source>Subwoofer Cancel Mode EQ&apos;s</source>
+        <translation>Subwoofer cancel-mode EQs</translation>
+    </message>
+    <message id="Optimizing Subwoofer Cancel Mode EQ&apos;s.">
+        <source>Optimizing Subwoofer Cancel Mode EQ&apos;s.</source>
+        <translation>Optimising the subwoofer cancel-mode EQs.</translation>
     </message>
 </context>
 </TS>
