@@ -144,7 +144,8 @@ CQuKAcousticController::CQuKAcousticController(QObject* parent)
         if (auto* button = w->findChild<QPushButton*>(QStringLiteral("m_pHelpButton")))
             connect(button, &QPushButton::clicked, this, &CQuKAcousticController::KVTHelp);
         if (auto* button = w->findChild<QPushButton*>(QStringLiteral("m_pBackButton")))
-            connect(button, &QPushButton::clicked, this, [this, back = row.back] { act([this, back] { (this->*back)(); }); });
+            connect(button, &QPushButton::clicked, this,
+                    [this, back = row.back] { act([this, back] { (this->*back)(); }); });
         if (row.next != nullptr)
             if (auto* button = w->findChild<QPushButton*>(QLatin1String(row.nextButton)))
                 connect(button, &QPushButton::clicked, this,
@@ -163,10 +164,13 @@ CQuKAcousticController::CQuKAcousticController(QObject* parent)
     connect(m_pPlacementAndDistType, &QButtonGroup::idClicked, this, compensation);
     // The desktop box sends the same whole word: a screen bit stays while the screen box is on.
     connect(p1.m_pPlacementAndDistConsole, &QCheckBox::clicked, this, compensation);
-    connect(p1.m_pPlacementAndDistUnitPop, &QComboBox::activated, this, [this] { act([this] { placementAndDistUnit(); }); });
-    connect(p1.m_pPlacementAndDistDistance, &QLineEdit::returnPressed, this,
-            [this] { act([this] { distanceReturn(KVTPlacementAndDistanceWindow->ui().m_pPlacementAndDistDistance); }); });
-    connect(p1.m_pPlacementAndDistTest, &QPushButton::clicked, this, [this] { act([this] { placementAndDistTest(); }); });
+    connect(p1.m_pPlacementAndDistUnitPop, &QComboBox::activated, this,
+            [this] { act([this] { placementAndDistUnit(); }); });
+    connect(p1.m_pPlacementAndDistDistance, &QLineEdit::returnPressed, this, [this] {
+        act([this] { distanceReturn(KVTPlacementAndDistanceWindow->ui().m_pPlacementAndDistDistance); });
+    });
+    connect(p1.m_pPlacementAndDistTest, &QPushButton::clicked, this,
+            [this] { act([this] { placementAndDistTest(); }); });
 
     // Page 2.
     Ui::CQuKAcousticLowestLevelPage& p2 = m_pKVTLowestLevelWindow->ui();
@@ -193,7 +197,8 @@ CQuKAcousticController::CQuKAcousticController(QObject* parent)
 
     // Page 4.
     Ui::CQuKAcousticCrossoverPage& p4 = m_pKVTCrossoverSelectionWindow->ui();
-    connect(p4.m_pCrossoverCrossoverPop, &QComboBox::activated, this, [this] { act([this] { crossoverCrossover(); }); });
+    connect(p4.m_pCrossoverCrossoverPop, &QComboBox::activated, this,
+            [this] { act([this] { crossoverCrossover(); }); });
     connect(p4.m_pCrossoverFrequencyPop, &QComboBox::activated, this,
             [this] { act([this] { crossoverLFEFrequency(); }); });
     connect(p4.m_pCrossoverGainPop, &QComboBox::activated, this, [this] { act([this] { crossoverLFE(); }); });
@@ -207,11 +212,14 @@ CQuKAcousticController::CQuKAcousticController(QObject* parent)
             [this] { act([this] { distanceAndPhaseLevelSlider(); }); });
     connect(p5.m_pDistanceAndPhasePhaseSlider, &QSlider::valueChanged, this,
             [this] { act([this] { distanceAndPhasePhaseSlider(); }); });
-    connect(p5.m_pDistanceAndPhaseInvert, &QPushButton::clicked, this, [this] { act([this] { distanceAndPhaseInvert(); }); });
+    connect(p5.m_pDistanceAndPhaseInvert, &QPushButton::clicked, this,
+            [this] { act([this] { distanceAndPhaseInvert(); }); });
     connect(p5.m_pDistanceAndPhaseChannel, &QComboBox::activated, this,
             [this] { act([this] { distanceAndPhaseTestChannel(); }); });
-    connect(p5.m_pDistanceAndPhaseTest, &QPushButton::clicked, this, [this] { act([this] { distanceAndPhaseTest(); }); });
-    connect(p5.m_pDistanceAndPhaseUnit, &QComboBox::activated, this, [this] { act([this] { distanceAndPhaseUnit(); }); });
+    connect(p5.m_pDistanceAndPhaseTest, &QPushButton::clicked, this,
+            [this] { act([this] { distanceAndPhaseTest(); }); });
+    connect(p5.m_pDistanceAndPhaseUnit, &QComboBox::activated, this,
+            [this] { act([this] { distanceAndPhaseUnit(); }); });
     connect(p5.m_pDistanceAndPhaseText, &QLineEdit::returnPressed, this,
             [this] { act([this] { distanceReturn(m_pKVTSubDistPhaseWindow->ui().m_pDistanceAndPhaseText); }); });
 
@@ -665,7 +673,8 @@ void CQuKAcousticController::levelCalibrationBack()
     CEngineAPI::SetCurrentID(1);
     Ui::CQuKAcousticLowestLevelPage& p2 = m_pKVTLowestLevelWindow->ui();
     showPage(Page::LowestLevel);
-    p2.m_pLowestLevelTestButton->setChecked(m_pKVTLevelCalibrationWindow->ui().m_pLevelCalibrationTestButton->isChecked());
+    p2.m_pLowestLevelTestButton->setChecked(
+        m_pKVTLevelCalibrationWindow->ui().m_pLevelCalibrationTestButton->isChecked());
     {
         QSignalBlocker block(p2.m_pSummaryTable->selectionModel());
         if (!m_pListItems.isEmpty())
@@ -1051,11 +1060,11 @@ void CQuKAcousticController::cancel(KvtControllerWindow* page, bool fromButton)
     }
     QPointer<CQuKAcousticController> self(this);
     QPointer<KvtControllerWindow> on(page);
-    QMessageBox* box = ShowAlertSheet(page, {"Confirm_String", "Wizard_Quit_Conformation", "OK_String", "Cancel_String"},
-                                      [self, on](int answer) {
-                                          if (self && on)
-                                              self->sheetDidEndManualAcousticCancel(on, answer);
-                                      });
+    QMessageBox* box = ShowAlertSheet(
+        page, {"Confirm_String", "Wizard_Quit_Conformation", "OK_String", "Cancel_String"}, [self, on](int answer) {
+            if (self && on)
+                self->sheetDidEndManualAcousticCancel(on, answer);
+        });
     // The text says what OK does here: the wizard ends, KVT goes on.
     if (box != nullptr)
         box->setText(qtTrId("AcousticWizard_Quit_Text"));

@@ -36,8 +36,9 @@ void CQuKSystemController::acousticSettingsWhenStopped()
             QTimer::singleShot(kThreadLookMs, this, [this] { acousticSettingsWhenStopped(); });
             return;
         }
-        std::fprintf(stderr, "KVT: the status thread did not end within %d ms; the acoustic settings wizard "
-                             "starts all the same, its pages holding the engine lock\n",
+        std::fprintf(stderr,
+                     "KVT: the status thread did not end within %d ms; the acoustic settings wizard "
+                     "starts all the same, its pages holding the engine lock\n",
                      kThreadEndBoundMs);
     } else {
         stopStatusThread(std::chrono::milliseconds(100)); // joins the thread that has ended

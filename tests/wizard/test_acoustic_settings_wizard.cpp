@@ -61,6 +61,7 @@ protected:
     {
         system = start(name);
         ASSERT_NE(system, nullptr);
+        main->SetSetupName(QString::fromStdString(file.string())); // the file the wizard's end loads
         reopen();
     }
     void reopen()
@@ -134,13 +135,17 @@ protected:
     void answer(int code, const char* key, const std::function<void()>& action)
     {
         const size_t before = answers.seen().size();
+        const int answered = answers.answeredCount();
         answers.answerNext(code);
         action();
-        ASSERT_TRUE(answers.waitForAnswered(answers.answeredCount() + 1));
+        ASSERT_TRUE(answers.waitForAnswered(answered + 1));
         ASSERT_GT(answers.seen().size(), before);
         EXPECT_EQ(answers.seen()[before].objectName, QLatin1String(key));
     }
-    bool waitReloaded(QSignalSpy& shownAgain) { return WaitUntil([&] { return shownAgain.count() > 0; }, 15000); }
+    bool waitReloaded(QSignalSpy& shownAgain)
+    {
+        return WaitUntil([&] { return shownAgain.count() > 0; }, 15000);
+    }
 
     DialogAnswerer answers;
     CQuKSystemController* system = nullptr;
@@ -202,9 +207,8 @@ TEST_P(AcousticWizardFlow, NextAndBackVisitThePagesTheMixCallsFor)
 
 INSTANTIATE_TEST_SUITE_P(Mixes, AcousticWizardFlow,
                          ::testing::Values(Mix{0, false, 0, "Y"}, Mix{0, false, 1, "XSY"}, Mix{1, false, 0, "PY"},
-                                           Mix{1, true, 1, "PXSY"}, Mix{2, false, 0, "PPLRY"},
-                                           Mix{2, true, 0, "PPLRY"}, Mix{2, true, 1, "PPLRXSY"},
-                                           Mix{3, false, 1, "PPPLRRXSY"}));
+                                           Mix{1, true, 1, "PXSY"}, Mix{2, false, 0, "PPLRY"}, Mix{2, true, 0, "PPLRY"},
+                                           Mix{2, true, 1, "PPLRXSY"}, Mix{3, false, 1, "PPPLRRXSY"}));
 
 // ---- Page 1 ---------------------------------------------------------------------------------------
 
@@ -271,9 +275,9 @@ TEST(AcousticWizardLevel, ALevelIsTheWholeTextInTheCLocale)
         bool number;
         double value;
     };
-    const Case cases[] = {{"3", true, 3.0},      {"-3", true, -3.0},  {" -2.5 ", true, -2.5}, {"+1.5", true, 1.5},
-                          {"abc", false, 0.0},   {"", false, 0.0},    {"3dB", false, 0.0},    {"2,5", false, 0.0},
-                          {"nan", false, 0.0},   {"inf", false, 0.0}, {"1e400", false, 0.0}};
+    const Case cases[] = {{"3", true, 3.0},    {"-3", true, -3.0},  {" -2.5 ", true, -2.5}, {"+1.5", true, 1.5},
+                          {"abc", false, 0.0}, {"", false, 0.0},    {"3dB", false, 0.0},    {"2,5", false, 0.0},
+                          {"nan", false, 0.0}, {"inf", false, 0.0}, {"1e400", false, 0.0}};
     for (const Case& k : cases) {
         double value = 0.0;
         EXPECT_EQ(CQuKAcousticController::ParseLevel(QString::fromUtf8(k.text), value), k.number) << k.text;
@@ -330,11 +334,12 @@ TEST_F(AcousticWizardTest, PageFiveInvertsByHalfATurnAndListsAtMostTwentyFiveCha
     std::vector<kvt_testing::StudioSubInput> inputs;
     for (int i = 0; i < 4; ++i)
         inputs.push_back({0, i, i + 1, true, true});
-    kvt_testing::BuildStudio(
-        14, [this](int who) { return sim->GetRid(studio[size_t(who)]); }, {}, inputs, {{"Studio", {1, 2}}});
+    kvt_testing::BuildStudio(14, [this](int who) { return sim->GetRid(studio[size_t(who)]); }, {}, inputs,
+                             {{"Studio", {1, 2}}});
     file = saveSetup("Many channels");
     system = loadSetup(file);
     SetSharedMainController(main.get());
+    main->SetSetupName(QString::fromStdString(file.string()));
     reopen();
     ASSERT_EQ(page(), WPage::Crossover);
     click("m_pNextButton");
@@ -479,7 +484,9 @@ TEST_F(AcousticWizardTest, DontWriteLoadsTheSetupAsLastSaved)
     studio = {sim.addTwoWay(0x2001)};
     open();
     const std::string before = Read(file);
-    choose("m_pPlacementAndDistTytePop", 2);
+    const int saved = storedWord();
+    choose("m_pPlacementAndDistTytePop", (saved & 0xFF) == 2 ? 1 : 2);
+    ASSERT_NE(storedWord(), saved);
     click("m_pNextButton");
     ASSERT_EQ(page(), WPage::Summary);
     QSignalSpy ended(wizard(), &CQuKAcousticController::ended);
@@ -489,7 +496,11 @@ TEST_F(AcousticWizardTest, DontWriteLoadsTheSetupAsLastSaved)
     EXPECT_FALSE(ended[0][0].toBool());
     ASSERT_TRUE(waitReloaded(reloaded));
     EXPECT_EQ(Read(file), before);
-    EXPECT_EQ(storedWord() & 0xFF, 0) << "the loaded setup has the placement as last saved";
+    {
+        EngineLock lock;
+        CEngineAPI::SetCurrentID(sim->GetRid(studio[0]));
+    }
+    EXPECT_EQ(storedWord(), saved) << "the loaded setup has the placement as last saved";
 }
 
 TEST_F(AcousticWizardTest, AFailedSaveKeepsTheOldFileAndTheSummary)
