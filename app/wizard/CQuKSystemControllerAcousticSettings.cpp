@@ -6,6 +6,7 @@
 
 #include "CEngineAPI.h"
 #include "CQuKAcousticController.h"
+#include "ControllerWindow.h"
 #include "EngineMutex.h"
 #include "Registry.h"
 
@@ -22,6 +23,10 @@ constexpr int kMuted = -140;
 void CQuKSystemController::acousticSettings()
 {
     if (m_acousticOpening)
+        return;
+    // A run on screen is not started again.
+    if (auto* open = qobject_cast<CQuKAcousticController*>(m_pAcousticController.data());
+        open != nullptr && open->currentWindow()->isVisible())
         return;
     m_acousticOpening = true;
     stopTimer();
