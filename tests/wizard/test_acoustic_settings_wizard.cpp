@@ -7,9 +7,11 @@
 #include "CQuKAcousticController.h"
 #include "CQuKAcousticSetupChoiceWindow.h"
 #include "CQuKCableSummary.h"
+#include "EngineCallLog.h"
 #include "SavingFixture.h"
 #include "Screens.h"
 #include "StudioSetup.h"
+#include "TimeScale.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -559,6 +562,47 @@ TEST_F(AcousticWizardTest, HelpHasNoPageForAnyOfTheSixWindows)
         EXPECT_EQ(main->getHelpPageNumber(wizard()->window(WPage(p))), -1);
     }
     EXPECT_EQ(wizard()->getHelpPageForWindow(system->getMainWindow()), 0);
+}
+
+// ---- The poll ---------------------------------------------------------------------------------------
+
+TEST_F(AcousticWizardTest, ThePollEndsTheIdentificationToneAndRestartsASilentInterfaceOneTickAtATime)
+{
+    studio = {sim.addTwoWay(0x2001), sim.addTwoWay(0x2002)};
+    open();
+    AcousticWizardPoll* poll = wizard()->poll();
+    EXPECT_TRUE(poll->isActive());
+    // Page 1's loudspeaker plays its sound; the poll's ticks end it, and Next goes on.
+    EXPECT_TRUE(waitToneEnded());
+    click("m_pNextButton");
+    EXPECT_EQ(page(), WPage::Placement);
+
+    poll->stop();
+    ASSERT_TRUE(EngineWorker::instance().waitIdle(std::chrono::milliseconds(3000)));
+    sim->InjectFaultAt(SIMNET_FAULT_NO_ANSWER, 100000, 1); // the interface answers nothing
+    SetEngineCallLog(true);
+    TakeEngineCallLog();
+    const int startedBefore = poll->ticksStarted();
+    size_t mostPending = 0;
+    for (int i = 0; i < 20; ++i) {
+        poll->handleTimer();
+        mostPending = std::max(mostPending, EngineWorker::instance().pending());
+        QTest::qWait(ScaledMs(500));
+    }
+    ASSERT_TRUE(EngineWorker::instance().waitIdle(std::chrono::milliseconds(5000)));
+    const int started = poll->ticksStarted() - startedBefore;
+    int starts = 0, clears = 0;
+    for (const std::string& call : TakeEngineCallLog()) {
+        starts += call == "Start_KVT()" ? 1 : 0;
+        clears += call == "ClearStart()" ? 1 : 0;
+    }
+    SetEngineCallLog(false);
+    sim->ClearFaults();
+    EXPECT_EQ(mostPending, 1u) << "one tick in the worker at a time";
+    EXPECT_GE(starts, 1) << "the interface is started again";
+    EXPECT_EQ(starts, started) << "one Start_KVT per tick that ran";
+    EXPECT_EQ(clears, started);
+    EXPECT_LT(started, 20) << "ticks that came while one ran did nothing";
 }
 
 // ---- The choice window's first row, and the grabs ---------------------------------------------
