@@ -588,6 +588,25 @@ public:
 
 private:
     SubwooferEditorHooks m_subwooferHooks;
+
+    // ---- Acoustic settings wizard (app/wizard, CQuKSystemControllerAcousticSettings.cpp) -------
+public:
+    // Opens the acoustic settings wizard: the status thread and the update timer stopped (the
+    // wizard starts once the thread has ended, waiting at most 2 s without blocking the GUI
+    // thread), the level muted, the wizard made once and kept in the registry, then started.
+    void acousticSettings();
+    // The wizard (a CQuKAcousticController), or none before the first opening or after a cancel.
+    KvtWindowController* acousticController() const { return m_pAcousticController.data(); }
+
+signals:
+    // The wizard has been started.
+    void acousticSettingsOpened();
+
+private:
+    void acousticSettingsWhenStopped();
+    QPointer<KvtWindowController> m_pAcousticController;
+    QElapsedTimer m_acousticAsked;
+    bool m_acousticOpening = false;
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -80,7 +80,11 @@ void CQuKMainController::initAcoustic()
     m_pEndSetup = std::make_unique<CQuKAcousticSetupChoiceWindow>();
     m_pCalibrationWindow = std::make_unique<CQuKSPLReferenceWindow>();
     m_calibrationOpener = [](bool useInterfaceCard) { OpenCalibrationWindow(useInterfaceCard); };
-    m_pEndSetup->setWizardRowEnabled(false);
+    // Row 0: the acoustic settings wizard, opened by the system controller.
+    setAcousticWizardOpener([] {
+        if (CQuKSystemController* system = System())
+            system->acousticSettings();
+    });
     CQuKAcousticSetupChoiceWindow* choice = m_pEndSetup.get();
     connect(choice, &CQuKAcousticSetupChoiceWindow::okClicked, this, &CQuKMainController::acousticOK);
     connect(choice, &CQuKAcousticSetupChoiceWindow::cancelClicked, this, &CQuKMainController::acousticNO);
@@ -94,8 +98,8 @@ void CQuKMainController::initAcoustic()
     connect(spl, &CQuKSPLReferenceWindow::okClicked, this, &CQuKMainController::OKCalibration);
     connect(spl, &CQuKSPLReferenceWindow::cancelClicked, this, &CQuKMainController::cancelCalibration);
 
-    // The choice window's calibration rows are served by the calibration window; the wizard's row
-    // and the channel order come with their windows.
+    // The choice window's calibration rows are served by the calibration window, its first row by
+    // the acoustic settings wizard; the channel order comes with its window.
     m_menu->setHandler(MenuItem::AcousticSetup, [this] { acousticSetup(); });
     m_menu->setHandler(MenuItem::SPLReference, [this] { calibratedBSPL(); });
     m_menu->setHandler(MenuItem::RecallSettings, [this] { RecallAcousticSettingsfromAllOnlineLoudspeakers(); });

@@ -118,7 +118,7 @@ TEST_F(AcousticTest, TheBoxFollowsTheInterfaceTypeAndTheEntryMutesBeforeTheWindo
         EXPECT_EQ(w->box(1)->isVisible(), k.three);
         EXPECT_EQ(w->box(2)->isVisible(), !k.three);
         EXPECT_EQ(w->selectedRow(), k.row);
-        EXPECT_FALSE(w->row(k.three ? 1 : 2, 0)->isEnabled()) << "the acoustic-settings wizard is not in this build";
+        EXPECT_TRUE(w->row(k.three ? 1 : 2, 0)->isEnabled()) << "row 0 opens the acoustic settings wizard";
         for (int handle : studio) {
             EXPECT_EQ(volumeOf(handle), 0) << "handle " << handle;
         }

@@ -3,6 +3,7 @@
 // page), started with an argument list; the three alerts; menu items stay disabled while a help
 // alert is up; registry slots refuse a wrong class, empty themselves when their controller goes,
 // and are written on the GUI thread only.
+#include "CQuKAcousticController.h"
 #include "CQuKFirstLaunchWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainController.h"
@@ -36,8 +37,8 @@ using shell_test::Answer;
 using shell_test::WaitForAlert;
 using shell_test::WaitUntil;
 
-// A controller of the acoustic-settings wizard's kind that has no help page for any window.
-class CQuKAcousticController : public KvtWindowController {
+// An acoustic-settings wizard that has no help page for any window.
+class NoPagesAcousticController : public CQuKAcousticController {
     Q_OBJECT
 public:
     int getHelpPageForWindow(const QWidget*) const override { return -1; }
@@ -210,7 +211,7 @@ TEST_P(ShellHelpAlert, ShowsItsAlertAndNothingElse)
     Arrange();
     controller_ = std::make_unique<CQuKMainController>();
     controller_->applicationDidFinishLaunching();
-    CQuKAcousticController noPages;
+    NoPagesAcousticController noPages;
     if (std::string(GetParam().message) == "NoHelp")
         SetSharedAcousticController(&noPages);
     EXPECT_TRUE(controller_->validateMenuItem(4, "About KVT"));
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Alerts, ShellHelpAlert,
 
 TEST(ControllerRegistry, SlotsHoldTheirClassOnlyAndEmptyWhenTheControllerGoes)
 {
-    auto* acoustic = new CQuKAcousticController;
+    auto* acoustic = new NoPagesAcousticController;
     SetSharedAcousticController(acoustic);
     EXPECT_EQ(GetSharedAcousticController(), acoustic);
     ::testing::internal::CaptureStderr();
@@ -256,7 +257,7 @@ TEST(ControllerRegistry, SlotsHoldTheirClassOnlyAndEmptyWhenTheControllerGoes)
 
 TEST(ControllerRegistry, ASlotEmptiedFromAnotherThreadChangesOnTheGuiThread)
 {
-    CQuKAcousticController acoustic;
+    NoPagesAcousticController acoustic;
     SetSharedAcousticController(&acoustic);
     std::thread other([] { SetSharedAcousticController(nullptr); });
     other.join();

@@ -2478,5 +2478,12 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Optimizing Subwoofer Cancel Mode EQ&apos;s.</source>
         <translation>Optimising the subwoofer cancel-mode EQs.</translation>
     </message>
+    <!-- Acoustic settings wizard -->
+    <message id="AcousticWizard_Quit_Text">
+        <source>AcousticWizard_Quit_Text</source>
+        <translation>Leave the acoustic settings wizard?
+
+OK ends the wizard without saving and loads the setup file as last saved into the loudspeakers again. Cancel goes back to the wizard.</translation>
+    </message>
 </context>
 </TS>
