@@ -305,7 +305,8 @@ void CQuKMainController::saveAsTo(const QString& path, const std::array<char, 30
 QFileDialog* CQuKMainController::openEqPanel(int kind, bool save)
 {
     CQuKSystemController* system = ensureSystemController();
-    CQuKMainWindow* window = system->getMainWindow();
+    // On the acoustic window whose loudspeaker the file is for, when it is in front.
+    QWidget* window = system->window() != nullptr ? system->window() : system->getMainWindow();
     const char* suffix = KvtEqFileSuffix(kind);
     if (suffix == nullptr || HasSheet(window) || m_bPanelOpen)
         return nullptr;
@@ -412,9 +413,10 @@ void CQuKMainController::openEQPanelDidEnd(int kind, const QString& path)
                        },
                        [this, kind] {
                            m_bPanelOpen = false;
+                           // The acoustic window refilled from the engine's record; the status
+                           // thread runs again once it is.
                            if (CQuKSystemController* system = SystemController())
-                               system->startTimerNoWindow();
-                           // The acoustic editor refills its window from the engine's record.
+                               system->loadSettings();
                            emit eqFileRead(kind);
                            emit eqFileFinished(true);
                        });
