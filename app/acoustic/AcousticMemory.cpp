@@ -193,6 +193,12 @@ void CQuKSystemController::setMemoryBusy(QWidget* window, bool busy)
         window->unsetCursor();
 }
 
+bool CQuKSystemController::filePanelUp() const
+{
+    const CQuKMainController* main = Main();
+    return main != nullptr && main->panelOpen();
+}
+
 int CQuKSystemController::acousticEqKind() const
 {
     const QWidget* front = window();

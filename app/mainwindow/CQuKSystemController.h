@@ -635,6 +635,8 @@ private:
     void setMemoryBusy(QWidget* window, bool busy);
     // EngineWorker job counted as the memory's; `then` runs on the GUI thread while this exists.
     void memoryJob(std::function<void()> work, std::function<void()> then);
+    // A panel of the File menu (the EQ files') is up.
+    bool filePanelUp() const;
     int m_memoryJobs = 0;
     int m_ireSerial = 0; // the loudspeaker whose room response the button opens
 };

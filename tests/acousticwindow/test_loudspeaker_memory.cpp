@@ -212,6 +212,7 @@ TEST_F(LoudspeakerMemoryTest, StoringOneReportsItsSwitchAndALossFollowsTheAlert)
     EXPECT_EQ(stores(kTwoWay), 2) << "the order to store went out; the switch kept it";
     sim->RemoveLoudspeaker(studio[kTwoWay]);
     ASSERT_TRUE(WaitUntil([&] { return c->loudLostOwed(); }, 15000)) << "owed, not a second sheet";
+    EXPECT_TRUE(failed->isVisible()) << "the result stays up";
     press(failed);
     QMessageBox* lost = sheet(window);
     ASSERT_NE(lost, nullptr);
@@ -243,6 +244,7 @@ void LoudspeakerMemoryTest::storeAllThenLose(void (CQuKMainController::*command)
         EXPECT_EQ(stores(who), 2) << "every loudspeaker was told to store, " << who;
     sim->RemoveLoudspeaker(studio[kSubwoofer]);
     ASSERT_TRUE(WaitUntil([&] { return c->wooferLostOwed(); }, 15000)) << "owed, not a second sheet";
+    EXPECT_TRUE(failed->isVisible()) << "the result stays up";
     press(failed);
     QMessageBox* lost = sheet(window);
     ASSERT_NE(lost, nullptr);
