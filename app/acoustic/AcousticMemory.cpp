@@ -428,6 +428,13 @@ void CQuKSystemController::checkAndEnableTheIREButton()
     if (editor == nullptr)
         return;
     CQuKMainController* main = Main();
+    // An acoustic window opens: the File menu's EQ items and the Setup menu's memory commands
+    // are reached from its own menu bar (given once per main controller).
+    if (main != nullptr) {
+        main->attachMenuBar(editor->monitorWindow());
+        if (CQuKSubwooferEditor* sub = editor->subwooferEditor())
+            main->attachMenuBar(sub->window());
+    }
     const std::string setupName = main != nullptr ? main->GetSetupName().toStdString() : std::string();
     struct Found {
         bool subwoofer = false;

@@ -4,6 +4,7 @@
 #include "AcousticEditor.h"
 #include "CEngineAPI.h"
 #include "CQuKMonitorWindow.h"
+#include "CQuKRealResponseController.h"
 #include "CQuKSubWooferWindow.h"
 #include "CQuKSystemSetupWindow.h"
 #include "DialogAnswerer.h"
@@ -148,8 +149,9 @@ protected:
             box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             return box != nullptr && box->isVisible();
         });
-        if (box != nullptr && window != nullptr)
+        if (box != nullptr && window != nullptr) {
             EXPECT_EQ(box->parentWidget() != nullptr ? box->parentWidget()->window() : nullptr, window);
+        }
         return box;
     }
     static void press(QMessageBox* box, const char* button = "defaultButton")
@@ -172,8 +174,9 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return finished.count() == 1; }, 10000));
         QMessageBox* box = sheet(window);
         EXPECT_NE(box, nullptr);
-        if (box != nullptr)
+        if (box != nullptr) {
             EXPECT_EQ(box->objectName(), result);
+        }
         return box;
     }
     void storeAllThenLose(void (CQuKMainController::*command)(), const char* grab);
@@ -345,6 +348,7 @@ TEST_F(LoudspeakerMemoryTest, EqItemsComeOnWithAnAcousticWindowOfTheirKind)
         SCOPED_TRACE(k.who);
         ASSERT_TRUE(open(k.who));
         ASSERT_TRUE(WaitUntil([&] { return main->mainWindow() == c->window(); }));
+        EXPECT_NE(main->mainMenu()->menuBarOf(c->window()), nullptr) << "the window has the menus";
         for (MenuItem item : {MenuItem::SaveEq1, MenuItem::SaveEq2, MenuItem::SaveEq3, MenuItem::OpenEq1,
                               MenuItem::OpenEq2, MenuItem::OpenEq3})
             EXPECT_EQ(enabled(item), item == k.save || item == k.open) << int(item);
@@ -414,7 +418,13 @@ TEST_F(LoudspeakerMemoryTest, TheRoomResponseButtonShowsOnlyWithItsLoudspeakersR
     ASSERT_TRUE(open(kTwoWay));
     EXPECT_TRUE(mon()->mIREButtonLoud->isVisible());
     EXPECT_TRUE(GrabWindow(editor->monitorWindow(), "monitor-room-response").isEmpty());
+    // The button opens the measured response; leaving the acoustic window closes it.
+    auto* response = qobject_cast<CQuKRealResponseController*>(c->realResponseController());
+    ASSERT_NE(response, nullptr);
+    mon()->mIREButtonLoud->click();
+    ASSERT_TRUE(WaitUntil([&] { return response->isIREWindowVisible() && response->window()->isVisible(); }));
     closeWindows();
+    EXPECT_TRUE(WaitUntil([&] { return !response->window()->isVisible(); }));
     ASSERT_TRUE(open(kSubwoofer));
     EXPECT_FALSE(woofer()->mIREButtonSub->isVisible()) << "no result for the subwoofer";
     EXPECT_FALSE(mon()->mIREButtonLoud->isHidden()) << "the monitor window's button is left as it was";
