@@ -7,6 +7,8 @@
 #include "CQuKRealResponseController.h"
 #include "CQuKSubWooferWindow.h"
 #include "CQuKSystemSetupWindow.h"
+#include "CQuKTunevoController.h"
+#include "CQuKTunevoWindow.h"
 #include "DialogAnswerer.h"
 #include "EqFiles.h"
 #include "MainMenu.h"
@@ -437,6 +439,25 @@ TEST_F(LoudspeakerMemoryTest, TheRoomResponseButtonShowsOnlyWithItsLoudspeakersR
     ASSERT_TRUE(open(kSubwoofer));
     EXPECT_TRUE(woofer()->mIREButtonSub->isVisible());
     EXPECT_TRUE(GrabWindow(sub->window(), "subwoofer-room-response").isEmpty());
+}
+
+TEST_F(LoudspeakerMemoryTest, TheCalibrationOpenerReusesItsControllerAndLetsGoOfTheWindow)
+{
+    c->backToMainFromSetup();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(GetSharedTunevoController(), nullptr);
+    c->TunevoSettings(false);
+    ASSERT_TRUE(WaitUntil([] { return GetSharedTunevoController() != nullptr; }));
+    auto* first = qobject_cast<CQuKTunevoController*>(GetSharedTunevoController());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return first->window()->isVisible(); }, 10000));
+    EXPECT_EQ(c->window(), nullptr) << "the system controller let go of its window";
+    ASSERT_TRUE(settle());
+    c->TunevoSettings(true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(GetSharedTunevoController(), first) << "the controller of the slot, not a new one";
+    first->closeWindow();
+    EXPECT_TRUE(WaitUntil([] { return GetSharedTunevoController() == nullptr; }));
 }
 
 } // namespace
