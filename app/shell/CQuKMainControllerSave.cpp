@@ -354,8 +354,11 @@ void CQuKMainController::eqFileAlert(const char* message, const QString& path, c
 {
     m_bPanelOpen = false;
     CQuKSystemController* system = SystemController();
-    QMessageBox* box = showAlert(system != nullptr ? system->getMainWindow() : mainWindow(),
-                                 {"Error_String", message, "OK_String"}, {});
+    // On the window the panel was on: the acoustic window in front, else the main level window.
+    QWidget* window = mainWindow();
+    if (system != nullptr)
+        window = system->window() != nullptr ? system->window() : system->getMainWindow();
+    QMessageBox* box = showAlert(window, {"Error_String", message, "OK_String"}, {});
     box->setIcon(QMessageBox::Warning);
     box->setInformativeText(qtTrId(message) + QStringLiteral("\n\n") + path + QStringLiteral("\n") + detail);
     emit eqFileFinished(false);

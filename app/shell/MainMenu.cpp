@@ -71,9 +71,15 @@ const std::array<ItemInfo, kMenuItemCount>& Items()
         {MenuItem::ChannelOrder, "Menu_ChannelOrder", menu_tag::Setup, {}, "m_pChannelOrderMenuItem"},
         {MenuItem::StoreSettings, "Menu_StoreSettings", menu_tag::AcousticWindow, {}, "m_pStoreSettingsMenuItem"},
         {MenuItem::StoreAllSettings, "Menu_StoreAllSettings", menu_tag::Setup, {}, "m_pStoreAllSettingsMenuItem"},
-        {MenuItem::StoreAllSettingsLevel, "Menu_StoreAllSettingsLevel", menu_tag::Setup, {},
+        {MenuItem::StoreAllSettingsLevel,
+         "Menu_StoreAllSettingsLevel",
+         menu_tag::Setup,
+         {},
          "m_pStoreAllSettingsLevelMenuItem"},
-        {MenuItem::ReadStoredSettings, "Menu_ReadStoredSettings", menu_tag::AcousticWindow, {},
+        {MenuItem::ReadStoredSettings,
+         "Menu_ReadStoredSettings",
+         menu_tag::AcousticWindow,
+         {},
          "m_pReadStoredSettingsMenuItem"},
     }};
     return items;

@@ -375,6 +375,18 @@ TEST_F(LoudspeakerMemoryTest, AnEqFileRefillsTheWindowItWasMadeFor)
     type(mon()->m_pSensitivityMonitorField, "-2");
     mon()->m_pButtonApply->click();
     ASSERT_TRUE(settle());
+    // A file the checks refuse: its alert, and the window as it was.
+    const std::filesystem::path shortFile = folder / "Short.eq2";
+    std::ofstream(shortFile) << "not an EQ record";
+    main->openEQPanelDidEnd(kEqTwoWay, QString::fromStdString(shortFile.string()));
+    QMessageBox* refused = sheet();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->objectName(), "EqFileNotRead");
+    press(refused);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(mon()->m_pTrackBar_Sensitivity->value(), -20);
+    EXPECT_FALSE(mon()->m_pButtonApply->isEnabled());
     main->openEQPanelDidEnd(kEqTwoWay, monitorFile);
     ASSERT_TRUE(WaitUntil([&] { return shown.count() == 1; }, 10000));
     EXPECT_TRUE(shown.at(0).at(0).toBool());
@@ -390,7 +402,7 @@ TEST_F(LoudspeakerMemoryTest, AnEqFileRefillsTheWindowItWasMadeFor)
     type(woofer()->m_pSensitivityWooferField, "-7");
     const QString subFile = QString::fromStdString((folder / "Sub.eq1").string());
     main->saveEQPanelDidEnd(kEqSubwoofer, subFile);
-    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 4; }));
     const int unit = woofer()->m_pDistanceTypeWoofer->currentIndex();
     choose(woofer()->m_pDistanceTypeWoofer, 1 - unit); // the setup's unit now
     type(woofer()->m_pSensitivityWooferField, "-3");
