@@ -2,6 +2,7 @@
 // Apply, OK with its question, Cancel, and the way back to the system setup window.
 #include "AcousticEditor.h"
 
+#include "AcousticMemory.h"
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKMainController.h"
@@ -108,6 +109,7 @@ void KvtConnectAcousticEditor(CQuKSystemController* controller, CQuKSystemSetupW
     auto* editor = new CQuKAcousticEditor(controller, window);
     gEditor = editor;
     editor->m_subwoofer = new CQuKSubwooferEditor(controller, window, editor);
+    KvtConnectAcousticMemory(controller, editor);
     window->connectAction(window->ui()->m_pAcousticSettingsButton, [editor] { editor->acousticSetup(true); });
 }
 

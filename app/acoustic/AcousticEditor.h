@@ -90,10 +90,13 @@ public:
     // The button of a selection code (1 to 10).
     QAbstractButton* filterButton(int selection) const;
 
-    // The room-response window of the calibration: no such window yet, so these do nothing.
-    void setTheGainLevel(float) { }
-    void checkAndEnableTheIREButton() { }
-    void closeIREWindow() { }
+    // The room-response window of the calibration (the system controller's, AcousticMemory.cpp):
+    // the level handed to it, the button shown when a result exists, the window closed.
+    void setTheGainLevel(float level);
+    void checkAndEnableTheIREButton();
+    void closeIREWindow();
+    // The window shows a three-way (else a two-way) monitor.
+    bool threeWay() const { return m_threeWay; }
 
 signals:
     // The window is filled and shown.

@@ -9,6 +9,7 @@ CQuKMonitorWindow::CQuKMonitorWindow(QWidget* parent)
     , m_ui(std::make_unique<Ui::CQuKMonitorWindow>())
 {
     m_ui->setupUi(this);
+    m_ui->mIREButtonLoud->hide(); // shown only when a room-response result exists
     setObjectName(QStringLiteral("m_pLoudSpeakerMonitorWindow"));
     m_ui->m_pLoudspeakerDrawer->setAccessibleName(QStringLiteral("Level controls"));
     m_ui->m_pModifiedRadioButton->setAccessibleName(QStringLiteral("Edited or before editing"));

@@ -9,6 +9,7 @@ CQuKSubWooferWindow::CQuKSubWooferWindow(QWidget* parent)
     , m_ui(std::make_unique<Ui::CQuKSubWooferWindow>())
 {
     m_ui->setupUi(this);
+    m_ui->mIREButtonSub->hide(); // shown only when a room-response result exists
     setObjectName(QStringLiteral("m_pSubWooferMonitorWindow"));
     m_ui->m_pWooferDrawer->setAccessibleName(QStringLiteral("Level controls"));
     m_ui->m_pModifiedRadioButtonWoofer->setAccessibleName(QStringLiteral("Edited or before editing"));

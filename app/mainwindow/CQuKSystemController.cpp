@@ -506,12 +506,15 @@ void CQuKSystemController::acousticLost(QWidget* window, std::atomic<bool>& owed
                                         void (CQuKSystemController::*ended)(int))
 {
     mDialogPutUp.store(true);
-    endPanelIfThere();
+    // A sheet of the editor (its question, a store's result) stays up and the alert is owed; a
+    // panel of the File menu on the window is ended first.
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal->parentWidget() == window)
+    if (modal != nullptr && modal->parentWidget() == window && !filePanelUp()) {
         owed.store(true); // the acoustic editor shows it once its sheet ends
-    else
+    } else {
+        endPanelIfThere();
         showLostAlert(window, ended);
+    }
     EngineWorker::instance().post([] { CEngineAPI::SetCurrentID(0); });
 }
 

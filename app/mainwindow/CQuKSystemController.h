@@ -607,6 +607,60 @@ private:
     QPointer<KvtWindowController> m_pAcousticController;
     QElapsedTimer m_acousticAsked;
     bool m_acousticOpening = false;
+
+    // ---- Loudspeaker memory, EQ files and the editor openers (app/acoustic/AcousticMemory.cpp) ----
+    // The store and read-back bus work runs as one EngineWorker job (under EngineLock); the GUI
+    // thread never waits for it. While a store runs, its acoustic window shows it is busy.
+public:
+    // The edited loudspeaker's settings stored in its memory (an acoustic window in front, not in
+    // demo mode); the result in a sheet on that window.
+    void storeSettingsToNVRAM();
+    // Every loudspeaker's settings stored, without the level or with the current level.
+    void storeSettingsToNVRAMAllSpeakers();
+    void storeAcousticSettingsCurrentLevel();
+    void resetReadingFromNVRamFlag();
+    // The edited loudspeaker's stored settings read back into its acoustic window, shown as not
+    // yet applied. Nothing changes when it does not answer.
+    void setNVRam();
+    bool readingFromNVRam() const;
+    // The EQ file the engine has just read shown in the acoustic window; the status thread
+    // restarts on every path.
+    void loadSettings();
+    // The calibration window (reused from its registry slot); the interface's sound card is
+    // taken only by a new one.
+    void TunevoSettings(bool useInterfaceCard);
+    // The room-response button of the edited loudspeaker's kind: shown only when its
+    // calibration result (<serial>.zqm in the setup's calibration folder) exists.
+    void checkAndEnableTheIREButton();
+    void loadIREditor();
+    void closeIREWindow();
+    void setTheGainLevel(float level);
+    void SetShouldAskForSave() { m_flags.m_bShouldAskForSave = true; }
+    // A store or read-back is under way.
+    bool memoryBusy() const { return m_memoryJobs > 0; }
+    // The EQ file kind of the acoustic window in front (1 subwoofer, 2 two-way, 3 three-way), 0
+    // when none is.
+    int acousticEqKind() const;
+
+signals:
+    // A store's result sheet is up (or, in demo mode or with a loss pending, nothing was shown).
+    void storeFinished(bool stored);
+    // A read-back ended: the window refilled (true) or nothing changed (false).
+    void readBackFinished(bool read);
+    // An EQ file's settings are in the acoustic window (false: no window to show them in).
+    void eqSettingsShown(bool shown);
+
+private:
+    void storeAll(bool levelIncluded);
+    void showStoreResult(bool stored, bool all, bool endHandler, QWidget* busyWindow);
+    void sheetCloseOfSwitchedState(int answer);
+    void setMemoryBusy(QWidget* window, bool busy);
+    // EngineWorker job counted as the memory's; `then` runs on the GUI thread while this exists.
+    void memoryJob(std::function<void()> work, std::function<void()> then);
+    // A panel of the File menu (the EQ files') is up.
+    bool filePanelUp() const;
+    int m_memoryJobs = 0;
+    int m_ireSerial = 0; // the loudspeaker whose room response the button opens
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

@@ -165,6 +165,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     installWizard();
     initPasswordAndSettings();
     initAcoustic();
+    initMemory();
     SetSharedMainController(this);
 
     // The remote-control application's signals on the session bus, "activateKVT" among them.
@@ -671,9 +672,10 @@ bool CQuKMainController::validateMenuItem(int tag, const QString& title) const
     const bool titledKVT = levelWindow->windowTitle() == qtTrId("KVT");
     if (tag == 10)
         return levelInFront && !titledKVT;
-    // The acoustic windows, which take tags 2 and 5, are not part of this build.
+    // An acoustic window in front: its EQ items of the edited loudspeaker's kind, storing it and
+    // reading it back (tag 2).
     if (!levelInFront)
-        return false;
+        return tag == menu_tag::EqFile && acousticItemEnabled(system->acousticEqKind(), title);
     if (titledKVT)
         return false;
     if (tag == 1 || tag == 5)

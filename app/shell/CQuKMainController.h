@@ -466,4 +466,28 @@ private:
     void rememberDBPanelForNew();
     int Type_Bits = 4;
     int Input_Bits = 0;
+
+    // ---- Loudspeaker memory (CQuKMainControllerMemory.cpp) ----
+    // Each asks first in a sheet on the main window (refused silently while it has a sheet); OK
+    // hands the work to the system controller.
+public:
+    // The edited loudspeaker's settings into its memory.
+    void StoreToNVRAM();
+    // Every loudspeaker's settings, without the level and with the current level.
+    void StoreAcousticToNVRAM();
+    void StoreAcousticSettingsCurrentLevel();
+    // The edited loudspeaker's stored settings read back into its acoustic window.
+    void loadFromNVRAM();
+
+signals:
+    // A memory command's question is up.
+    void memoryQuestionShown();
+
+private:
+    void initMemory();
+    void storeAllAsk(bool levelIncluded);
+    void threadTaskForRead();
+    // Whether an item of tag 2 with `title` is enabled for the acoustic window of EQ kind `kind`
+    // (0: none in front): an EQ item only of that kind.
+    static bool acousticItemEnabled(int kind, const QString& title);
 };

@@ -15,7 +15,6 @@
 #include "CQuKMainWindow.h"
 #include "CQuKSPLReferenceWindow.h"
 #include "CQuKSystemController.h"
-#include "CQuKTunevoController.h"
 #include "CQuKdBDisplayPanel.h"
 #include "MainMenu.h"
 #include "PasswordGate.h"
@@ -79,7 +78,11 @@ void CQuKMainController::initAcoustic()
 {
     m_pEndSetup = std::make_unique<CQuKAcousticSetupChoiceWindow>();
     m_pCalibrationWindow = std::make_unique<CQuKSPLReferenceWindow>();
-    m_calibrationOpener = [](bool useInterfaceCard) { OpenCalibrationWindow(useInterfaceCard); };
+    // The system controller's opener: group mode 255, then the calibration window of its slot.
+    m_calibrationOpener = [](bool useInterfaceCard) {
+        if (CQuKSystemController* system = System())
+            system->TunevoSettings(useInterfaceCard);
+    };
     // Row 0: the acoustic settings wizard, opened by the system controller.
     setAcousticWizardOpener([] {
         if (CQuKSystemController* system = System())

@@ -305,7 +305,8 @@ void CQuKMainController::saveAsTo(const QString& path, const std::array<char, 30
 QFileDialog* CQuKMainController::openEqPanel(int kind, bool save)
 {
     CQuKSystemController* system = ensureSystemController();
-    CQuKMainWindow* window = system->getMainWindow();
+    // On the acoustic window whose loudspeaker the file is for, when it is in front.
+    QWidget* window = system->window() != nullptr ? system->window() : system->getMainWindow();
     const char* suffix = KvtEqFileSuffix(kind);
     if (suffix == nullptr || HasSheet(window) || m_bPanelOpen)
         return nullptr;
@@ -353,8 +354,11 @@ void CQuKMainController::eqFileAlert(const char* message, const QString& path, c
 {
     m_bPanelOpen = false;
     CQuKSystemController* system = SystemController();
-    QMessageBox* box = showAlert(system != nullptr ? system->getMainWindow() : mainWindow(),
-                                 {"Error_String", message, "OK_String"}, {});
+    // On the window the panel was on: the acoustic window in front, else the main level window.
+    QWidget* window = mainWindow();
+    if (system != nullptr)
+        window = system->window() != nullptr ? system->window() : system->getMainWindow();
+    QMessageBox* box = showAlert(window, {"Error_String", message, "OK_String"}, {});
     box->setIcon(QMessageBox::Warning);
     box->setInformativeText(qtTrId(message) + QStringLiteral("\n\n") + path + QStringLiteral("\n") + detail);
     emit eqFileFinished(false);
@@ -412,9 +416,10 @@ void CQuKMainController::openEQPanelDidEnd(int kind, const QString& path)
                        },
                        [this, kind] {
                            m_bPanelOpen = false;
+                           // The acoustic window refilled from the engine's record; the status
+                           // thread runs again once it is.
                            if (CQuKSystemController* system = SystemController())
-                               system->startTimerNoWindow();
-                           // The acoustic editor refills its window from the engine's record.
+                               system->loadSettings();
                            emit eqFileRead(kind);
                            emit eqFileFinished(true);
                        });

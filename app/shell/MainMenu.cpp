@@ -69,6 +69,18 @@ const std::array<ItemInfo, kMenuItemCount>& Items()
         {MenuItem::SPLReference, "Menu_SPLReference", menu_tag::Setup, {}, "m_pSPLReferenceMenuItem"},
         {MenuItem::RecallSettings, "Menu_RecallSettings", menu_tag::Setup, {}, "m_pRecallSettingsMenuItem"},
         {MenuItem::ChannelOrder, "Menu_ChannelOrder", menu_tag::Setup, {}, "m_pChannelOrderMenuItem"},
+        {MenuItem::StoreSettings, "Menu_StoreSettings", menu_tag::AcousticWindow, {}, "m_pStoreSettingsMenuItem"},
+        {MenuItem::StoreAllSettings, "Menu_StoreAllSettings", menu_tag::Setup, {}, "m_pStoreAllSettingsMenuItem"},
+        {MenuItem::StoreAllSettingsLevel,
+         "Menu_StoreAllSettingsLevel",
+         menu_tag::Setup,
+         {},
+         "m_pStoreAllSettingsLevelMenuItem"},
+        {MenuItem::ReadStoredSettings,
+         "Menu_ReadStoredSettings",
+         menu_tag::AcousticWindow,
+         {},
+         "m_pReadStoredSettingsMenuItem"},
     }};
     return items;
 }
@@ -177,6 +189,10 @@ KvtMainMenu::KvtMainMenu(Validator validator, RecentOpener openRecent, QObject* 
     setup(MenuItem::SPLReference);
     setup(MenuItem::RecallSettings);
     setup(MenuItem::ChannelOrder);
+    m_setup->addSeparator();
+    for (MenuItem item : {MenuItem::StoreSettings, MenuItem::StoreAllSettings, MenuItem::StoreAllSettingsLevel,
+                          MenuItem::ReadStoredSettings})
+        setup(item);
     for (QMenu* menu : {m_setup.get(), m_profile.get(), m_standby.get(), m_extraGain.get()})
         connect(menu, &QMenu::aboutToShow, this, &KvtMainMenu::validate);
 

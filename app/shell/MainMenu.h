@@ -75,13 +75,20 @@ enum class MenuItem {
     SPLReference,
     RecallSettings,
     ChannelOrder,
+    // Loudspeaker memory: the edited loudspeaker's settings stored in it, every loudspeaker's
+    // stored (without or with the current level), the edited one's read back.
+    StoreSettings,
+    StoreAllSettings,
+    StoreAllSettingsLevel,
+    ReadStoredSettings,
 };
-constexpr int kMenuItemCount = 42;
+constexpr int kMenuItemCount = 46;
 
 // The tags the validator tells the items apart by.
 namespace menu_tag {
 constexpr int OpenRecent = 1; // the Open Recent item
 constexpr int EqFile = 2; // the EQ items: only in an acoustic window
+constexpr int AcousticWindow = 2; // the other items that need an acoustic window (store one, read back)
 constexpr int Always = 4; // Open, Close, Quit: whatever window is in front
 constexpr int Setup = 5; // New, Save, Save As: a loaded setup's items
 constexpr int RecentFile = 10; // the recent setups in Open Recent

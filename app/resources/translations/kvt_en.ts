@@ -2485,5 +2485,58 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
 
 OK ends the wizard without saving and loads the setup file as last saved into the loudspeakers again. Cancel goes back to the wizard.</translation>
     </message>
+    <!-- Loudspeaker memory and the room-response button -->
+    <message id="StoreAcousticToSpeaker">
+        <source>StoreAcousticToSpeaker</source>
+        <translation>The settings of the loudspeaker being edited will be stored in its own memory, where it keeps them when switched off. Click OK to store them.</translation>
+    </message>
+    <message id="StoreAllAcousticToSpeakers">
+        <source>StoreAllAcousticToSpeakers</source>
+        <translation>The acoustic settings of every loudspeaker online will be stored in its own memory. Click OK to store them.</translation>
+    </message>
+    <message id="StoreAllAcousticToSpeakers2">
+        <source>StoreAllAcousticToSpeakers2</source>
+        <translation>None of the loudspeakers online belongs to this setup. Their memories will still get the settings this setup holds for them. Click OK to store them anyway.</translation>
+    </message>
+    <message id="ReadStoredSetting">
+        <source>ReadStoredSetting</source>
+        <translation>The settings stored in the loudspeaker's memory will be read into this window. Settings not yet applied are replaced. Click OK to read them.</translation>
+    </message>
+    <message id="StoreAcousticToSpeakers2">
+        <source>StoreAcousticToSpeakers2</source>
+        <translation>The settings are stored in the loudspeaker's memory.</translation>
+    </message>
+    <message id="StoreAllAcousticToSpeakers3">
+        <source>StoreAllAcousticToSpeakers3</source>
+        <translation>The settings are stored in the memory of every loudspeaker online.</translation>
+    </message>
+    <message id="CurrentSpeakerHasOFFState">
+        <source>CurrentSpeakerHasOFFState</source>
+        <translation>The settings could not be stored: the loudspeaker did not answer, or its switch that allows stored settings is off. Turn that switch on and store again.</translation>
+    </message>
+    <message id="StoredDipHasOFFSpeakers">
+        <source>StoredDipHasOFFSpeakers</source>
+        <translation>Not every loudspeaker could store its settings: on one or more the switch that allows stored settings is off, or they did not answer. Turn those switches on and store again.</translation>
+    </message>
+    <message id="Menu_StoreSettings">
+        <source>Menu_StoreSettings</source>
+        <translation>Store Settings in Loudspeaker</translation>
+    </message>
+    <message id="Menu_StoreAllSettings">
+        <source>Menu_StoreAllSettings</source>
+        <translation>Store All Settings in Loudspeakers</translation>
+    </message>
+    <message id="Menu_StoreAllSettingsLevel">
+        <source>Menu_StoreAllSettingsLevel</source>
+        <translation>Store All Settings with Current Level</translation>
+    </message>
+    <message id="Menu_ReadStoredSettings">
+        <source>Menu_ReadStoredSettings</source>
+        <translation>Read Stored Settings from Loudspeaker</translation>
+    </message>
+    <message id="RoomResponseButton">
+        <source>RoomResponseButton</source>
+        <translation>Room Response...</translation>
+    </message>
 </context>
 </TS>
