@@ -4,6 +4,7 @@
 #include "CEngineAPI.h"
 #include "CQuKEditSubWooferController.h"
 #include "CQuKMainController.h"
+#include "CQuKRapidWizardConntroller.h"
 #include "CQuKSingleModeController.h"
 #include "CQuKWizardCableListPage.h"
 #include "CQuKWizardCablePage.h"
@@ -135,6 +136,9 @@ CQuKWizardController::CQuKWizardController(QObject* parent)
     m_pSingleModeController =
         new CQuKSingleModeController(m_pSingleModeWindow.get(), m_pCableSummaryWindow.get(), this);
     m_pWizardSummary = new CQuKWizardResults(this);
+    m_pRapidWizard = new CQuKRapidWizardConntroller(this, this);
+    connect(m_pWizardIntroWindow->ui().m_pRapidButton, &QPushButton::clicked, this,
+            [this] { m_pRapidWizard->showPresetPage(); });
 
     for (int p = int(Page::Demo); p <= int(Page::Results); ++p) {
         const Page page = Page(p);
@@ -263,6 +267,7 @@ void CQuKWizardController::startWizardController()
 {
     m_pSpeakerController->setSpeakerWindow(m_pSpeakerController.get());
     SetSharedWizardController(this);
+    m_pRapidWizard->resetRapidControllerFlags();
     bool demoRun = false;
     {
         EngineLock lock;
@@ -288,6 +293,15 @@ void CQuKWizardController::demoWindow() { showPage(Page::Demo); }
 void CQuKWizardController::wizardIntroductionWindow() { showPage(Page::Intro); }
 
 void CQuKWizardController::invalidateTimer() { m_poll->stop(); }
+
+void CQuKWizardController::leaveForRapid()
+{
+    if (m_pageUp)
+        currentWindow()->closeNow();
+    m_pageUp = false;
+}
+
+void CQuKWizardController::backToOnlineSpeakers() { showPage(Page::Intro); }
 
 int CQuKWizardController::getHelpPageForWindow(const QWidget* w) const
 {

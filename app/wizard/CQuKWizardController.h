@@ -18,6 +18,7 @@
 
 class CQuKEditSubWooferController;
 class CQuKMainController;
+class CQuKRapidWizardConntroller;
 class CQuKSingleModeController;
 class CQuKWizardCableListPage;
 class CQuKWizardCablePage;
@@ -68,6 +69,13 @@ public:
     KvtWizardPoll* poll() const { return m_poll; }
     // The object name of a page's window.
     static const char* WindowName(Page page);
+
+    // ---- The rapid wizard, entered from the introduction page ----
+    CQuKRapidWizardConntroller* rapidWizard() const { return m_pRapidWizard; }
+    // The introduction page closed as the rapid wizard's first page comes up, and shown again
+    // for that page's Back.
+    void leaveForRapid();
+    void backToOnlineSpeakers();
 
 signals:
     // A page came up (after its engine calls).
@@ -126,4 +134,5 @@ private:
     QStringList m_pLoudSpeaker;
     Page m_page = Page::Intro;
     bool m_pageUp = false; // a page has been shown in this run
+    CQuKRapidWizardConntroller* m_pRapidWizard = nullptr; // a child of this controller
 };

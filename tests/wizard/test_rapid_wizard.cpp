@@ -1,0 +1,342 @@
+// The rapid setup wizard on the simulated network with the real engine, reached from the setup
+// wizard's introduction page: the preset check against the loudspeakers online, the marking of
+// each monitor from the preset's free channels (both ways, and back from the summary), the
+// summary, Cancel, a monitor that leaves or joins during marking, and the help pages. The
+// channel and group names of the compiled texts fit the engine's slots and stay different.
+#include "CQuKRapidWizardConntroller.h"
+#include "CQuKWizardResults.h"
+#include "Screens.h"
+#include "WizardWindowFixture.h"
+
+#include <QStringListModel>
+#include <QTableView>
+
+#include <set>
+
+using kvt_testing::WaitUntil;
+using RapidPage = CQuKRapidWizardConntroller::Page;
+
+namespace {
+
+constexpr int kStereoWithSub = 3; // two monitors and one subwoofer, two channels per cable
+constexpr int kStereo = 2; // two monitors, no subwoofer
+
+class RapidWizard : public WizardWindowTest {
+protected:
+    CQuKRapidWizardConntroller* rapid() const { return wizard()->rapidWizard(); }
+    QWidget* rapidPage() const
+    {
+        QWidget* w = rapid()->window(rapid()->page());
+        return w->isVisible() ? w : nullptr;
+    }
+    int rapidPagesShown() const
+    {
+        int n = 0;
+        for (RapidPage p : {RapidPage::Preset, RapidPage::Marking, RapidPage::Summary})
+            n += rapid()->window(p)->isVisible() ? 1 : 0;
+        return n;
+    }
+    template <class T>
+    T* on(const char* name) const
+    {
+        QWidget* page = rapidPage();
+        T* w = page != nullptr ? page->findChild<T*>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // A button of the rapid page on screen; Next and Back of the marking page wait for the tone.
+    void press(const char* name)
+    {
+        if (rapid()->page() == RapidPage::Marking) {
+            ASSERT_TRUE(waitToneEnded());
+        }
+        QPushButton* button = on<QPushButton>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+        button->click();
+        settle();
+    }
+    void toPresets()
+    {
+        ASSERT_EQ(page(), Page::Intro);
+        click("m_pRapidButton");
+        ASSERT_EQ(rapid()->page(), RapidPage::Preset);
+        ASSERT_NE(rapidPage(), nullptr);
+    }
+    void pick(int preset)
+    {
+        QComboBox* list = on<QComboBox>("m_pRapidCablingPop");
+        ASSERT_NE(list, nullptr);
+        list->setCurrentIndex(preset);
+        emit list->activated(preset);
+        settle();
+    }
+    QStringList offered() const { return rapid()->listItems(); }
+    int selectedRow() const
+    {
+        auto* table = rapid()->window(RapidPage::Marking)->findChild<QTableView*>("m_pRapidTable");
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+    std::string rid(int who) const { return std::to_string(sim->GetRid(studio[size_t(who)])); }
+    static QString Channel(int key) { return qtTrId(QStringLiteral("ChannelName%1").arg(key).toLatin1().constData()); }
+};
+
+TEST_F(RapidWizard, PresetsAreCheckedAgainstTheLoudspeakersOnline)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NO_FATAL_FAILURE(toPresets());
+    EXPECT_FALSE(wizard()->window(Page::Intro)->isVisible());
+    EXPECT_EQ(rapidPagesShown(), 1);
+    EXPECT_EQ(on<QComboBox>("m_pRapidCablingPop")->count(), CQuKRapidWizardConntroller::kPresets);
+    EXPECT_TRUE(GrabWindow(rapidPage(), "rapid-preset").isEmpty());
+
+    DialogAnswerer answers;
+    // The stereo preset wants no subwoofer; a second subwoofer is one too many for preset 3.
+    struct Case {
+        int preset;
+        bool addSub;
+    };
+    int answered = 0;
+    for (const Case& k : {Case{kStereo, false}, Case{kStereoWithSub, true}}) {
+        SCOPED_TRACE(k.preset);
+        if (k.addSub) {
+            sim.addSubwoofer(0x1002);
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    EngineLock lock;
+                    int two = 0, three = 0, subs = 0;
+                    CEngineAPI::GetNumberOfNodes(two, three, subs);
+                    return subs == 2;
+                },
+                10000));
+        }
+        pick(k.preset);
+        EXPECT_EQ(rapid()->rapidIndex(), k.preset);
+        answers.answerNext(1);
+        QSignalSpy refused(rapid(), &CQuKRapidWizardConntroller::presetRefused);
+        press("m_pNextButton");
+        ASSERT_TRUE(answers.waitForAnswered(++answered));
+        EXPECT_EQ(answers.seen().back().objectName, "RapidPresetWarning");
+        EXPECT_EQ(refused.count(), 1);
+        EXPECT_EQ(rapid()->page(), RapidPage::Preset);
+        EXPECT_TRUE(rapid()->window(RapidPage::Preset)->isVisible());
+    }
+    // Back: the introduction page again, and a new run starts from the first preset.
+    press("m_pBackButton");
+    EXPECT_EQ(rapidPagesShown(), 0);
+    EXPECT_EQ(page(), Page::Intro);
+    EXPECT_TRUE(wizard()->window(Page::Intro)->isVisible());
+    wizard()->startWizardController();
+    EXPECT_EQ(rapid()->rapidIndex(), 0);
+}
+
+TEST_F(RapidWizard, EachMonitorTakesAFreeChannelAndBackOffersItAgain)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NO_FATAL_FAILURE(toPresets());
+    pick(kStereoWithSub);
+    press("m_pNextButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+    EXPECT_EQ(rapidPagesShown(), 1);
+    EXPECT_EQ(rapid()->presetTitle(), "Rapid Cabling Preset: " + rapid()->presetCaption(kStereoWithSub));
+    EXPECT_TRUE(rapid()->presetTitle().startsWith("Rapid Cabling Preset: "));
+
+    // The stereo presets name their channels from keys 10 and 11.
+    const QStringList both = {Channel(10), Channel(11)};
+    const QString first = rapid()->markingSpeaker();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(offered(), both);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_TRUE(GrabWindow(rapidPage(), "rapid-marking").isEmpty());
+    // The second channel for the first monitor; the second monitor is offered only the first.
+    ASSERT_TRUE(waitToneEnded());
+    auto* table = on<QTableView>("m_pRapidTable");
+    table->selectRow(1);
+    press("m_pNextButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+    const QString second = rapid()->markingSpeaker();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(offered(), QStringList{Channel(10)});
+    // A click beside the rows leaves the one row selected.
+    table->clearSelection();
+    EXPECT_EQ(selectedRow(), 0);
+    // A double click on the row acts as Next.
+    ASSERT_TRUE(waitToneEnded());
+    emit table->doubleClicked(table->model()->index(0, 0));
+    settle();
+    ASSERT_EQ(rapid()->page(), RapidPage::Summary);
+    EXPECT_EQ(rapidPagesShown(), 1);
+    const QStringList channels = rapid()->summary()->channels();
+    const QStringList speakers = rapid()->summary()->loudspeakers();
+    EXPECT_TRUE(channels.contains(Channel(10) + " [BM]") || channels.contains(Channel(10)))
+        << channels.join('|').toStdString();
+    EXPECT_TRUE(channels.contains(Channel(11) + " [BM]") || channels.contains(Channel(11)))
+        << channels.join('|').toStdString();
+    EXPECT_GE(speakers.size(), 4) << "two channels, each with its monitor and its subwoofer";
+    EXPECT_TRUE(GrabWindow(rapidPage(), "rapid-summary").isEmpty());
+    EXPECT_FALSE(on<QPushButton>("m_pNextButton")->isEnabled()) << "no save in this build";
+
+    // Back: the last monitor with its channel offered again; Next gives the same summary.
+    press("m_pBackButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+    EXPECT_EQ(rapid()->markingSpeaker(), second);
+    EXPECT_EQ(offered(), QStringList{Channel(10)});
+    press("m_pNextButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Summary);
+    EXPECT_EQ(rapid()->summary()->channels(), channels);
+    EXPECT_EQ(rapid()->summary()->loudspeakers(), speakers);
+
+    // Back twice: the first monitor with both channels; once more: the preset page.
+    press("m_pBackButton");
+    press("m_pBackButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+    EXPECT_EQ(rapid()->markingSpeaker(), first);
+    EXPECT_EQ(offered(), both);
+    press("m_pBackButton");
+    EXPECT_EQ(rapid()->page(), RapidPage::Preset);
+    EXPECT_EQ(rapidPagesShown(), 1);
+}
+
+TEST_F(RapidWizard, AMonitorThatLeavesIsPassedAndOneThatJoinsStaysWithoutAChannel)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NO_FATAL_FAILURE(toPresets());
+    pick(kStereoWithSub);
+    press("m_pNextButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+    auto* unassigned = rapid()->window(RapidPage::Marking)->findChild<QLabel*>("m_pUnassignedText");
+    ASSERT_NE(unassigned, nullptr);
+    EXPECT_FALSE(unassigned->isVisible());
+
+    // A third monitor joins: after the two channels are taken it is offered none.
+    const int extra = sim.addTwoWay(0x2003);
+    studio.push_back(extra);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            EngineLock lock;
+            int two = 0, three = 0, subs = 0;
+            CEngineAPI::GetNumberOfNodes(two, three, subs);
+            return two == 3;
+        },
+        10000));
+    QStringList marked;
+    while (rapid()->page() == RapidPage::Marking && !offered().isEmpty()) {
+        marked << rapid()->markingSpeaker();
+        press("m_pNextButton");
+    }
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking) << "the joined monitor is walked too";
+    const QString late = rapid()->markingSpeaker();
+    EXPECT_FALSE(marked.contains(late));
+    EXPECT_EQ(selectedRow(), -1);
+    press("m_pNextButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Summary);
+    EXPECT_TRUE(unassigned->text().contains(late)) << unassigned->text().toStdString();
+    EXPECT_FALSE(rapid()->summary()->loudspeakers().contains(late)) << "the joined monitor plays no channel";
+
+    // Back to the joined monitor, then the first monitor leaves: the walk passes it.
+    press("m_pBackButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+    EXPECT_EQ(rapid()->markingSpeaker(), late);
+    EXPECT_FALSE(unassigned->isVisible()) << "the monitor stepped back to is offered a channel again";
+    sim->RemoveLoudspeaker(studio[kLeft]);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            EngineLock lock;
+            int two = 0, three = 0, subs = 0;
+            CEngineAPI::GetNumberOfNodes(two, three, subs);
+            return two == 2;
+        },
+        10000));
+    for (int step = 0; step < 4 && rapid()->page() == RapidPage::Marking; ++step)
+        press("m_pBackButton");
+    EXPECT_EQ(rapid()->page(), RapidPage::Preset) << "the page stays usable";
+}
+
+TEST_F(RapidWizard, CancelConfirmedOutsideNewEndsKVTAndHelpIsPage29)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NO_FATAL_FAILURE(toPresets());
+    for (RapidPage p : {RapidPage::Preset, RapidPage::Marking, RapidPage::Summary}) {
+        EXPECT_EQ(main->getHelpPageNumber(rapid()->window(p)), 29);
+    }
+    EXPECT_EQ(rapid()->getHelpPageForWindow(wizard()->window(Page::Intro)), 0);
+    EXPECT_EQ(GetSharedRapidWizardController(), rapid());
+    pick(kStereoWithSub);
+    press("m_pNextButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+
+    DialogAnswerer answers;
+    answers.answerNext(0); // Cancel_String: the run goes on
+    press("m_pCancelButton");
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "Wizard_Quit_Conformation");
+    EXPECT_TRUE(rapid()->window(RapidPage::Marking)->isVisible());
+    EXPECT_FALSE(exitStatus.has_value());
+    answers.answerNext(1);
+    press("m_pCancelButton");
+    ASSERT_TRUE(answers.waitForAnswered(2));
+    ASSERT_TRUE(WaitUntil([&] { return exitStatus.has_value(); }));
+    EXPECT_EQ(*exitStatus, 0);
+    EXPECT_FALSE(wizard()->poll()->isActive());
+}
+
+// The compiled texts: twenty channel names and twenty group names, each within its field's
+// limits (characters and the engine's slot in UTF-8 bytes, less one), all different as the
+// engine stores them; every preset laid out with them keeps each name whole.
+TEST_F(RapidWizard, TheNamesOfTheCompiledTextsFitTheirSlotsAndStayDifferent)
+{
+    struct Kind {
+        const char* key;
+        int characters, bytes;
+    };
+    for (const Kind& kind : {Kind{"ChannelName%1", 29, 30}, Kind{"GroupName%1", 29, 40}}) {
+        SCOPED_TRACE(kind.key);
+        std::set<std::string> stored;
+        for (int i = 1; i <= CQuKRapidWizardConntroller::kNames; ++i) {
+            const QByteArray key = QString::fromLatin1(kind.key).arg(i).toLatin1();
+            const QString text = qtTrId(key.constData());
+            EXPECT_NE(text, QString::fromLatin1(key)) << "no text for " << key.constData();
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_LE(text.size(), kind.characters) << text.toStdString();
+            EXPECT_LE(text.toUtf8().size(), kind.bytes) << text.toStdString();
+            EXPECT_FALSE(text.contains(" [")) << "a display name's mark in a name";
+            stored.insert(text.toUtf8().left(kind.bytes).toStdString());
+        }
+        EXPECT_EQ(stored.size(), size_t(CQuKRapidWizardConntroller::kNames));
+    }
+
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    std::set<QString> names;
+    for (int i = 1; i <= CQuKRapidWizardConntroller::kNames; ++i)
+        names.insert(Channel(i));
+    EngineLock lock;
+    for (int preset = 0; preset < CQuKRapidWizardConntroller::kPresets; ++preset) {
+        SCOPED_TRACE(preset);
+        char table[CQuKRapidWizardConntroller::kNames][CQuKRapidWizardConntroller::kNameSlot];
+        std::memcpy(table, rapid()->channelNames(), sizeof table);
+        CEngineAPI::SetRapidSystem(preset, table);
+        std::vector<std::string> order;
+        char text[256] = "";
+        int position = 0;
+        while (CEngineAPI::GetChannelsInOrder(text, position))
+            order.emplace_back(text);
+        EXPECT_FALSE(order.empty());
+        std::set<std::string> distinct;
+        for (const std::string& shown : order) {
+            const QString name = QString::fromStdString(shown.substr(0, shown.find(" [")));
+            EXPECT_TRUE(names.count(name) == 1 || name == "Spare") << shown;
+            distinct.insert(shown);
+        }
+        EXPECT_EQ(distinct.size(), order.size()) << "a channel listed twice";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return kvt_testing::RunAppTests(argc, argv); }
