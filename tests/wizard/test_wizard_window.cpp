@@ -457,7 +457,7 @@ TEST_F(WizardWindow, CancelOnAFirstRunClosesTheEngineAndQuitsWithStatusZero)
     GrabWindow(currentPage(), "wizard-intro");
     EXPECT_EQ(wizard()->getHelpPageForWindow(currentPage()), 29);
     EXPECT_TRUE(child<QPushButton>("m_pWizardIntroBack")->isHidden()) << "a first run has no way back";
-    EXPECT_FALSE(child<QPushButton>("m_pRapidButton")->isEnabled()) << "the rapid wizard is not part of this build";
+    EXPECT_TRUE(child<QPushButton>("m_pRapidButton")->isEnabled()) << "the rapid wizard starts from here";
     DialogAnswerer answers;
     SetEngineCallLog(true);
     TakeEngineCallLog();
