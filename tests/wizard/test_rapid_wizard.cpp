@@ -285,6 +285,106 @@ TEST_F(RapidWizard, CancelConfirmedOutsideNewEndsKVTAndHelpIsPage29)
     EXPECT_FALSE(wizard()->poll()->isActive());
 }
 
+// Each preset with the loudspeakers it asks for: every monitor marked with the first channel
+// offered, up to the summary. Channel names are keys of "ChannelName%d" with their marks, in the
+// preset's channel order.
+struct PresetCase {
+    int preset;
+    int monitors, subwoofers;
+    std::vector<std::pair<int, const char*>> order; // key, mark
+    int groups[3]; // keys of "GroupName%d"
+};
+constexpr const char* kBM = " [BM]";
+constexpr const char* kLFE = " [LFE]";
+constexpr const char* kPlain = "";
+enum { FL = 1, FR, C, SL, SR, BC, BL, BR, LFE, L, R, WL, WR };
+
+const PresetCase kPresetCases[] = {
+    {0, 2, 0, {{L, kPlain}, {R, kPlain}}, {1, 2, 3}},
+    {1, 5, 0, {{FL, kPlain}, {C, kPlain}, {FR, kPlain}, {SR, kPlain}, {SL, kPlain}}, {4, 1, 5}},
+    {2, 2, 0, {{L, kPlain}, {R, kPlain}}, {1, 2, 3}},
+    {3, 2, 1, {{L, kBM}, {R, kBM}}, {1, 2, 3}},
+    {4, 5, 0, {{FL, kPlain}, {C, kPlain}, {FR, kPlain}, {SR, kPlain}, {SL, kPlain}}, {4, 1, 5}},
+    {5, 5, 1, {{FL, kBM}, {C, kBM}, {FR, kBM}, {SR, kBM}, {SL, kBM}, {LFE, kLFE}}, {4, 1, 5}},
+    {6, 6, 1, {{FL, kBM}, {C, kBM}, {FR, kBM}, {SR, kBM}, {BC, kBM}, {SL, kBM}, {LFE, kLFE}}, {4, 1, 5}},
+    {7, 7, 1, {{FL, kBM}, {BL, kBM}, {C, kBM}, {BR, kBM}, {FR, kBM}, {SR, kBM}, {SL, kBM}, {LFE, kLFE}}, {4, 1, 5}},
+    {8, 5, 1, {{FL, kBM}, {C, kBM}, {FR, kBM}, {SR, kBM}, {SL, kBM}, {LFE, kLFE}}, {4, 1, 5}},
+    {9, 7, 1, {{FL, kBM}, {WL, kBM}, {C, kBM}, {WR, kBM}, {FR, kBM}, {SR, kBM}, {SL, kBM}, {LFE, kLFE}}, {4, 1, 5}},
+    {10, 2, 0, {{L, kPlain}, {R, kPlain}}, {1, 2, 3}},
+    {11, 2, 1, {{L, kBM}, {R, kBM}}, {1, 2, 3}},
+    {12, 5, 0, {{FL, kPlain}, {C, kPlain}, {FR, kPlain}, {SR, kPlain}, {SL, kPlain}}, {4, 1, 5}},
+    {13, 5, 1, {{FL, kBM}, {C, kBM}, {FR, kBM}, {SR, kPlain}, {SL, kPlain}, {LFE, kLFE}}, {4, 1, 5}},
+};
+
+void PrintTo(const PresetCase& k, std::ostream* os) { *os << "preset " << k.preset; }
+
+class RapidPreset : public RapidWizard, public ::testing::WithParamInterface<PresetCase> { };
+
+TEST_P(RapidPreset, MarkingEveryMonitorLaysOutThePresetsChannelsGroupsAndSummary)
+{
+    const PresetCase& k = GetParam();
+    for (int m = 0; m < k.monitors; ++m)
+        studio.push_back(sim.addTwoWay(0x2001 + uint32_t(m)));
+    for (int s = 0; s < k.subwoofers; ++s)
+        studio.push_back(sim.addSubwoofer(0x1001 + uint32_t(s)));
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NO_FATAL_FAILURE(toPresets());
+    pick(k.preset);
+    press("m_pNextButton");
+    ASSERT_EQ(rapid()->page(), RapidPage::Marking);
+    EXPECT_EQ(rapid()->presetTitle(), "Rapid Cabling Preset: " + rapid()->presetCaption(k.preset));
+    int marked = 0;
+    while (rapid()->page() == RapidPage::Marking) {
+        ASSERT_EQ(offered().size(), k.monitors - marked) << "one free channel fewer for each monitor";
+        ASSERT_EQ(selectedRow(), 0);
+        press("m_pNextButton");
+        ++marked;
+        ASSERT_LE(marked, k.monitors);
+    }
+    ASSERT_EQ(rapid()->page(), RapidPage::Summary);
+    EXPECT_EQ(marked, k.monitors);
+
+    std::vector<std::string> expected;
+    for (const auto& [key, mark] : k.order)
+        expected.push_back(Channel(key).toStdString() + mark);
+    std::vector<std::string> order;
+    std::vector<std::string> groups;
+    {
+        EngineLock lock;
+        char text[256] = "";
+        int position = 0;
+        while (CEngineAPI::GetChannelsInOrder(text, position))
+            order.emplace_back(text);
+        EXPECT_EQ(CEngineAPI::GetNumberOfGroups(), 3);
+        for (unsigned g = 0; g < 3; ++g) {
+            char name[64] = "";
+            EXPECT_TRUE(CEngineAPI::GetGroupCaption(name, g));
+            groups.emplace_back(name);
+        }
+    }
+    EXPECT_EQ(order, expected);
+    std::vector<std::string> expectedGroups;
+    for (int key : k.groups)
+        expectedGroups.push_back(qtTrId(QStringLiteral("GroupName%1").arg(key).toLatin1().constData()).toStdString());
+    EXPECT_EQ(groups, expectedGroups);
+
+    // The summary: every channel of the preset with a loudspeaker on it, an unmanaged one marked
+    // " [-]" as the results show it.
+    std::set<std::string> summaryChannels;
+    for (const auto& [key, mark] : k.order)
+        summaryChannels.insert(Channel(key).toStdString() + (mark == kPlain ? " [-]" : mark));
+    std::set<std::string> shown;
+    for (const QString& channel : rapid()->summary()->channels())
+        if (!channel.isEmpty())
+            shown.insert(channel.toStdString());
+    EXPECT_EQ(shown, summaryChannels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, RapidPreset, ::testing::ValuesIn(kPresetCases),
+                         [](const ::testing::TestParamInfo<PresetCase>& info) {
+                             return "Preset" + std::to_string(info.param.preset);
+                         });
+
 // The compiled texts: twenty channel names and twenty group names, each within its field's
 // limits (characters and the engine's slot in UTF-8 bytes, less one), all different as the
 // engine stores them; every preset laid out with them keeps each name whole.
