@@ -285,6 +285,35 @@ TEST_F(RapidWizard, CancelConfirmedOutsideNewEndsKVTAndHelpIsPage29)
     EXPECT_FALSE(wizard()->poll()->isActive());
 }
 
+TEST_F(RapidWizard, AManualRunAfterARefusedPresetGivesTheSubwooferOnlyTheInputsChosenForIt)
+{
+    addStudio();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NO_FATAL_FAILURE(toPresets());
+    // Preset 5 (a subwoofer on every input of three cables) is laid out, refused, and left.
+    DialogAnswerer answers;
+    pick(5);
+    answers.answerNext(1);
+    press("m_pNextButton");
+    ASSERT_TRUE(answers.waitForAnswered(1));
+    EXPECT_EQ(answers.seen().back().objectName, "RapidPresetWarning");
+    press("m_pBackButton");
+    ASSERT_EQ(page(), Page::Intro);
+
+    ASSERT_NO_FATAL_FAILURE(toFirstCable());
+    ASSERT_NO_FATAL_FAILURE(toCableList(1));
+    click("m_pNextButton");
+    ASSERT_EQ(page(), Page::Connection);
+    ASSERT_EQ(shownSerial(), serialOf(kSub));
+    choose("m_InputCom1", 1);
+    EXPECT_EQ(subInputBits(), 0x03) << "channels A and B of input 1, nothing of the preset";
+    click("m_pConnectionNext");
+    click("m_pConnectionNext");
+    click("m_pConnectionNext");
+    ASSERT_EQ(page(), Page::Results);
+    EXPECT_EQ(subInputBits(), 0x03);
+}
+
 // Each preset with the loudspeakers it asks for: every monitor marked with the first channel
 // offered, up to the summary. Channel names are keys of "ChannelName%d" with their marks, in the
 // preset's channel order.
