@@ -2406,6 +2406,51 @@ OK saves the setup and replaces that folder with this setup's calibration. Cance
         <source>Optimizing Symmetrical Placement EQ&apos;s.</source>
         <translation>Optimising the symmetrical placement EQs.</translation>
     </message>
+    <!-- Setup wizard: the group page, the save of a new setup and its password window -->
+    <message id="SavePasswordFailWarning">
+        <source>SavePasswordFailWarning</source>
+        <translation>That is not the password of the setup file you chose, so the file was not replaced. Save again with its password, or choose another name.</translation>
+    </message>
+    <message id="WizardPassword_Title">
+        <source>WizardPassword_Title</source>
+        <translation>Protected setup file</translation>
+    </message>
+    <message id="WizardPassword_Prompt">
+        <source>WizardPassword_Prompt</source>
+        <translation>The file you chose holds a setup protected by a password. Enter that password to save the new setup in its place.</translation>
+    </message>
+    <message id="WizardPassword_Field_Name">
+        <source>WizardPassword_Field_Name</source>
+        <translation>Password of the setup file</translation>
+    </message>
+    <message id="WizardPassword_Cancel">
+        <source>WizardPassword_Cancel</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message id="WizardPassword_OK">
+        <source>WizardPassword_OK</source>
+        <translation>Save</translation>
+    </message>
+    <message id="GroupDefinationBackWarning">
+        <source>GroupDefinationBackWarning</source>
+        <translation>Go back to the list of channels and loudspeakers? The groups defined on this page are dropped; they start again from one group when you come back.</translation>
+    </message>
+    <message id="Wizard_Group_Heading">
+        <source>Wizard_Group_Heading</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="Wizard_Group_Text">
+        <source>Wizard_Group_Text</source>
+        <translation>A group chooses which loudspeakers play each channel. Click a loudspeaker to take it out of the group for that channel or to put it back; click a channel to change all of its loudspeakers. Add Group makes another group with every loudspeaker in it.</translation>
+    </message>
+    <message id="Wizard_Group_Add">
+        <source>Wizard_Group_Add</source>
+        <translation>Add Group</translation>
+    </message>
+    <message id="Wizard_Group_Finish">
+        <source>Wizard_Group_Finish</source>
+        <translation>Finish</translation>
+    </message>
     <!-- The channel-order window, the rapid setup wizard and the names of its presets. -->
     <message id="ChannelOrder_Title">
         <source>ChannelOrder_Title</source>
