@@ -10,6 +10,7 @@
 #include "CQuKWizardResults.h"
 #include "EngineMutex.h"
 #include "Registry.h"
+#include "WizardPendingSave.h"
 #include "ui_CQuKRapidMarkingPage.h"
 #include "ui_CQuKRapidPresetPage.h"
 #include "ui_CQuKRapidSummaryPage.h"
@@ -104,8 +105,17 @@ CQuKRapidWizardConntroller::CQuKRapidWizardConntroller(CQuKWizardController* wiz
     connect(marking.m_pBackButton, &QPushButton::clicked, this, [this] { act([this] { markingBack(true); }); });
     connect(marking.m_pTestButton, &QPushButton::clicked, this, [this] { act([this] { markingTest(); }); });
     Ui::CQuKRapidSummaryPage& summary = m_pRapidSummaryWindow->ui();
-    connect(summary.m_pBackButton, &QPushButton::clicked, this, [this] { act([this] { rapidCablingBack(); }); });
-    // The summary's Save waits for the wizard's save of a new setup: the button stays disabled.
+    connect(summary.m_pBackButton, &QPushButton::clicked, this, [this] {
+        if (!m_pWizardController->pendingSave()->pending())
+            act([this] { rapidCablingBack(); });
+    });
+    summary.m_pNextButton->setEnabled(true);
+    connect(summary.m_pNextButton, &QPushButton::clicked, this, &CQuKRapidWizardConntroller::rapidCablingNext);
+    // Handed over: the summary page has closed, and the next run starts with no page up.
+    connect(m_pWizardController->pendingSave(), &KvtWizardPendingSave::finished, this, [this](bool handedOver) {
+        if (handedOver && m_pWizardController->pendingSave()->owner() == KvtWizardPendingSave::Owner::RapidSummary)
+            m_pageUp = false;
+    });
 
     for (Page p : {Page::Preset, Page::Marking, Page::Summary}) {
         KvtControllerWindow* w = window(p);
@@ -334,6 +344,17 @@ void CQuKRapidWizardConntroller::rapidCablingBack()
     CEngineAPI::BackToLSMark();
     showPage(Page::Marking);
     markingBack(false);
+}
+
+void CQuKRapidWizardConntroller::rapidCablingNext()
+{
+    KvtWizardPendingSave* save = m_pWizardController->pendingSave();
+    if (save->pending())
+        return;
+    // The new setup's default levels (the saved mark cleared), then the save panel on this page;
+    // the save, its password window and the hand-over are the setup wizard's.
+    save->start(m_pRapidSummaryWindow.get(), KvtWizardPendingSave::Owner::RapidSummary,
+                [] { CEngineAPI::SetDefaultsForRapid(); });
 }
 
 // ---- Cancel -------------------------------------------------------------------------------------

@@ -51,6 +51,9 @@ public:
     void markingBack(bool sender);
     void markingTest();
     void rapidCablingBack();
+    // The summary's Save: the new setup saved and handed over through the setup wizard's pending
+    // save (no EngineLock held: its engine steps are EngineWorker jobs).
+    void rapidCablingNext();
     // Cancel on any page: "Wizard_Quit_Conformation"; OK returns to the setup open before
     // File > New, or ends KVT with status 0.
     void cancel();

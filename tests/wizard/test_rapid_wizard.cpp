@@ -5,14 +5,17 @@
 // channel and group names of the compiled texts fit the engine's slots and stay different.
 #include "CQuKRapidWizardConntroller.h"
 #include "CQuKWizardResults.h"
+#include "EngineCallLog.h"
 #include "Screens.h"
-#include "WizardWindowFixture.h"
+#include "WizardEndFixture.h"
 
 #include <QStringListModel>
 #include <QTableView>
 
+#include <algorithm>
 #include <set>
 
+namespace fs = std::filesystem;
 using kvt_testing::WaitUntil;
 using RapidPage = CQuKRapidWizardConntroller::Page;
 
@@ -21,7 +24,7 @@ namespace {
 constexpr int kStereoWithSub = 3; // two monitors and one subwoofer, two channels per cable
 constexpr int kStereo = 2; // two monitors, no subwoofer
 
-class RapidWizard : public WizardWindowTest {
+class RapidWizard : public WizardEndTest {
 protected:
     CQuKRapidWizardConntroller* rapid() const { return wizard()->rapidWizard(); }
     QWidget* rapidPage() const
@@ -177,7 +180,6 @@ TEST_F(RapidWizard, EachMonitorTakesAFreeChannelAndBackOffersItAgain)
         << channels.join('|').toStdString();
     EXPECT_GE(speakers.size(), 4) << "two channels, each with its monitor and its subwoofer";
     EXPECT_TRUE(GrabWindow(rapidPage(), "rapid-summary").isEmpty());
-    EXPECT_FALSE(on<QPushButton>("m_pNextButton")->isEnabled()) << "no save in this build";
 
     // Back: the last monitor with its channel offered again; Next gives the same summary.
     press("m_pBackButton");
@@ -413,6 +415,152 @@ INSTANTIATE_TEST_SUITE_P(Presets, RapidPreset, ::testing::ValuesIn(kPresetCases)
                          [](const ::testing::TestParamInfo<PresetCase>& info) {
                              return "Preset" + std::to_string(info.param.preset);
                          });
+
+struct SaveCase {
+    int preset;
+    int monitors;
+    int channelMask; // the channels the subwoofer plays
+    int inputUse, lfeChannel; // what the subwoofer holds
+};
+
+class RapidSave : public RapidWizard, public ::testing::WithParamInterface<SaveCase> {
+protected:
+    void toSummary(int preset, int monitors)
+    {
+        for (int m = 0; m < monitors; ++m)
+            studio.push_back(sim.addTwoWay(0x2001 + uint32_t(m)));
+        sub = sim.addSubwoofer(0x1001);
+        studio.push_back(sub);
+        ASSERT_NO_FATAL_FAILURE(startWizard());
+        ASSERT_NO_FATAL_FAILURE(toPresets());
+        pick(preset);
+        press("m_pNextButton");
+        while (rapid()->page() == RapidPage::Marking)
+            press("m_pNextButton");
+        ASSERT_EQ(rapid()->page(), RapidPage::Summary);
+    }
+    int sub = -1;
+};
+
+void PrintTo(const SaveCase& k, std::ostream* os) { *os << "preset " << k.preset; }
+
+TEST_P(RapidSave, TheSummarysSaveWritesTheFileAndHandsOverInTheRapidOrder)
+{
+    const SaveCase& k = GetParam();
+    ASSERT_NO_FATAL_FAILURE(toSummary(k.preset, k.monitors));
+    QWidget* summaryPage = rapidPage();
+    ASSERT_NE(summaryPage, nullptr);
+    // The subwoofer's name as the summary shows it, "<model> [<serial>]", under each channel of
+    // its channel mask: the preset's bass-managed channels and its LFE channel.
+    const QString serial = QString::number(sim->GetUid(sub));
+    const QStringList channels = rapid()->summary()->channels(), speakers = rapid()->summary()->loudspeakers();
+    std::set<QString> subChannels;
+    QString channel;
+    for (int row = 0; row < speakers.size(); ++row) {
+        if (row < channels.size() && !channels[row].isEmpty())
+            channel = channels[row];
+        const QString model = speakers[row].section(QStringLiteral(", "), 1, 1);
+        if (!model.isEmpty() && speakers[row] == model + " [" + serial + "], " + model + ", " + serial)
+            subChannels.insert(channel);
+    }
+    EXPECT_EQ(int(subChannels.size()), __builtin_popcount(unsigned(k.channelMask))) << speakers.join('|').toStdString();
+    for (const QString& c : subChannels) {
+        EXPECT_TRUE(c.endsWith(" [BM]") || c.endsWith(" [LFE]")) << c.toStdString();
+    }
+
+    DialogAnswerer answers;
+    main->setAcousticStepMs(4000);
+    QSignalSpy finished(pending(), &KvtWizardPendingSave::finished);
+    QSignalSpy choice(main.get(), &CQuKMainController::acousticChoiceShown);
+    SetEngineCallLog(true);
+    TakeEngineCallLog();
+    press("m_pNextButton");
+    EXPECT_EQ(pending()->owner(), KvtWizardPendingSave::Owner::RapidSummary);
+    QFileDialog* panel = waitPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget(), summaryPage) << "a sheet on the summary page";
+    const fs::path file = SetupFolder() / "Rapid.kvt";
+    choose(panel, file);
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }, 30000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    std::vector<std::string> calls;
+    for (const EngineCall& call : TakeEngineCalls())
+        calls.push_back(call.name);
+    SetEngineCallLog(false);
+
+    EXPECT_EQ(Read(file), Read(EngineCopy()));
+    EXPECT_FALSE(summaryPage->isVisible());
+    EXPECT_EQ(rapidPagesShown(), 0);
+    EXPECT_FALSE(wizard()->poll()->isActive());
+    EXPECT_EQ(main->setupPath().toStdString(), file.string());
+    // The rapid hand-over: the level once, the loudspeakers read again after the wizard is done.
+    auto at = [&](const char* name) {
+        return std::find(calls.begin(), calls.end(), std::string(name)) - calls.begin();
+    };
+    const auto defaults = at("SetDefaultsForRapid"), done = at("SetWizardDone"), nodes = at("DefineNodes");
+    ASSERT_LT(size_t(defaults), calls.size());
+    ASSERT_LT(size_t(done), calls.size());
+    ASSERT_LT(size_t(nodes), calls.size());
+    EXPECT_LT(defaults, done);
+    EXPECT_LT(done, nodes);
+    EXPECT_EQ(std::count(calls.begin() + done, calls.end(), std::string("Change_Volume")), 0)
+        << "the hand-over's level is sent once, before SetWizardDone";
+    EXPECT_EQ(std::count(calls.begin() + defaults, calls.begin() + done, std::string("Change_Volume")), 1);
+
+    // What the subwoofer was given by the preset, as it holds it after the hand-over.
+    sim->WaitIdle(2000);
+    uint8_t bass[3] = {}, lfe[2] = {};
+    ASSERT_EQ(sim->GetBassManage(sub, bass), 1);
+    ASSERT_EQ(sim->GetLfe(sub, lfe), 1);
+    EXPECT_EQ(bass[2], k.inputUse) << "the input use";
+    EXPECT_EQ(lfe[1], k.lfeChannel) << "the LFE channel";
+
+    ASSERT_TRUE(WaitUntil([&] { return choice.count() == 1; }, 20000));
+    EXPECT_EQ(sim->ErrorCount(), 0) << sim.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, RapidSave, ::testing::Values(SaveCase{5, 5, 63, 207, 8}, SaveCase{13, 5, 51, 85, 7}),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) {
+                             return "Preset" + std::to_string(info.param.preset);
+                         });
+
+TEST_F(RapidSave, AFailedSaveKeepsTheOldFileAndTheSummaryWithNoHandOver)
+{
+    ASSERT_NO_FATAL_FAILURE(toSummary(3, 2));
+    const fs::path shut = kvt_testing::AppTestHome() / "Shut";
+    fs::create_directories(shut);
+    const fs::path file = shut / "Kept.kvt";
+    std::ofstream(file) << "the old setup";
+    DialogAnswerer answers;
+    QSignalSpy finished(pending(), &KvtWizardPendingSave::finished);
+    QSignalSpy shown(EnsureSystemController(), &CQuKSystemController::setupShown);
+    QWidget* summaryPage = rapidPage();
+    {
+        UnwritableFolder locked(shut);
+        if (!locked.ok())
+            GTEST_SKIP() << "no folder here can be made unwritable";
+        press("m_pNextButton");
+        QFileDialog* panel = waitPanel();
+        ASSERT_NE(panel, nullptr);
+        choose(panel, file);
+        ASSERT_TRUE(dismiss("SaveFailed"));
+        ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }, 20000));
+    }
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(Read(file), "the old setup") << "nothing is removed";
+    EXPECT_TRUE(summaryPage->isVisible()) << "the summary stays, to save again";
+    EXPECT_EQ(shown.count(), 0) << "no hand-over";
+    EXPECT_TRUE(wizard()->poll()->isActive());
+
+    // Saved once the folder takes it.
+    press("m_pNextButton");
+    QFileDialog* panel = waitPanel();
+    ASSERT_NE(panel, nullptr);
+    choose(panel, file);
+    ASSERT_TRUE(WaitUntil([&] { return finished.count() == 2; }, 30000));
+    EXPECT_TRUE(finished.at(1).at(0).toBool());
+    EXPECT_EQ(Read(file), Read(EngineCopy()));
+}
 
 // The compiled texts: twenty channel names and twenty group names, each within its field's
 // limits (characters and the engine's slot in UTF-8 bytes, less one), all different as the
