@@ -394,6 +394,19 @@ TEST_P(RapidPreset, MarkingEveryMonitorLaysOutThePresetsChannelsGroupsAndSummary
         }
     }
     EXPECT_EQ(order, expected);
+    {
+        // The monitor on channel A of cable 1 (every preset's first channel) takes the default
+        // group word 3: groups 1 and 2, not group 3.
+        EngineLock lock;
+        for (int g = 1; g <= 3; ++g) {
+            CEngineAPI::SetCurrentGroup(g);
+            char text[256] = "";
+            bool member = false;
+            int rid = 0;
+            ASSERT_TRUE(CEngineAPI::SearchMonFromGroup(0, text, member, false, rid)) << "group " << g;
+            EXPECT_EQ(member, g != 3) << "group " << g << ", " << text;
+        }
+    }
     std::vector<std::string> expectedGroups;
     for (int key : k.groups)
         expectedGroups.push_back(qtTrId(QStringLiteral("GroupName%1").arg(key).toLatin1().constData()).toStdString());
