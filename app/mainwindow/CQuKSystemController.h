@@ -661,6 +661,20 @@ private:
     bool filePanelUp() const;
     int m_memoryJobs = 0;
     int m_ireSerial = 0; // the loudspeaker whose room response the button opens
+
+    // ---- Setup wizard: a new setup saved and handed over (app/wizard/WizardPendingSave.cpp) ----
+public:
+    // The one save for a setup the wizard made: `before` runs first in the EngineWorker job (the
+    // engine pointed at the chosen file), then the engine's copy is put in place as saveFile puts
+    // it (nothing removed first; on failure the old file stays), with the engine's own levels:
+    // no preset or start-up level of this controller's window goes with it. `afterSaved` runs in
+    // the same job after a successful copy. `done` gets the result on the GUI thread, with the
+    // file's path and, on failure, why; the caller shows the failure on its own page.
+    void saveNewSetup(std::function<void()> before, std::function<void()> afterSaved,
+                      std::function<void(bool saved, const QString& path, const QString& why)> done);
+    // The hand-over's last word to this controller: `path` is the open setup's, for the main
+    // controller too (setFileOpenInMain).
+    void handOverFileOpen(const QString& path) { setFileOpenInMain(path); }
 };
 
 // The process's system controller: the one in the registry, else the one made before (put back

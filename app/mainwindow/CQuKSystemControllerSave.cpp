@@ -407,3 +407,33 @@ void CQuKSystemController::callLoadFile()
     if (CQuKMainController* main = MainController())
         main->loadSetup(main->selectionPath().isEmpty() ? main->setupPath() : QString());
 }
+
+// ---- The setup wizard's save of a new setup -----------------------------------------------------
+
+void CQuKSystemController::saveNewSetup(std::function<void()> before, std::function<void()> afterSaved,
+                                        std::function<void(bool, const QString&, const QString&)> done)
+{
+    ++m_savesInFlight;
+    auto result = std::make_shared<SaveResult>();
+    QPointer<CQuKSystemController> self(this);
+    EngineWorker::instance().post(
+        [self, result, before = std::move(before), afterSaved = std::move(afterSaved), done = std::move(done)] {
+            if (before)
+                before();
+            SaveJob({}, false, std::nullopt, *result);
+            if (result->saved && afterSaved)
+                afterSaved();
+            PostToGui([self, result, done] {
+                if (self) {
+                    --self->m_savesInFlight;
+                    if (result->saved)
+                        self->resetSave();
+                }
+                if (!result->saved)
+                    std::fprintf(stderr, "KVT: the new setup was not saved to \"%s\": %s\n",
+                                 result->path.toLocal8Bit().constData(), result->why.toLocal8Bit().constData());
+                if (done)
+                    done(result->saved, result->path, result->why);
+            });
+        });
+}

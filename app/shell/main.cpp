@@ -1,5 +1,6 @@
 // bin/KVT: the application. The engine lock exists before any window; the idle inhibitor keeps the
 // computer awake while KVT controls loudspeakers; SIGTERM and SIGINT quit as Quit does.
+#include "CQuChannelController.h"
 #include "CQuKApplicationController.h"
 #include "CQuKMainController.h"
 #include "EngineMutex.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
 
     IdleInhibitor inhibitor;
     CQuKMainController mainController;
+    KvtConnectChannelOrder(&mainController);
     CQuKApplicationController delegate(&mainController);
     InstallTerminationSignals(&app, [&delegate] { delegate.applicationShouldTerminate(); });
 

@@ -5,8 +5,10 @@
 #include "ControllerWindow.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
+#include "NameLimits.h"
 #include "ui_CQuKGroupEditController.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -16,12 +18,15 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kGroupNameSlot = 41; // the engine's group name slot with its NUL
 constexpr std::size_t kTextSlot = 256; // channel and loudspeaker texts (the engine writes less)
+constexpr int kFirstRid = 2; // the running IDs of the bus
+constexpr int kLastRid = 124;
 
 // A fixed text buffer for the engine, emptied, holding `text` when it fits (else left empty).
 template <std::size_t N>
@@ -41,17 +46,21 @@ QString FromEngine(std::array<char, N>& buffer)
 }
 
 // Hands one loudspeaker row's membership for its channel to the engine (on the EngineWorker):
-// the row's serial finds the loudspeaker, the channel's label its cable and side.
-void SendMembership(const QString& label, const QString& channel, int type)
+// the row's serial finds the loudspeaker, the channel's label its cable and side. Only a running
+// ID of the bus (2 to 124) counts: for a loudspeaker that is not online the engine answers 0 or
+// a record reference, and then nothing is made current or changed. False when the row's
+// loudspeaker or channel was not found.
+bool SendMembership(const QString& label, const QString& channel, int type)
 {
     auto text = EngineText<kTextSlot>(label.toUtf8());
     const int rid = CEngineAPI::GetRunningIDOfSerial(unsigned(CEngineAPI::ToInteger(text.data())));
+    if (rid < kFirstRid || rid > kLastRid)
+        return false;
     CEngineAPI::SetCurrentID(rid);
     auto channelText = EngineText<kTextSlot>(channel.toUtf8());
     int side = 0, cable = 0;
-    const bool found = CEngineAPI::GetIndexOfChannel(channelText.data(), side, cable);
-    if (rid == 0 || !found)
-        return;
+    if (!CEngineAPI::GetIndexOfChannel(channelText.data(), side, cable))
+        return false;
     switch (type) {
     case CQuKGroupNode::SubMember: CEngineAPI::AddSubChaFromGroup(rid, unsigned(cable), side); break;
     case CQuKGroupNode::SubNotMember: CEngineAPI::RemoveSubChaFromGroup(rid, unsigned(cable), side); break;
@@ -65,6 +74,7 @@ void SendMembership(const QString& label, const QString& channel, int type)
         break;
     default: break;
     }
+    return true;
 }
 
 } // namespace
@@ -212,7 +222,7 @@ QPixmap GroupTreeImage(int type)
     return image;
 }
 
-// ---- The editor ---------------------------------------------------------------------------------
+// ---- The controller ----------------------------------------------------------------------------
 
 // What a build read from the engine.
 struct CQuKGroupEditController::Built {
@@ -228,8 +238,61 @@ struct CQuKGroupEditController::Built {
     bool named = false;
     int current = 0;
     int count = 0;
+    bool more = false;
     std::vector<Channel> channels;
 };
+
+namespace {
+
+// Reads the current group's tree: its name (an unnamed group's slot filled with `prefix` and its
+// number), then each channel position's subwoofers and monitors. With `set` every one becomes a
+// member. Each shown membership is sent again at once, or collected into `later`.
+// `countEachPosition`: after each position the group count becomes the current group.
+template <class BuiltT, class ToggleT>
+void ReadTree(BuiltT& built, const QByteArray& prefix, bool set, bool countEachPosition, std::vector<ToggleT>* later)
+{
+    auto name = EngineText<kGroupNameSlot>(prefix);
+    CEngineAPI::GetGroupName(name.data());
+    built.name = FromEngine(name);
+    built.named = true;
+    int position = 0, out = 0;
+    while (CEngineAPI::CheckCablesForGroup(position, out)) {
+        auto channel = EngineText<kTextSlot>();
+        CEngineAPI::GetChannelNameForGroup(out, channel.data());
+        typename BuiltT::Channel row{FromEngine(channel), {}};
+        auto label = EngineText<kTextSlot>();
+        bool member = false;
+        const auto shown = [&](int type) {
+            row.rows.push_back({FromEngine(label), type});
+            if (later != nullptr)
+                later->push_back({row.rows.back().label, row.name, type});
+            else
+                SendMembership(row.rows.back().label, row.name, type);
+            label = EngineText<kTextSlot>();
+            member = false;
+        };
+        for (int rid = 2; CEngineAPI::SearchSubsFromGroup(out, label.data(), member, set, rid);)
+            shown(set || member ? CQuKGroupNode::SubMember : CQuKGroupNode::SubNotMember);
+        for (int rid = 2; CEngineAPI::SearchMonFromGroup(out, label.data(), member, set, rid);)
+            shown(set || member ? CQuKGroupNode::MonMember : CQuKGroupNode::MonNotMember);
+        // A channel that no loudspeaker carries gets no row.
+        if (!row.rows.empty())
+            built.channels.push_back(std::move(row));
+        if (countEachPosition)
+            CEngineAPI::SetNumberOfGroups(CEngineAPI::GetCurrentGroup());
+    }
+}
+
+// A group name in a writable slot of the engine's size; none when it does not fit.
+std::optional<std::array<char, kGroupNameSlot>> NameSlot(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty() || !KvtNameFits(text, kGroupNameLimit) || std::size_t(bytes.size()) >= kGroupNameSlot)
+        return std::nullopt;
+    return EngineText<kGroupNameSlot>(bytes);
+}
+
+} // namespace
 
 CQuKGroupEditController::CQuKGroupEditController(QObject* parent)
     : KvtWindowController(parent)
@@ -238,15 +301,11 @@ CQuKGroupEditController::CQuKGroupEditController(QObject* parent)
     , m_model(new CQuKGroupTreeModel(this))
 {
     m_ui->setupUi(m_window.get());
-    m_ui->m_pGroupName->setValidator(new CQuKLenghtFormatter(kGroupNameLimit, m_ui->m_pGroupName));
-    m_ui->m_pOutlineView2->setModel(m_model);
-    m_ui->m_pOutlineView2->setIconSize(QSize(20, 20));
-    m_ui->m_pOutlineView2->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_ui->m_pOutlineView2->setTextElideMode(Qt::ElideNone);
-    // Always fully expanded: no disclosure triangles.
-    m_ui->m_pOutlineView2->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
-    connect(m_ui->m_pOutlineView2, &QTreeView::doubleClicked, this, [this] { outlineAction(); });
-    connect(m_ui->m_pGroupName, &QLineEdit::editingFinished, this, &CQuKGroupEditController::textAction);
+    m_outline = m_ui->m_pOutlineView2;
+    m_nameField = m_ui->m_pGroupName;
+    m_groupNo = m_ui->m_pGroupNo;
+    setUpOutline();
+    connect(m_outline, &QTreeView::doubleClicked, this, [this] { outlineAction(); });
     connect(m_ui->m_pOKButton, &QPushButton::clicked, this, [this] {
         textAction();
         emit okClicked();
@@ -255,17 +314,39 @@ CQuKGroupEditController::CQuKGroupEditController(QObject* parent)
     connect(m_window.get(), &KvtControllerWindow::closeRequested, this, &CQuKGroupEditController::closeRequested);
 }
 
+CQuKGroupEditController::CQuKGroupEditController(const PageControls& page, QObject* parent)
+    : KvtWindowController(parent)
+    , m_role(Role::Wizard)
+    , m_outline(page.outline)
+    , m_nameField(page.name)
+    , m_groupNo(page.number)
+    , m_addButton(page.add)
+    , m_model(new CQuKGroupTreeModel(this))
+{
+    setUpOutline();
+    connect(m_outline, &QTreeView::clicked, this, [this] { outlineAction(); });
+}
+
 CQuKGroupEditController::~CQuKGroupEditController() = default;
 
-QTreeView* CQuKGroupEditController::outlineView() const { return m_ui->m_pOutlineView2; }
-QLineEdit* CQuKGroupEditController::nameField() const { return m_ui->m_pGroupName; }
+void CQuKGroupEditController::setUpOutline()
+{
+    m_nameField->setValidator(new CQuKLenghtFormatter(kGroupNameLimit, m_nameField));
+    m_outline->setModel(m_model);
+    m_outline->setIconSize(QSize(20, 20));
+    m_outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_outline->setTextElideMode(Qt::ElideNone);
+    // Always fully expanded: no disclosure triangles.
+    m_outline->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
+    connect(m_nameField, &QLineEdit::editingFinished, this, &CQuKGroupEditController::textAction);
+}
 
 int CQuKGroupEditController::getHelpPageForWindow(const QWidget* window) const
 {
     return window != nullptr && window == m_window.get() ? 32 : 0;
 }
 
-QString CQuKGroupEditController::getName() const { return m_ui->m_pGroupName->text(); }
+QString CQuKGroupEditController::getName() const { return m_nameField->text(); }
 
 void CQuKGroupEditController::setupWindow(int mode, int group)
 {
@@ -274,9 +355,11 @@ void CQuKGroupEditController::setupWindow(int mode, int group)
     const uint64_t generation = ++m_generation;
     // The old tree goes at once: nothing of it can be clicked while the new one is read.
     m_model->setRoot(std::make_unique<CQuKGroupNode>());
-    m_ui->m_pGroupName->clear();
-    m_ui->m_pGroupNo->clear();
+    m_rows.clear();
+    m_nameField->clear();
+    m_groupNo->clear();
     ++m_jobs;
+    m_building = true;
     auto built = std::make_shared<Built>();
     QPointer<CQuKGroupEditController> self(this);
     EngineWorker::instance().post([self, built, mode, group, generation] {
@@ -288,39 +371,10 @@ void CQuKGroupEditController::setupWindow(int mode, int group)
             CEngineAPI::StoreGroupDataForCancel();
         built->current = CEngineAPI::GetCurrentGroup();
         built->count = CEngineAPI::GetNumberOfGroups();
-        if (mode == NewGroup || mode == CopyGroup || mode == EditGroup) {
-            const bool set = mode == NewGroup;
-            // The prefix names a group that has no name yet; the engine then stores that name.
-            auto name = EngineText<kGroupNameSlot>(mode == EditGroup ? QByteArray() : QByteArray("Group "));
-            CEngineAPI::GetGroupName(name.data());
-            built->name = FromEngine(name);
-            built->named = true;
-            int position = 0, out = 0;
-            while (CEngineAPI::CheckCablesForGroup(position, out)) {
-                auto channel = EngineText<kTextSlot>();
-                CEngineAPI::GetChannelNameForGroup(out, channel.data());
-                Built::Channel row{FromEngine(channel), {}};
-                auto label = EngineText<kTextSlot>();
-                bool member = false;
-                for (int rid = 2; CEngineAPI::SearchSubsFromGroup(out, label.data(), member, set, rid);) {
-                    const int type = set || member ? CQuKGroupNode::SubMember : CQuKGroupNode::SubNotMember;
-                    row.rows.push_back({FromEngine(label), type});
-                    SendMembership(row.rows.back().label, row.name, type);
-                    label = EngineText<kTextSlot>();
-                    member = false;
-                }
-                for (int rid = 2; CEngineAPI::SearchMonFromGroup(out, label.data(), member, set, rid);) {
-                    const int type = set || member ? CQuKGroupNode::MonMember : CQuKGroupNode::MonNotMember;
-                    row.rows.push_back({FromEngine(label), type});
-                    SendMembership(row.rows.back().label, row.name, type);
-                    label = EngineText<kTextSlot>();
-                    member = false;
-                }
-                // A channel that no loudspeaker carries gets no row.
-                if (!row.rows.empty())
-                    built->channels.push_back(std::move(row));
-            }
-        }
+        // The prefix names a group that has no name yet; the engine then stores that name.
+        if (mode == NewGroup || mode == CopyGroup || mode == EditGroup)
+            ReadTree<Built, Toggle>(*built, mode == EditGroup ? QByteArray() : QByteArray("Group "), mode == NewGroup,
+                                    false, nullptr);
         PostToGui([self, built, generation] {
             if (!self)
                 return;
@@ -330,10 +384,89 @@ void CQuKGroupEditController::setupWindow(int mode, int group)
     });
 }
 
+// ---- The wizard's group page --------------------------------------------------------------------
+
+void CQuKGroupEditController::build(QByteArray prefix, bool set, bool countEachPosition, BuildSteps steps)
+{
+    const uint64_t generation = ++m_generation;
+    ++m_jobs;
+    m_building = true;
+    auto built = std::make_shared<Built>();
+    QPointer<CQuKGroupEditController> self(this);
+    EngineWorker::instance().post(
+        [self, built, generation, prefix = std::move(prefix), set, countEachPosition, steps = std::move(steps)] {
+            if (steps)
+                steps(*built);
+            std::vector<Toggle> resend;
+            ReadTree<Built, Toggle>(*built, prefix, set, countEachPosition, &resend);
+            built->current = CEngineAPI::GetCurrentGroup();
+            built->count = CEngineAPI::GetNumberOfGroups();
+            built->more = CEngineAPI::MoreGroupsAllowed();
+            // The tree goes on screen now; the memberships it shows follow on the bus.
+            PostToGui([self, built, generation] {
+                if (!self)
+                    return;
+                self->showBuilt(*built, generation);
+            });
+            for (const Toggle& t : resend)
+                SendMembership(t.label, t.channel, t.type);
+            PostToGui([self] {
+                if (!self)
+                    return;
+                --self->m_jobs;
+                emit self->membershipSent();
+            });
+        });
+}
+
+void CQuKGroupEditController::setupWizardGroups()
+{
+    build("Group ", true, false, [](Built&) {
+        CEngineAPI::SetNumberOfGroups(1);
+        CEngineAPI::SetCurrentGroup(1);
+    });
+}
+
+bool CQuKGroupEditController::newGroup(bool sender)
+{
+    // Past the last group there is no next one, and the 33rd is never added.
+    if (m_building || (sender ? !m_more : m_current >= m_count))
+        return false;
+    const std::optional<std::array<char, kGroupNameSlot>> name = NameSlot(m_nameField->text());
+    build("Group ", sender, sender, [name](Built&) {
+        if (name) {
+            std::array<char, kGroupNameSlot> copy = *name;
+            CEngineAPI::StoreGroupName(copy.data());
+        }
+        CEngineAPI::AddCurrentGroup();
+    });
+    return true;
+}
+
+int CQuKGroupEditController::back()
+{
+    if (m_current < 2)
+        return 1;
+    if (m_building)
+        return 0;
+    // The name typed for the group that is left is not stored.
+    build("Group ", false, false, [](Built&) { CEngineAPI::LessCurrentGroup(); });
+    return 0;
+}
+
+void CQuKGroupEditController::deAllocGroup()
+{
+    ++m_generation; // a build under way is not shown
+    m_rows.clear();
+    m_model->setRoot(std::make_unique<CQuKGroupNode>());
+}
+
 void CQuKGroupEditController::showBuilt(const Built& built, uint64_t generation)
 {
     if (generation != m_generation)
         return; // a newer build is on its way
+    m_building = false;
+    m_rows.clear();
     auto root = std::make_unique<CQuKGroupNode>(built.named ? built.name : QString(), CQuKGroupNode::GroupRoot);
     for (const Built::Channel& channel : built.channels) {
         CQuKGroupNode* node = root->addChild(std::make_unique<CQuKGroupNode>(channel.name, CQuKGroupNode::ChannelNode));
@@ -341,21 +474,58 @@ void CQuKGroupEditController::showBuilt(const Built& built, uint64_t generation)
             node->addChild(std::make_unique<CQuKGroupNode>(row.label, row.type));
     }
     m_model->setRoot(std::move(root));
-    m_ui->m_pGroupName->setText(built.named ? built.name : QString());
-    m_ui->m_pGroupNo->setText(QStringLiteral("%1/%2").arg(built.current).arg(built.count));
-    m_ui->m_pOutlineView2->expandAll();
-    m_ui->m_pOutlineView2->clearSelection();
+    m_nameField->setText(built.named ? built.name : QString());
+    m_groupNo->setText(QStringLiteral("%1/%2").arg(built.current).arg(built.count));
+    m_current = built.current;
+    m_count = built.count;
+    m_more = built.more;
+    if (m_addButton != nullptr)
+        m_addButton->setEnabled(built.more);
+    m_outline->expandAll();
+    m_outline->clearSelection();
     emit treeBuilt();
 }
 
+// ---- Names --------------------------------------------------------------------------------------
+
 void CQuKGroupEditController::textAction()
 {
-    const QString text = m_ui->m_pGroupName->text();
-    if (text.isEmpty())
+    const QString text = m_nameField->text();
+    if (text.isEmpty() || (m_role == Role::Wizard && m_building))
         return;
     rootNode()->setItemName(text);
     m_model->nodeChanged(rootNode());
+    if (m_role != Role::Wizard)
+        return;
+    // Stored for the current group in a writable copy: the engine puts the group's old name back
+    // into it when another group has this one.
+    const std::optional<std::array<char, kGroupNameSlot>> name = NameSlot(text);
+    if (!name)
+        return;
+    auto stored = std::make_shared<std::array<char, kGroupNameSlot>>(*name);
+    ++m_jobs;
+    const uint64_t generation = m_generation;
+    QPointer<CQuKGroupEditController> self(this);
+    EngineWorker::instance().post([self, stored, generation] {
+        CEngineAPI::StoreGroupName(stored->data());
+        CEngineAPI::SetGroupEdited();
+        PostToGui([self, stored, generation] {
+            if (!self)
+                return;
+            --self->m_jobs;
+            if (generation == self->m_generation) {
+                const QString kept = FromEngine(*stored);
+                self->rootNode()->setItemName(kept);
+                self->m_model->nodeChanged(self->rootNode());
+                if (self->m_nameField->text() != kept)
+                    self->m_nameField->setText(kept);
+            }
+            emit self->nameStored();
+        });
+    });
 }
+
+// ---- Membership ---------------------------------------------------------------------------------
 
 void CQuKGroupEditController::toggleNode(CQuKGroupNode* node, CQuKGroupNode* parent, std::vector<Toggle>& toggles) const
 {
@@ -364,17 +534,26 @@ void CQuKGroupEditController::toggleNode(CQuKGroupNode* node, CQuKGroupNode* par
     const CQuKGroupNode* channel = parent != nullptr ? parent : node->parent();
     if (channel == nullptr)
         return;
-    toggles.push_back({node->itemName(), channel->itemName(), node->itemType()});
+    toggles.push_back({node->itemName(), channel->itemName(), node->itemType(), node});
 }
 
 void CQuKGroupEditController::outlineAction()
 {
-    // While a build is under way the tree is an empty root: nothing to change.
-    const QModelIndexList selected = m_ui->m_pOutlineView2->selectionModel()->selectedRows();
+    // While a build is under way the tree is an empty root or the one being replaced: nothing to
+    // change.
+    if (m_building)
+        return;
+    const QModelIndexList selected = m_outline->selectionModel()->selectedRows();
     CQuKGroupNode* node = selected.size() == 1 ? m_model->nodeOf(selected.front()) : nullptr;
     if (node == nullptr)
         return;
     std::vector<Toggle> toggles;
+    const auto change = [this](CQuKGroupNode* row, int type) {
+        RowState& state = m_rows.try_emplace(row, RowState{row->itemType(), 0}).first->second;
+        ++state.pending;
+        row->setItemType(type);
+        m_model->nodeChanged(row);
+    };
     if (node->itemType() == CQuKGroupNode::GroupRoot) {
         return;
     } else if (node->itemType() == CQuKGroupNode::ChannelNode) {
@@ -384,13 +563,11 @@ void CQuKGroupEditController::outlineAction()
         for (int i = 0; i < node->childrenCount(); ++i) {
             CQuKGroupNode* child = node->childAtIndx(i);
             const int magnitude = child->itemType() < 0 ? -child->itemType() : child->itemType();
-            child->setItemType(anyMember ? -magnitude : magnitude);
-            m_model->nodeChanged(child);
+            change(child, anyMember ? -magnitude : magnitude);
             toggleNode(child, node, toggles);
         }
     } else {
-        node->setItemType(-node->itemType());
-        m_model->nodeChanged(node);
+        change(node, -node->itemType());
         toggleNode(node, nullptr, toggles);
     }
     sendToggles(std::move(toggles));
@@ -401,17 +578,47 @@ void CQuKGroupEditController::sendToggles(std::vector<Toggle> toggles)
     if (toggles.empty())
         return;
     ++m_jobs;
+    const uint64_t generation = m_generation;
     QPointer<CQuKGroupEditController> self(this);
-    EngineWorker::instance().post([self, group = m_group, toggles = std::move(toggles)] {
+    EngineWorker::instance().post([self, group = m_group, toggles = std::move(toggles), generation] {
         if (group > 0)
             CEngineAPI::SetCurrentGroup(group);
+        std::vector<bool> found;
         for (const Toggle& t : toggles)
-            SendMembership(t.label, t.channel, t.type);
-        PostToGui([self] {
+            found.push_back(SendMembership(t.label, t.channel, t.type));
+        PostToGui([self, toggles, found, generation] {
             if (!self)
                 return;
             --self->m_jobs;
+            self->togglesSent(toggles, found, generation);
             emit self->membershipSent();
         });
     });
+}
+
+void CQuKGroupEditController::togglesSent(const std::vector<Toggle>& toggles, const std::vector<bool>& found,
+                                          uint64_t generation)
+{
+    if (generation != m_generation)
+        return; // the rows are gone with their tree
+    for (size_t i = 0; i < toggles.size(); ++i) {
+        auto it = m_rows.find(toggles[i].node);
+        if (it == m_rows.end())
+            continue;
+        RowState& state = it->second;
+        --state.pending;
+        if (found[i]) {
+            state.confirmed = toggles[i].type;
+            continue;
+        }
+        // Nothing was stored or sent for this row: once no later click of it is on its way, it
+        // shows what the engine holds.
+        if (state.pending == 0) {
+            auto* row = const_cast<CQuKGroupNode*>(toggles[i].node);
+            if (row->itemType() != state.confirmed) {
+                row->setItemType(state.confirmed);
+                m_model->nodeChanged(row);
+            }
+        }
+    }
 }

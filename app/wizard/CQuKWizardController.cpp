@@ -3,7 +3,10 @@
 #include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKEditSubWooferController.h"
+#include "CQuKGroupController.h"
+#include "CQuKGroupEditController.h"
 #include "CQuKMainController.h"
+#include "CQuKRapidWizardConntroller.h"
 #include "CQuKSingleModeController.h"
 #include "CQuKWizardCableListPage.h"
 #include "CQuKWizardCablePage.h"
@@ -16,7 +19,9 @@
 #include "EngineMutex.h"
 #include "Registry.h"
 #include "SleepNotifier.h"
+#include "WizardPendingSave.h"
 #include "WizardPoll.h"
+#include "ui_CQuKGroupController.h"
 #include "ui_CQuKWizardCableListPage.h"
 #include "ui_CQuKWizardCablePage.h"
 #include "ui_CQuKWizardDemoPage.h"
@@ -109,9 +114,10 @@ const CQuKWizardController::PageRow& CQuKWizardController::Row(Page page)
          &W::cableSummaryBack},
         {Page::Connection, "m_pSubwooferConnection", 31, "m_pConnectionNext", &W::connectionNext, "m_pConnectionBack",
          &W::connectionBack},
-        // The group page follows the results once it is built; until then Next stays disabled.
-        {Page::Results, "m_pSystemCableSummaryWindow", 32, "m_pNextButton", nullptr, "m_pBackButton",
+        {Page::Results, "m_pSystemCableSummaryWindow", 32, "m_pNextButton", &W::systemCableSummaryNext, "m_pBackButton",
          &W::systemCableSummaryback},
+        // The group page's Next, Back and Finish are wired on their own (they take no EngineLock).
+        {Page::Group, "m_pGroupDefinationWindow", 32, nullptr, nullptr, nullptr, nullptr},
     };
     return rows[int(page)];
 }
@@ -128,21 +134,33 @@ CQuKWizardController::CQuKWizardController(QObject* parent)
     , m_pCableSummaryWindow(std::make_unique<CQuKWizardCableListPage>())
     , m_pSpeakerController(std::make_unique<CQuKEditSubWooferController>(CQuKEditSubWooferController::Mode::Wizard))
     , m_pSystemCableSummaryWindow(std::make_unique<CQuKWizardResultsPage>())
+    , m_pGroupDefinationWindow(std::make_unique<CQuKGroupController>())
 {
     setObjectName(QStringLiteral("CQuKWizardController"));
     InstallSleepNotifier();
     m_poll = new KvtWizardPoll(this);
+    m_pendingSave = new KvtWizardPendingSave(this);
+    // Handed over: the last page has closed, and the next run starts with no page up.
+    connect(m_pendingSave, &KvtWizardPendingSave::finished, this, [this](bool handedOver) {
+        if (handedOver)
+            m_pageUp = false;
+    });
     m_pSingleModeController =
         new CQuKSingleModeController(m_pSingleModeWindow.get(), m_pCableSummaryWindow.get(), this);
     m_pWizardSummary = new CQuKWizardResults(this);
+    m_pRapidWizard = new CQuKRapidWizardConntroller(this, this);
+    connect(m_pWizardIntroWindow->ui().m_pRapidButton, &QPushButton::clicked, this,
+            [this] { m_pRapidWizard->showPresetPage(); });
 
-    for (int p = int(Page::Demo); p <= int(Page::Results); ++p) {
+    for (int p = int(Page::Demo); p <= int(Page::Group); ++p) {
         const Page page = Page(p);
         const PageRow& row = Row(page);
         KvtControllerWindow* w = window(page);
         w->setObjectName(QLatin1String(row.windowName));
         connect(w, &KvtControllerWindow::closeRequested, this, [this] { cancel(); });
         for (auto [name, action] : {std::pair{row.nextButton, row.next}, std::pair{row.backButton, row.back}}) {
+            if (name == nullptr)
+                continue;
             auto* button = w->findChild<QPushButton*>(QLatin1String(name));
             if (button == nullptr)
                 continue;
@@ -150,6 +168,7 @@ CQuKWizardController::CQuKWizardController(QObject* parent)
                 button->setEnabled(false);
                 continue;
             }
+            button->setEnabled(true);
             connect(button, &QPushButton::clicked, this,
                     [this, action = action] { act([this, action] { (this->*action)(); }); });
         }
@@ -185,6 +204,16 @@ CQuKWizardController::CQuKWizardController(QObject* parent)
             [this, cables] { act([this, cables] { typeRadioSelect(cables->typeGroupOne(), false); }); });
     connect(m_pCableSummaryWindow->ui().m_pDeleteButton, &QPushButton::clicked, this,
             [this] { act([this] { m_pSingleModeController->deleteItem(); }); });
+
+    // The group page: Next and Finish both send Finish; the tree's builds set them.
+    Ui::CQuKGroupController& group = m_pGroupDefinationWindow->ui();
+    connect(group.m_pNextButton, &QPushButton::clicked, this, &CQuKWizardController::Finish);
+    connect(group.m_pFinishButton, &QPushButton::clicked, this, &CQuKWizardController::Finish);
+    connect(group.m_pBackButton, &QPushButton::clicked, this, &CQuKWizardController::groupBack);
+    connect(m_pGroupDefinationWindow->tree(), &CQuKGroupEditController::treeBuilt, this,
+            &CQuKWizardController::setGroupButtons);
+    connect(m_pGroupDefinationWindow.get(), &CQuKGroupController::groupAdded, this,
+            &CQuKWizardController::setGroupButtons);
 
     QTableView* table = m_pSystemCableSummaryWindow->ui().m_pTableView;
     table->setModel(m_pWizardSummary);
@@ -222,6 +251,7 @@ KvtControllerWindow* CQuKWizardController::window(Page page) const
     case Page::CableList: return m_pCableSummaryWindow.get();
     case Page::Connection: return m_pSpeakerController.get();
     case Page::Results: return m_pSystemCableSummaryWindow.get();
+    case Page::Group: return m_pGroupDefinationWindow.get();
     }
     return nullptr;
 }
@@ -261,8 +291,10 @@ void CQuKWizardController::showAlert(const char* title, const char* message, boo
 
 void CQuKWizardController::startWizardController()
 {
+    m_pGroupDefinationWindow->deAllocGroup();
     m_pSpeakerController->setSpeakerWindow(m_pSpeakerController.get());
     SetSharedWizardController(this);
+    m_pRapidWizard->resetRapidControllerFlags();
     bool demoRun = false;
     {
         EngineLock lock;
@@ -289,11 +321,26 @@ void CQuKWizardController::wizardIntroductionWindow() { showPage(Page::Intro); }
 
 void CQuKWizardController::invalidateTimer() { m_poll->stop(); }
 
+void CQuKWizardController::leaveForRapid()
+{
+    if (m_pageUp)
+        currentWindow()->closeNow();
+    m_pageUp = false;
+}
+
+void CQuKWizardController::backToOnlineSpeakers() { showPage(Page::Intro); }
+
+void CQuKWizardController::hideNextButton()
+{
+    m_pGroupDefinationWindow->ui().m_pNextButton->hide();
+    m_pGroupDefinationWindow->ui().m_pFinishButton->show();
+}
+
 int CQuKWizardController::getHelpPageForWindow(const QWidget* w) const
 {
     if (w == nullptr)
         return 0;
-    for (int p = int(Page::Demo); p <= int(Page::Results); ++p)
+    for (int p = int(Page::Demo); p <= int(Page::Group); ++p)
         if (w == window(Page(p)))
             return Row(Page(p)).helpPage;
     return 0;
@@ -567,4 +614,82 @@ void CQuKWizardController::systemCableSummaryback()
     CEngineAPI::StartConnectionDefinition(-1);
     showPage(Page::Connection);
     subwooferConnectionBack(false);
+}
+
+void CQuKWizardController::systemCableSummaryNext()
+{
+    CEngineAPI::DefineDefaultChannelOrder();
+    hideNextButton();
+    // Group 1 of 1 is built on the EngineWorker once this action has let EngineLock go.
+    m_pGroupDefinationWindow->setupWindow();
+    setGroupButtons();
+    showPage(Page::Group);
+}
+
+// ---- Group page ---------------------------------------------------------------------------------
+
+void CQuKWizardController::setGroupButtons()
+{
+    Ui::CQuKGroupController& ui = m_pGroupDefinationWindow->ui();
+    const bool building = m_pGroupDefinationWindow->building();
+    for (QPushButton* b : {ui.m_pNextButton, ui.m_pFinishButton, ui.m_pBackButton})
+        b->setEnabled(!building);
+    if (building)
+        return;
+    // Both from where the page stands, so one of them is always there.
+    const bool last = m_pGroupDefinationWindow->isLast();
+    ui.m_pNextButton->setVisible(!last);
+    ui.m_pFinishButton->setVisible(last);
+}
+
+void CQuKWizardController::Finish()
+{
+    if (m_pGroupDefinationWindow->building() || m_pendingSave->pending())
+        return;
+    if (m_pGroupDefinationWindow->ui().m_pNextButton->isVisible()) {
+        groupNext();
+        return;
+    }
+    // The save: the shown name stored, the new setup's default levels, then the save panel.
+    m_pGroupDefinationWindow->textAction();
+    m_pendingSave->start(m_pGroupDefinationWindow.get(), KvtWizardPendingSave::Owner::GroupPage, [] {
+        CEngineAPI::SetDefaultsLevels();
+        CEngineAPI::SetSaveCopy();
+    });
+}
+
+void CQuKWizardController::groupNext()
+{
+    if (m_pGroupDefinationWindow->newGroup(false))
+        setGroupButtons(); // off until the next group's tree is built
+}
+
+void CQuKWizardController::groupBack()
+{
+    if (m_pGroupDefinationWindow->building() || m_pendingSave->pending())
+        return;
+    if (m_pGroupDefinationWindow->back() == 0) {
+        setGroupButtons();
+        return;
+    }
+    QPointer<CQuKWizardController> self(this);
+    ShowAlertSheet(m_pGroupDefinationWindow.get(),
+                   {"Confirm_String", "GroupDefinationBackWarning", "OK_String", "Cancel_String"}, [self](int answer) {
+                       if (self)
+                           self->groupBackSheetDidEnd(answer);
+                   });
+}
+
+void CQuKWizardController::groupBackSheetDidEnd(int answer)
+{
+    if (answer != 1)
+        return;
+    // The groups start over: the results are built again and shown.
+    m_pAudioCables.clear();
+    m_pLoudSpeaker.clear();
+    m_pGroupDefinationWindow->deAllocGroup();
+    act([this] {
+        buildResults();
+        showPage(Page::Results);
+    });
 }

@@ -17,7 +17,9 @@
 #include <memory>
 
 class CQuKEditSubWooferController;
+class CQuKGroupController;
 class CQuKMainController;
+class CQuKRapidWizardConntroller;
 class CQuKSingleModeController;
 class CQuKWizardCableListPage;
 class CQuKWizardCablePage;
@@ -28,6 +30,7 @@ class CQuKWizardResults;
 class CQuKWizardResultsPage;
 class CQuKWizardSignalPage;
 class KvtControllerWindow;
+class KvtWizardPendingSave;
 class KvtWizardPoll;
 class QButtonGroup;
 class QPushButton;
@@ -35,7 +38,7 @@ class QPushButton;
 class CQuKWizardController : public KvtWindowController {
     Q_OBJECT
 public:
-    enum class Page { Demo, Intro, Signal, Digital, Cable, CableList, Connection, Results };
+    enum class Page { Demo, Intro, Signal, Digital, Cable, CableList, Connection, Results, Group };
 
     // Made by the main controller on the first run: the sleep notifier installed, the pages made,
     // the registry slot taken and (outside demo mode) the poll started.
@@ -50,6 +53,8 @@ public:
     void demoWindow();
     void wizardIntroductionWindow();
     void invalidateTimer();
+    // The group page's Next hidden and its Finish shown.
+    void hideNextButton();
     // Takes the setup file at `path` as the open setup (nothing when there is no file).
     void openSetUpFile(const QString& path);
     int getHelpPageForWindow(const QWidget* window) const override;
@@ -65,9 +70,20 @@ public:
     CQuKEditSubWooferController* connectionEditor() const { return m_pSpeakerController.get(); }
     CQuKSingleModeController* cableController() const { return m_pSingleModeController; }
     CQuKWizardResults* results() const { return m_pWizardSummary; }
+    CQuKGroupController* groupPage() const { return m_pGroupDefinationWindow.get(); }
     KvtWizardPoll* poll() const { return m_poll; }
+    // The save at the end of a run (both wizards'): the save panel, the password window, the
+    // save and the hand-over.
+    KvtWizardPendingSave* pendingSave() const { return m_pendingSave; }
     // The object name of a page's window.
     static const char* WindowName(Page page);
+
+    // ---- The rapid wizard, entered from the introduction page ----
+    CQuKRapidWizardConntroller* rapidWizard() const { return m_pRapidWizard; }
+    // The introduction page closed as the rapid wizard's first page comes up, and shown again
+    // for that page's Back.
+    void leaveForRapid();
+    void backToOnlineSpeakers();
 
 signals:
     // A page came up (after its engine calls).
@@ -106,6 +122,15 @@ private:
     void connectionStep(bool next, bool sender);
     void systemCableSummaryback();
     void buildResults();
+    void systemCableSummaryNext();
+    // The group page's buttons: they make no engine call on the GUI thread (the page's tree works
+    // on the EngineWorker), and do nothing while its tree is being built.
+    void Finish();
+    void groupNext();
+    void groupBack();
+    void groupBackSheetDidEnd(int answer);
+    // Next shown while the current group is not the last, Finish while it is.
+    void setGroupButtons();
     void cancelSheetDidEnd(int answer);
 
     std::unique_ptr<CQuKWizardDemoPage> m_pLoudSpeakersOnlineDemoWindow;
@@ -116,14 +141,17 @@ private:
     std::unique_ptr<CQuKWizardCableListPage> m_pCableSummaryWindow;
     std::unique_ptr<CQuKEditSubWooferController> m_pSpeakerController; // the connection page
     std::unique_ptr<CQuKWizardResultsPage> m_pSystemCableSummaryWindow;
+    std::unique_ptr<CQuKGroupController> m_pGroupDefinationWindow; // the group page
     CQuKSingleModeController* m_pSingleModeController = nullptr;
     CQuKWizardResults* m_pWizardSummary = nullptr;
     QButtonGroup* m_pSignalRadioButton = nullptr;
     QButtonGroup* m_pAESRadioButton = nullptr;
     KvtWizardPoll* m_poll = nullptr;
+    KvtWizardPendingSave* m_pendingSave = nullptr;
     QPointer<CQuKMainController> m_pBackController;
     QStringList m_pAudioCables;
     QStringList m_pLoudSpeaker;
     Page m_page = Page::Intro;
     bool m_pageUp = false; // a page has been shown in this run
+    CQuKRapidWizardConntroller* m_pRapidWizard = nullptr; // a child of this controller
 };

@@ -10,10 +10,21 @@
 // which makes the records again after the start values cleared them and which the start runs on
 // the worker before the first page shows (first_tick_ms), and building
 // the results for the 123 loudspeakers on 12 cables (results_ms; within one frame).
+//
+// Then the group page and the save: group 1's tree on screen (group_tree_ms, from Next on the
+// results page) and every shown membership sent again (group_build_ms; group_frames: the bus
+// frames meanwhile, the poll's among them; group_input_frames: those that set inputs, from the
+// build and the click), a click on a monitor's row to its frames sent (group_click_ms), and
+// Finish through the save panel to the hand-over (save_ms, from the chosen file to the
+// acousticSetup). The GUI thread's longest stall over the group page (stall_group_ms) and over the
+// save and hand-over (stall_save_ms) count in stall_ms.
 #include "AppFixture.h"
 #include "BenchSupport.h"
 #include "CEngineAPI.h"
 #include "CQuKEditSubWooferController.h"
+#include "CQuKGroupController.h"
+#include "CQuKGroupEditController.h"
+#include "CQuKGroupNode.h"
 #include "CQuKMainController.h"
 #include "CQuKWizardController.h"
 #include "CQuKWizardResults.h"
@@ -25,14 +36,20 @@
 #include "SimNetHarness.h"
 #include "TimeScale.h"
 #include "Translations.h"
+#include "WizardPendingSave.h"
 #include "WizardPoll.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +70,7 @@ using Page = CQuKWizardController::Page;
 
 constexpr int kLoudspeakers = 123;
 constexpr int kCables = 12;
+constexpr uint8_t kSetInput = 0x0D; // the bus command that sets a loudspeaker's inputs
 
 CQuKWizardController* Wizard() { return qobject_cast<CQuKWizardController*>(GetSharedWizardController()); }
 
@@ -109,6 +127,8 @@ void WizardRun(benchmark::State& state)
     double stallStart = 0, stallCables = 0, stallConnections = 0, runSum = 0, tickSum = 0, resultsSum = 0;
     int runs = 0, ticks = 0, builds = 0, rows = 0, pages = 0;
     double rebuildTick = 0;
+    double stallGroup = 0, stallSave = 0, treeMs = 0, buildMs = 0, clickMs = 0, saveMs = 0;
+    size_t groupFrames = 0, inputFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SetTimeScale(0.1);
@@ -170,9 +190,63 @@ void WizardRun(benchmark::State& state)
         stallConnections = std::max(stallConnections, watch.stopMs());
         ++runs;
 
-        state.PauseTiming();
         if (!reached) {
+            state.PauseTiming();
             state.SkipWithError("the run did not reach the results page");
+            return;
+        }
+
+        // The group page: group 1's tree, its memberships sent again, one click.
+        CQuKGroupController* groups = Wizard()->groupPage();
+        CQuKGroupEditController* tree = groups->tree();
+        const int framesBefore = sim->FrameCount();
+        watch.start();
+        QSignalSpy built(tree, &CQuKGroupEditController::treeBuilt);
+        QSignalSpy sent(tree, &CQuKGroupEditController::membershipSent);
+        auto t0 = steady_clock::now();
+        Click("m_pNextButton");
+        WaitUntil([&] { return built.count() == 1; }, 60000);
+        treeMs = duration<double, std::milli>(steady_clock::now() - t0).count();
+        WaitUntil([&] { return sent.count() == 1; }, 60000);
+        buildMs = duration<double, std::milli>(steady_clock::now() - t0).count();
+        const int framesAfter = sim->FrameCount();
+        CQuKGroupNode* channel = tree->rootNode()->childAtIndx(0);
+        CQuKGroupNode* row = channel != nullptr ? channel->childAtIndx(channel->childrenCount() - 1) : nullptr;
+        if (row != nullptr) {
+            QTreeView* view = tree->outlineView();
+            const QModelIndex index = tree->model()->indexOf(row);
+            view->scrollTo(index);
+            t0 = steady_clock::now();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            WaitUntil([&] { return sent.count() == 2; }, 60000);
+            clickMs = duration<double, std::milli>(steady_clock::now() - t0).count();
+        }
+        stallGroup = std::max(stallGroup, watch.stopMs());
+        groupFrames = size_t(framesAfter - framesBefore);
+        inputFrames = 0;
+        for (const auto& f : sim.framesWith(kSetInput, framesBefore))
+            inputFrames += f.dest() != 0 ? 1 : 0;
+
+        // Finish: the save panel, the file, the hand-over.
+        KvtWizardPendingSave* save = Wizard()->pendingSave();
+        QSignalSpy finished(save, &KvtWizardPendingSave::finished);
+        watch.start();
+        Click("m_pFinishButton");
+        QFileDialog* panel = nullptr;
+        WaitUntil([&] { return (panel = save->panel()) != nullptr && panel->isVisible(); }, 60000);
+        if (panel != nullptr) {
+            panel->findChild<QLineEdit*>("fileNameEdit")->setText(QStringLiteral("Bench Wizard.kvt"));
+            t0 = steady_clock::now();
+            static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+            WaitUntil([&] { return finished.count() == 1; }, 60000);
+            saveMs = duration<double, std::milli>(steady_clock::now() - t0).count();
+        }
+        stallSave = std::max(stallSave, watch.stopMs());
+        const bool handedOver = finished.count() == 1 && finished.at(0).at(0).toBool();
+
+        state.PauseTiming();
+        if (!handedOver) {
+            state.SkipWithError("the save did not hand the setup over");
             return;
         }
         // One poll tick after discovery, and building the results, each timed alone.
@@ -212,7 +286,15 @@ void WizardRun(benchmark::State& state)
         CQuKMainController::SetExitHandler({});
         state.ResumeTiming();
     }
-    state.counters["stall_ms"] = std::max({stallStart, stallCables, stallConnections});
+    state.counters["stall_ms"] = std::max({stallStart, stallCables, stallConnections, stallGroup, stallSave});
+    state.counters["stall_group_ms"] = stallGroup;
+    state.counters["stall_save_ms"] = stallSave;
+    state.counters["group_tree_ms"] = treeMs;
+    state.counters["group_build_ms"] = buildMs;
+    state.counters["group_frames"] = double(groupFrames);
+    state.counters["group_input_frames"] = double(inputFrames);
+    state.counters["group_click_ms"] = clickMs;
+    state.counters["save_ms"] = saveMs;
     state.counters["stall_start_ms"] = stallStart;
     state.counters["stall_cables_ms"] = stallCables;
     state.counters["stall_connections_ms"] = stallConnections;

@@ -146,7 +146,7 @@ TEST_F(WizardWindow, AWholeDigitalRunFromTheScanToTheResults)
     EXPECT_EQ(rows[5], std::make_pair(QString(), QString()));
     EXPECT_EQ(rows[6], std::make_pair(QString("Channel 2A [-]"), QString()));
     EXPECT_EQ(rows.size(), 6u + 8u) << "and cables 2 to 5, two channels each";
-    EXPECT_FALSE(child<QPushButton>("m_pNextButton")->isEnabled()) << "the group page is not part of this build";
+    EXPECT_TRUE(child<QPushButton>("m_pNextButton")->isEnabled()) << "on to the group page";
     GrabWindow(currentPage(), "wizard-results");
 
     // Back: the last monitor, then each loudspeaker down to the list of cables.
@@ -457,7 +457,7 @@ TEST_F(WizardWindow, CancelOnAFirstRunClosesTheEngineAndQuitsWithStatusZero)
     GrabWindow(currentPage(), "wizard-intro");
     EXPECT_EQ(wizard()->getHelpPageForWindow(currentPage()), 29);
     EXPECT_TRUE(child<QPushButton>("m_pWizardIntroBack")->isHidden()) << "a first run has no way back";
-    EXPECT_FALSE(child<QPushButton>("m_pRapidButton")->isEnabled()) << "the rapid wizard is not part of this build";
+    EXPECT_TRUE(child<QPushButton>("m_pRapidButton")->isEnabled()) << "the rapid wizard starts from here";
     DialogAnswerer answers;
     SetEngineCallLog(true);
     TakeEngineCallLog();

@@ -2538,5 +2538,355 @@ OK ends the wizard without saving and loads the setup file as last saved into th
         <source>RoomResponseButton</source>
         <translation>Room Response...</translation>
     </message>
+    <!-- Setup wizard: the group page, the save of a new setup and its password window -->
+    <message id="SavePasswordFailWarning">
+        <source>SavePasswordFailWarning</source>
+        <translation>That is not the password of the setup file you chose, so the file was not replaced. Save again with its password, or choose another name.</translation>
+    </message>
+    <message id="WizardPassword_Title">
+        <source>WizardPassword_Title</source>
+        <translation>Protected setup file</translation>
+    </message>
+    <message id="WizardPassword_Prompt">
+        <source>WizardPassword_Prompt</source>
+        <translation>The file you chose holds a setup protected by a password. Enter that password to save the new setup in its place.</translation>
+    </message>
+    <message id="WizardPassword_Field_Name">
+        <source>WizardPassword_Field_Name</source>
+        <translation>Password of the setup file</translation>
+    </message>
+    <message id="WizardPassword_Cancel">
+        <source>WizardPassword_Cancel</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message id="WizardPassword_OK">
+        <source>WizardPassword_OK</source>
+        <translation>Save</translation>
+    </message>
+    <message id="GroupDefinationBackWarning">
+        <source>GroupDefinationBackWarning</source>
+        <translation>Go back to the list of channels and loudspeakers? The groups defined on this page are dropped; they start again from one group when you come back.</translation>
+    </message>
+    <message id="Wizard_Group_Heading">
+        <source>Wizard_Group_Heading</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="Wizard_Group_Text">
+        <source>Wizard_Group_Text</source>
+        <translation>A group chooses which loudspeakers play each channel. Click a loudspeaker to take it out of the group for that channel or to put it back; click a channel to change all of its loudspeakers. Add Group makes another group with every loudspeaker in it.</translation>
+    </message>
+    <message id="Wizard_Group_Add">
+        <source>Wizard_Group_Add</source>
+        <translation>Add Group</translation>
+    </message>
+    <message id="Wizard_Group_Finish">
+        <source>Wizard_Group_Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <!-- The channel-order window, the rapid setup wizard and the names of its presets. -->
+    <message id="ChannelOrder_Title">
+        <source>ChannelOrder_Title</source>
+        <translation>Vartelo Kovanti - Channel Order</translation>
+    </message>
+    <message id="ChannelOrder_Text">
+        <source>ChannelOrder_Text</source>
+        <translation>Drag a channel to the place where it should stand. The main window, the group pages and the reports list the channels in this order.</translation>
+    </message>
+    <message id="ChannelOrder_Table_Name">
+        <source>ChannelOrder_Table_Name</source>
+        <translation>Channel order</translation>
+    </message>
+    <message id="ChannelOrder_Column_Index">
+        <source>ChannelOrder_Column_Index</source>
+        <translation>Position</translation>
+    </message>
+    <message id="ChannelOrder_Column_Channel">
+        <source>ChannelOrder_Column_Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message id="ChannelName1">
+        <source>ChannelName1</source>
+        <translation>Front Left</translation>
+    </message>
+    <message id="ChannelName2">
+        <source>ChannelName2</source>
+        <translation>Front Right</translation>
+    </message>
+    <message id="ChannelName3">
+        <source>ChannelName3</source>
+        <translation>Centre</translation>
+    </message>
+    <message id="ChannelName4">
+        <source>ChannelName4</source>
+        <translation>Surround Left</translation>
+    </message>
+    <message id="ChannelName5">
+        <source>ChannelName5</source>
+        <translation>Surround Right</translation>
+    </message>
+    <message id="ChannelName6">
+        <source>ChannelName6</source>
+        <translation>Back Centre</translation>
+    </message>
+    <message id="ChannelName7">
+        <source>ChannelName7</source>
+        <translation>Back Left</translation>
+    </message>
+    <message id="ChannelName8">
+        <source>ChannelName8</source>
+        <translation>Back Right</translation>
+    </message>
+    <message id="ChannelName9">
+        <source>ChannelName9</source>
+        <translation>LFE</translation>
+    </message>
+    <message id="ChannelName10">
+        <source>ChannelName10</source>
+        <translation>Left</translation>
+    </message>
+    <message id="ChannelName11">
+        <source>ChannelName11</source>
+        <translation>Right</translation>
+    </message>
+    <message id="ChannelName12">
+        <source>ChannelName12</source>
+        <translation>Wide Left</translation>
+    </message>
+    <message id="ChannelName13">
+        <source>ChannelName13</source>
+        <translation>Wide Right</translation>
+    </message>
+    <message id="ChannelName14">
+        <source>ChannelName14</source>
+        <translation>Height Left</translation>
+    </message>
+    <message id="ChannelName15">
+        <source>ChannelName15</source>
+        <translation>Height Right</translation>
+    </message>
+    <message id="ChannelName16">
+        <source>ChannelName16</source>
+        <translation>Top Centre</translation>
+    </message>
+    <message id="ChannelName17">
+        <source>ChannelName17</source>
+        <translation>Auxiliary 1</translation>
+    </message>
+    <message id="ChannelName18">
+        <source>ChannelName18</source>
+        <translation>Auxiliary 2</translation>
+    </message>
+    <message id="ChannelName19">
+        <source>ChannelName19</source>
+        <translation>Auxiliary 3</translation>
+    </message>
+    <message id="ChannelName20">
+        <source>ChannelName20</source>
+        <translation>Auxiliary 4</translation>
+    </message>
+    <message id="GroupName1">
+        <source>GroupName1</source>
+        <translation>Stereo</translation>
+    </message>
+    <message id="GroupName2">
+        <source>GroupName2</source>
+        <translation>Left Monitor</translation>
+    </message>
+    <message id="GroupName3">
+        <source>GroupName3</source>
+        <translation>Right Monitor</translation>
+    </message>
+    <message id="GroupName4">
+        <source>GroupName4</source>
+        <translation>All Channels</translation>
+    </message>
+    <message id="GroupName5">
+        <source>GroupName5</source>
+        <translation>Front Channels</translation>
+    </message>
+    <message id="GroupName6">
+        <source>GroupName6</source>
+        <translation>Surround Channels</translation>
+    </message>
+    <message id="GroupName7">
+        <source>GroupName7</source>
+        <translation>Back Channels</translation>
+    </message>
+    <message id="GroupName8">
+        <source>GroupName8</source>
+        <translation>Height Channels</translation>
+    </message>
+    <message id="GroupName9">
+        <source>GroupName9</source>
+        <translation>Centre and LFE</translation>
+    </message>
+    <message id="GroupName10">
+        <source>GroupName10</source>
+        <translation>Near Field</translation>
+    </message>
+    <message id="GroupName11">
+        <source>GroupName11</source>
+        <translation>Far Field</translation>
+    </message>
+    <message id="GroupName12">
+        <source>GroupName12</source>
+        <translation>Mix Room</translation>
+    </message>
+    <message id="GroupName13">
+        <source>GroupName13</source>
+        <translation>Recording Room</translation>
+    </message>
+    <message id="GroupName14">
+        <source>GroupName14</source>
+        <translation>Booth</translation>
+    </message>
+    <message id="GroupName15">
+        <source>GroupName15</source>
+        <translation>Headroom Check</translation>
+    </message>
+    <message id="GroupName16">
+        <source>GroupName16</source>
+        <translation>Listening Test</translation>
+    </message>
+    <message id="GroupName17">
+        <source>GroupName17</source>
+        <translation>Reference</translation>
+    </message>
+    <message id="GroupName18">
+        <source>GroupName18</source>
+        <translation>Extra Group 18</translation>
+    </message>
+    <message id="GroupName19">
+        <source>GroupName19</source>
+        <translation>Extra Group 19</translation>
+    </message>
+    <message id="GroupName20">
+        <source>GroupName20</source>
+        <translation>Extra Group 20</translation>
+    </message>
+    <message id="Rapid_Preset_0">
+        <source>Rapid_Preset_0</source>
+        <translation>Analog stereo: 2 monitors</translation>
+    </message>
+    <message id="Rapid_Preset_1">
+        <source>Rapid_Preset_1</source>
+        <translation>Analog 5.0: 5 monitors</translation>
+    </message>
+    <message id="Rapid_Preset_2">
+        <source>Rapid_Preset_2</source>
+        <translation>Digital stereo, two channels per cable: 2 monitors</translation>
+    </message>
+    <message id="Rapid_Preset_3">
+        <source>Rapid_Preset_3</source>
+        <translation>Digital 2.1, two channels per cable: 2 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Preset_4">
+        <source>Rapid_Preset_4</source>
+        <translation>Digital 5.0, two channels per cable: 5 monitors</translation>
+    </message>
+    <message id="Rapid_Preset_5">
+        <source>Rapid_Preset_5</source>
+        <translation>Digital 5.1, two channels per cable: 5 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Preset_6">
+        <source>Rapid_Preset_6</source>
+        <translation>Digital 6.1, two channels per cable: 6 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Preset_7">
+        <source>Rapid_Preset_7</source>
+        <translation>Digital 7.1, two channels per cable: 7 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Preset_8">
+        <source>Rapid_Preset_8</source>
+        <translation>Digital 5.1 on four cables, two channels per cable: 5 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Preset_9">
+        <source>Rapid_Preset_9</source>
+        <translation>Digital 7.1 with wide pair, two channels per cable: 7 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Preset_10">
+        <source>Rapid_Preset_10</source>
+        <translation>Digital stereo, one channel per cable: 2 monitors</translation>
+    </message>
+    <message id="Rapid_Preset_11">
+        <source>Rapid_Preset_11</source>
+        <translation>Digital 2.1, one channel per cable: 2 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Preset_12">
+        <source>Rapid_Preset_12</source>
+        <translation>Digital 5.0, one channel per cable: 5 monitors</translation>
+    </message>
+    <message id="Rapid_Preset_13">
+        <source>Rapid_Preset_13</source>
+        <translation>Digital 5.1, one channel per cable: 5 monitors, 1 subwoofer</translation>
+    </message>
+    <message id="Rapid_Window_Title">
+        <source>Rapid_Window_Title</source>
+        <translation>Vartelo Kovanti - Rapid Setup Wizard</translation>
+    </message>
+    <message id="Rapid_Preset_Heading">
+        <source>Rapid_Preset_Heading</source>
+        <translation>Choose the cabling of your system</translation>
+    </message>
+    <message id="Rapid_Preset_Text">
+        <source>Rapid_Preset_Text</source>
+        <translation>Each preset is a usual studio layout: its signal, its cables and the loudspeakers it needs. The wizard checks that the monitors and subwoofers online fit the preset, then asks you to mark each monitor.</translation>
+    </message>
+    <message id="Rapid_Preset_Label">
+        <source>Rapid_Preset_Label</source>
+        <translation>Cabling preset:</translation>
+    </message>
+    <message id="Rapid_Preset_List">
+        <source>Rapid_Preset_List</source>
+        <translation>Cabling preset</translation>
+    </message>
+    <message id="RapidPresetWarning">
+        <source>RapidPresetWarning</source>
+        <translation>The loudspeakers online do not fit this preset. Choose another preset, or connect the monitors and subwoofers it needs and press Next again.</translation>
+    </message>
+    <message id="Rapid_Marking_Preset">
+        <source>Rapid_Marking_Preset</source>
+        <translation>Chosen preset</translation>
+    </message>
+    <message id="Rapid_Marking_Text">
+        <source>Rapid_Marking_Text</source>
+        <translation>The loudspeaker below plays its identification sound. Choose the channel it stands for and press Next; Play Again repeats the sound.</translation>
+    </message>
+    <message id="Rapid_Marking_Speaker_Label">
+        <source>Rapid_Marking_Speaker_Label</source>
+        <translation>Loudspeaker:</translation>
+    </message>
+    <message id="Rapid_Marking_Speaker">
+        <source>Rapid_Marking_Speaker</source>
+        <translation>Loudspeaker being marked</translation>
+    </message>
+    <message id="Rapid_Marking_Test">
+        <source>Rapid_Marking_Test</source>
+        <translation>Play Again</translation>
+    </message>
+    <message id="Rapid_Marking_Table">
+        <source>Rapid_Marking_Table</source>
+        <translation>Free channels</translation>
+    </message>
+    <message id="Rapid_Marking_Unassigned">
+        <source>Rapid_Marking_Unassigned</source>
+        <translation>No channel was left for %1: it stays without a channel in this setup.</translation>
+    </message>
+    <message id="Rapid_Summary_Heading">
+        <source>Rapid_Summary_Heading</source>
+        <translation>Channels and loudspeakers</translation>
+    </message>
+    <message id="Rapid_Summary_Text">
+        <source>Rapid_Summary_Text</source>
+        <translation>Each channel of the preset with the loudspeakers that play it. Back returns to the last monitor to change its channel.</translation>
+    </message>
+    <message id="Rapid_Summary_Table">
+        <source>Rapid_Summary_Table</source>
+        <translation>Channels and their loudspeakers</translation>
+    </message>
+    <message id="Rapid_Summary_Save">
+        <source>Rapid_Summary_Save</source>
+        <translation>Save…</translation>
+    </message>
 </context>
 </TS>
