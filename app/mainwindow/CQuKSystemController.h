@@ -121,7 +121,6 @@ private:
     void showLoadedValues(const LoadedValues& values);
     void startStatusThread();
     void restartWhenEnded();
-    void refreshSnapshot();
     void showStatusCycle(const StatusCycle& cycle);
     void newLoudspeakers(const StatusCycle& cycle);
     void lostLoudspeakers(const StatusCycle& cycle);
@@ -160,7 +159,15 @@ private:
     {
         return m_pLoudSpeakerMonitorWindow && window() == m_pLoudSpeakerMonitorWindow.data();
     }
-    bool channelOrderWindowUp() const { return false; }
+
+public:
+    // Whether the main controller's channel-order window is up (it is modal: then it is in front).
+    bool channelOrderWindowUp() const;
+    // What the status thread knows of the windows, taken again (also when a window of the main
+    // controller comes or goes).
+    void refreshSnapshot();
+
+private:
 
     // ---- Outline ----------------------------------------------------------------------------
     // The group and channel outline of the main window (GroupOutline.cpp). A rebuild reads the

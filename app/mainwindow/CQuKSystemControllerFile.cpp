@@ -1,5 +1,5 @@
-// The system controller's questions to the main controller: the File menu and the acoustic-setup
-// choice window.
+// The system controller's questions to the main controller: the File menu, the acoustic-setup
+// choice window and the channel-order window.
 #include "CQuKMainController.h"
 #include "CQuKSystemController.h"
 #include "Registry.h"
@@ -20,4 +20,11 @@ bool CQuKSystemController::acousticChoiceUp() const
 {
     auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController());
     return main != nullptr && main->isAcousticWindow();
+}
+
+bool CQuKSystemController::channelOrderWindowUp() const
+{
+    auto* main = qobject_cast<CQuKMainController*>(GetSharedMainController());
+    QWidget* order = main != nullptr ? main->getChangeOrderWindow() : nullptr;
+    return order != nullptr && order->isVisible();
 }

@@ -632,6 +632,7 @@ void CQuKMainController::changeChannelOrder()
         mPasswordwindowopen = true;
         m_pCableWindow->setWindowModality(Qt::ApplicationModal);
         ShowInFront(m_pCableWindow);
+        system->refreshSnapshot(); // the status cycle re-sends the level while the window is up
         m_menu->validate();
     };
     auto protectedSetup = std::make_shared<bool>(false);
@@ -664,6 +665,7 @@ void CQuKMainController::closeChannelOrder(bool keep)
             if (m_pCableWindow)
                 m_pCableWindow->hide();
             if (CQuKSystemController* system = System()) {
+                system->refreshSnapshot();
                 system->Update_Groups_LastExpanded();
                 if (keep)
                     system->setNeedsDialog();

@@ -109,6 +109,7 @@ protected:
         main->changeChannelOrder();
         ASSERT_TRUE(WaitUntil([&] { return filled.count() == 1 && order->window()->isVisible(); }));
         ASSERT_TRUE(settled());
+        EXPECT_TRUE(c->channelOrderWindowUp()) << "the knob and the status cycle keep the main level";
     }
     void close(bool keep)
     {
@@ -117,6 +118,7 @@ protected:
                           Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
         EXPECT_FALSE(order->window()->isVisible());
+        EXPECT_FALSE(c->channelOrderWindowUp());
         ASSERT_TRUE(settled());
     }
     // Row `from` dragged and dropped at row `r` as the table's drag hands it over.
