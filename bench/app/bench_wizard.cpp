@@ -288,7 +288,8 @@ void WizardRun(benchmark::State& state)
         CQuKMainController::SetExitHandler({});
         state.ResumeTiming();
     }
-    state.counters["stall_ms"] = std::max({stallStart, stallCables, stallConnections, stallGroup, stallPanel, stallSave});
+    state.counters["stall_ms"] =
+        std::max({stallStart, stallCables, stallConnections, stallGroup, stallPanel, stallSave});
     state.counters["stall_group_ms"] = stallGroup;
     state.counters["stall_save_ms"] = stallSave;
     state.counters["stall_panel_ms"] = stallPanel;
