@@ -140,25 +140,34 @@ bool KvtWizardPendingSave::start(QWidget* page, Owner owner, std::function<void(
                 self->end(false);
                 return;
             }
-            auto* panel = new QFileDialog(self->m_page, QString(), *folder);
-            panel->setObjectName("m_pPanel");
-            panel->setAttribute(Qt::WA_DeleteOnClose);
-            panel->setOption(QFileDialog::DontUseNativeDialog);
-            panel->setAcceptMode(QFileDialog::AcceptSave);
-            panel->setFileMode(QFileDialog::AnyFile);
-            panel->setNameFilter(qtTrId("SaveSetupFileFilter") + QStringLiteral(" (*.kvt *.set)"));
-            panel->setDefaultSuffix(QStringLiteral("kvt"));
+            // One panel for every save of the process: a file dialog's folder watcher is not
+            // made (nor, when the dialog goes, waited for) on the GUI thread at each save.
+            QFileDialog* panel = self->panel();
+            if (panel == nullptr) {
+                panel = new QFileDialog(self->m_page, QString(), *folder);
+                panel->setObjectName("m_pPanel");
+                panel->setOption(QFileDialog::DontUseNativeDialog);
+                panel->setAcceptMode(QFileDialog::AcceptSave);
+                panel->setFileMode(QFileDialog::AnyFile);
+                panel->setNameFilter(qtTrId("SaveSetupFileFilter") + QStringLiteral(" (*.kvt *.set)"));
+                panel->setDefaultSuffix(QStringLiteral("kvt"));
+                panel->setWindowModality(Qt::WindowModal);
+                self->m_pPanel = panel;
+                KvtWizardPendingSave* save = self.data();
+                connect(panel, &QFileDialog::finished, save, [save, panel](int result) {
+                    const QStringList chosen = panel->selectedFiles();
+                    if (result != QDialog::Accepted || chosen.isEmpty()) {
+                        save->end(false);
+                        return;
+                    }
+                    save->savePanelDidEnd(chosen.first());
+                });
+            } else {
+                if (panel->parentWidget() != self->m_page)
+                    panel->setParent(self->m_page, panel->windowFlags());
+                panel->setDirectory(*folder);
+            }
             panel->selectFile(QStringLiteral("*.kvt"));
-            panel->setWindowModality(Qt::WindowModal);
-            self->m_pPanel = panel;
-            connect(panel, &QFileDialog::finished, self.data(), [self, panel](int result) {
-                const QStringList chosen = panel->selectedFiles();
-                if (result != QDialog::Accepted || chosen.isEmpty()) {
-                    self->end(false);
-                    return;
-                }
-                self->savePanelDidEnd(chosen.first());
-            });
             panel->open();
             emit self->panelShown();
         });

@@ -64,7 +64,7 @@ public:
     bool pending() const { return m_pending; }
     QWidget* ownerPage() const { return m_page.data(); }
     Owner owner() const { return m_owner; }
-    // The save panel while it is up.
+    // The save panel (made by the first save and kept for the next ones); up while it is visible.
     QFileDialog* panel() const;
     CQuKWizardPasswordWindow* passwordWindow() const { return m_pOldPassWindow.get(); }
 

@@ -127,7 +127,7 @@ void WizardRun(benchmark::State& state)
     double stallStart = 0, stallCables = 0, stallConnections = 0, runSum = 0, tickSum = 0, resultsSum = 0;
     int runs = 0, ticks = 0, builds = 0, rows = 0, pages = 0;
     double rebuildTick = 0;
-    double stallGroup = 0, stallSave = 0, treeMs = 0, buildMs = 0, clickMs = 0, saveMs = 0;
+    double stallGroup = 0, stallSave = 0, stallPanel = 0, treeMs = 0, buildMs = 0, clickMs = 0, saveMs = 0;
     size_t groupFrames = 0, inputFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -234,6 +234,8 @@ void WizardRun(benchmark::State& state)
         Click("m_pFinishButton");
         QFileDialog* panel = nullptr;
         WaitUntil([&] { return (panel = save->panel()) != nullptr && panel->isVisible(); }, 60000);
+        stallPanel = std::max(stallPanel, watch.stopMs());
+        watch.start();
         if (panel != nullptr) {
             panel->findChild<QLineEdit*>("fileNameEdit")->setText(QStringLiteral("Bench Wizard.kvt"));
             t0 = steady_clock::now();
@@ -286,9 +288,11 @@ void WizardRun(benchmark::State& state)
         CQuKMainController::SetExitHandler({});
         state.ResumeTiming();
     }
-    state.counters["stall_ms"] = std::max({stallStart, stallCables, stallConnections, stallGroup, stallSave});
+    state.counters["stall_ms"] =
+        std::max({stallStart, stallCables, stallConnections, stallGroup, stallPanel, stallSave});
     state.counters["stall_group_ms"] = stallGroup;
     state.counters["stall_save_ms"] = stallSave;
+    state.counters["stall_panel_ms"] = stallPanel;
     state.counters["group_tree_ms"] = treeMs;
     state.counters["group_build_ms"] = buildMs;
     state.counters["group_frames"] = double(groupFrames);

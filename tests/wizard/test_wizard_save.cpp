@@ -93,22 +93,28 @@ protected:
         const std::string before = Read(file);
         QSignalSpy finished(pending(), &KvtWizardPendingSave::finished);
 
-        QWidget* last = saveAs(file);
-        ASSERT_NO_FATAL_FAILURE(answerPassword("Secret"));
-        QString text;
-        ASSERT_TRUE(dismiss("SavePasswordFailWarning", &text));
-        EXPECT_EQ(text, qtTrId("SavePasswordFailWarning") + "\n '" + QString::fromStdString(file.string()) + "'");
-        ASSERT_TRUE(WaitUntil([&] { return finished.count() == 1; }));
-        EXPECT_FALSE(finished.at(0).at(0).toBool());
-        EXPECT_EQ(Read(file), before) << "untouched";
-        EXPECT_FALSE(passwordWindow()->isVisible());
-        EXPECT_TRUE(last->isVisible()) << "the last page stays, to save again";
-        EXPECT_TRUE(passwordWindow()->passwordField()->text().isEmpty()) << "nothing typed is kept";
+        // A password that differs only in case, and one longer than the 255-byte slot.
+        const std::string refused[] = {"Secret", std::string(300, 's')};
+        QWidget* last = nullptr;
+        int ends = 0;
+        for (const std::string& typed : refused) {
+            last = saveAs(file);
+            ASSERT_NO_FATAL_FAILURE(answerPassword(typed.c_str()));
+            QString text;
+            ASSERT_TRUE(dismiss("SavePasswordFailWarning", &text));
+            EXPECT_EQ(text, qtTrId("SavePasswordFailWarning") + "\n '" + QString::fromStdString(file.string()) + "'");
+            ASSERT_TRUE(WaitUntil([&] { return finished.count() == ends + 1; }));
+            EXPECT_FALSE(finished.at(ends++).at(0).toBool());
+            EXPECT_EQ(Read(file), before) << "untouched";
+            EXPECT_FALSE(passwordWindow()->isVisible());
+            EXPECT_TRUE(last->isVisible()) << "the last page stays, to save again";
+            EXPECT_TRUE(passwordWindow()->passwordField()->text().isEmpty()) << "nothing typed is kept";
+        }
 
         saveAs(file);
         ASSERT_NO_FATAL_FAILURE(answerPassword("secret"));
-        ASSERT_TRUE(WaitUntil([&] { return finished.count() == 2; }, 60000));
-        EXPECT_TRUE(finished.at(1).at(0).toBool());
+        ASSERT_TRUE(WaitUntil([&] { return finished.count() == ends + 1; }, 60000));
+        EXPECT_TRUE(finished.last().at(0).toBool());
         EXPECT_EQ(Read(file), Read(EngineCopy()));
         EXPECT_FALSE(Protected(file)) << "a new setup has no password";
         EXPECT_FALSE(last->isVisible());
