@@ -20,6 +20,7 @@
 #include "Registry.h"
 #include "Screens.h"
 #include "SupportFolder.h"
+#include "Translations.h"
 #include "ui_CQuKCancelModeWindow.h"
 #include "ui_CQuKStereoEqWindow.h"
 #include "ui_CQuKTunevoWindow.h"
@@ -123,6 +124,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        InstallTranslations(); // the texts set in code read as the user sees them
         device = std::make_unique<caltest::FileCaptureDevice>(kvt_testing::AppTestRoot().string());
         support = CalibrationSupportFolder();
         fs::create_directories(support);
