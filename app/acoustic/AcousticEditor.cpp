@@ -11,13 +11,12 @@
 #include "CQuKSliderCell.h"
 #include "CQuKSystemController.h"
 #include "CQuKSystemSetupWindow.h"
-#include "EngineWorker.h"
-#include "GuiInbox.h"
 #include "Notifier.h"
 #include "Registry.h"
 #include "SetupProcedures.h"
 #include "SubwooferEditor.h"
 #include "SystemLevel.h"
+#include "WorkerJob.h"
 #include "ui_CQuKMainWindow.h"
 #include "ui_CQuKMonitorWindow.h"
 #include "ui_CQuKSystemSetupWindow.h"
@@ -142,20 +141,7 @@ bool CQuKAcousticEditor::isOpen() const { return m_window->isVisible(); }
 
 void CQuKAcousticEditor::job(std::function<void()> work, std::function<void()> then)
 {
-    ++m_jobs;
-    QPointer<CQuKAcousticEditor> self(this);
-    auto done = std::make_shared<std::function<void()>>(std::move(then));
-    EngineWorker::instance().post([self, work = std::move(work), done] {
-        if (work)
-            work();
-        PostToGui([self, done] {
-            if (!self)
-                return;
-            --self->m_jobs;
-            if (*done)
-                (*done)();
-        });
-    });
+    KvtWorkerJob(this, m_jobs, std::move(work), std::move(then));
 }
 
 bool CQuKAcousticEditor::dimOn() const { return m_controller->getMainWindow()->ui()->m_pDimButton->isChecked(); }

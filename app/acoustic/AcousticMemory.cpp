@@ -19,13 +19,12 @@
 #include "CQuKSystemController.h"
 #include "CQuKTunevoController.h"
 #include "CalibrationPaths.h"
-#include "EngineWorker.h"
-#include "GuiInbox.h"
 #include "LoudspeakerGraph.h"
 #include "MemoryJobs.h"
 #include "Registry.h"
 #include "SubwooferEditor.h"
 #include "SubwooferGraph.h"
+#include "WorkerJob.h"
 #include "ui_CQuKMonitorWindow.h"
 #include "ui_CQuKSubWooferWindow.h"
 
@@ -166,20 +165,7 @@ void CQuKAcousticEditor::closeIREWindow() { m_controller->closeIREWindow(); }
 
 void CQuKSystemController::memoryJob(std::function<void()> work, std::function<void()> then)
 {
-    ++m_memoryJobs;
-    QPointer<CQuKSystemController> self(this);
-    auto done = std::make_shared<std::function<void()>>(std::move(then));
-    EngineWorker::instance().post([self, work = std::move(work), done] {
-        if (work)
-            work();
-        PostToGui([self, done] {
-            if (!self)
-                return;
-            --self->m_memoryJobs;
-            if (*done)
-                (*done)();
-        });
-    });
+    KvtWorkerJob(this, m_memoryJobs, std::move(work), std::move(then));
 }
 
 void CQuKSystemController::setMemoryBusy(QWidget* window, bool busy)

@@ -13,12 +13,11 @@
 #include "CQuKSubWooferWindow.h"
 #include "CQuKSystemController.h"
 #include "CQuKSystemSetupWindow.h"
-#include "EngineWorker.h"
-#include "GuiInbox.h"
 #include "Notifier.h"
 #include "Registry.h"
 #include "SetupProcedures.h"
 #include "SystemLevel.h"
+#include "WorkerJob.h"
 #include "ui_CQuKMainWindow.h"
 #include "ui_CQuKSubWooferWindow.h"
 
@@ -162,20 +161,7 @@ bool CQuKSubwooferEditor::readingBack() const { return m_monitors != nullptr && 
 
 void CQuKSubwooferEditor::job(std::function<void()> work, std::function<void()> then)
 {
-    ++m_jobs;
-    QPointer<CQuKSubwooferEditor> self(this);
-    auto done = std::make_shared<std::function<void()>>(std::move(then));
-    EngineWorker::instance().post([self, work = std::move(work), done] {
-        if (work)
-            work();
-        PostToGui([self, done] {
-            if (!self)
-                return;
-            --self->m_jobs;
-            if (*done)
-                (*done)();
-        });
-    });
+    KvtWorkerJob(this, m_jobs, std::move(work), std::move(then));
 }
 
 bool CQuKSubwooferEditor::dimOn() const { return m_controller->getMainWindow()->ui()->m_pDimButton->isChecked(); }

@@ -30,6 +30,7 @@
 #include "SetupReportDisplay.h"
 #include "SetupTables.h"
 #include "SystemLevel.h"
+#include "WorkerJob.h"
 #include "ui_CQuKMainWindow.h"
 #include "ui_CQuKSystemSetupWindow.h"
 
@@ -148,19 +149,10 @@ void CQuKSystemController::makeSetupWindow()
 
 void CQuKSystemController::setupJob(std::function<void()> job, std::function<void()> then)
 {
-    ++m_setupJobs;
-    QPointer<CQuKSystemController> self(this);
-    auto done = std::make_shared<std::function<void()>>(std::move(then));
-    EngineWorker::instance().post([self, job = std::move(job), done] {
-        job();
-        PostToGui([self, done] {
-            if (!self)
-                return;
-            --self->m_setupJobs;
-            if (*done)
-                (*done)();
-            emit self->setupStepShown();
-        });
+    KvtWorkerJob(this, m_setupJobs, std::move(job), [this, then = std::move(then)] {
+        if (then)
+            then();
+        emit setupStepShown();
     });
 }
 
