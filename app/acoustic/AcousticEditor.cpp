@@ -16,6 +16,7 @@
 #include "SetupProcedures.h"
 #include "SubwooferEditor.h"
 #include "SystemLevel.h"
+#include "WindowPlacement.h"
 #include "WorkerJob.h"
 #include "ui_CQuKMainWindow.h"
 #include "ui_CQuKMonitorWindow.h"
@@ -23,12 +24,10 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <array>
@@ -59,16 +58,6 @@ std::optional<Text> FieldText(const QLineEdit* field)
     const QByteArray bytes = typed.toUtf8();
     std::copy_n(bytes.constData(), std::min<qsizetype>(bytes.size(), qsizetype(text.size() - 1)), text.begin());
     return text;
-}
-
-void CentreRight(QWidget* window)
-{
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft() + QPoint(kWindowShift, 0));
 }
 
 // The axis in whole steps of 4 degrees from a typed angle: the nearest step, a remainder of 2 or
@@ -462,7 +451,7 @@ void CQuKAcousticEditor::showMonitor(const Opening& o, bool fromSetupWindow)
     view()->apply();
     view()->setResponse(o.response);
     m_window->adjustSize();
-    CentreRight(m_window.get());
+    KvtCentreOnScreen(m_window.get(), kWindowShift);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

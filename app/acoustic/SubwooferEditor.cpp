@@ -17,14 +17,13 @@
 #include "Registry.h"
 #include "SetupProcedures.h"
 #include "SystemLevel.h"
+#include "WindowPlacement.h"
 #include "WorkerJob.h"
 #include "ui_CQuKMainWindow.h"
 #include "ui_CQuKSubWooferWindow.h"
 
 #include <QButtonGroup>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include <algorithm>
 #include <array>
@@ -87,16 +86,6 @@ std::optional<Text> NumberText(const QLineEdit* field, int most = kFieldMostChar
     if (!CNumber(field->text()))
         return std::nullopt;
     return FieldText(field, most);
-}
-
-void CentreRight(QWidget* window)
-{
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft() + QPoint(kWindowShift, 0));
 }
 
 QPointer<CQuKSubwooferEditor> gSubwooferEditor;
@@ -448,7 +437,7 @@ void CQuKSubwooferEditor::showSubwoofer(const Opening& o, bool fromSetupWindow)
     view()->apply();
     view()->setResponse(o.response);
     m_window->adjustSize();
-    CentreRight(m_window.get());
+    KvtCentreOnScreen(m_window.get(), kWindowShift);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

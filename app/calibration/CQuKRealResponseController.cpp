@@ -3,9 +3,9 @@
 #include "CQuKMainController.h"
 #include "CQuKRealResponseView.h"
 #include "Registry.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKRealResponseWindow.h"
 
-#include <QScreen>
 
 namespace {
 
@@ -51,12 +51,7 @@ CQuKRealResponseView* CQuKRealResponseController::view() const { return m_window
 void CQuKRealResponseController::loadIREWindowWithUniqID(int uniqueId)
 {
     if (!m_window->isVisible()) {
-        m_window->adjustSize();
-        if (const QScreen* screen = m_window->screen()) {
-            QRect frame = m_window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            m_window->move(frame.topLeft());
-        }
+        KvtSizeAndCentre(m_window.get());
     }
     m_window->show();
     m_window->raise();

@@ -14,13 +14,13 @@
 #include "SleepNotifier.h"
 #include "SystemLevel.h"
 #include "TimeScale.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKMainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QScreen>
 #include <QSlider>
 
 #include <cstdio>
@@ -37,15 +37,6 @@ constexpr int kRestartPollMs = 5;
 constexpr int kRestartWarnMs = 2000;
 
 QPointer<CQuKSystemController> gController; // the process's one
-
-void Centre(QWidget* window)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
 
 } // namespace
 
@@ -182,7 +173,7 @@ void CQuKSystemController::showMainWindow()
     Update_Groups_LastExpanded();
     outlineViewSelectionDidChange();
     setWindow(m_pMainWindow.get());
-    Centre(m_pMainWindow.get());
+    KvtCentreOnScreen(m_pMainWindow.get());
     m_pMainWindow->show();
     m_pMainWindow->raise();
     validateOpenRecent();

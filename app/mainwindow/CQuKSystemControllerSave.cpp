@@ -18,6 +18,7 @@
 #include "Registry.h"
 #include "SafeFile.h"
 #include "SystemLevel.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKMainWindow.h"
 
 #include <QAbstractButton>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 
 #include <array>
@@ -41,17 +41,6 @@ constexpr std::size_t kPathSlot = 304;
 constexpr int kAcousticSettingsTag = 5;
 
 CQuKMainController* MainController() { return qobject_cast<CQuKMainController*>(GetSharedMainController()); }
-
-void CentreOnScreen(QWidget* window)
-{
-    window->adjustSize();
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
 
 // What a save did, on the EngineWorker.
 struct SaveResult {
@@ -259,7 +248,7 @@ void CQuKSystemController::sheetDidEndSaveExit(int answer)
             CQuKExitPasswordWindow* pass = self->m_pSystemControllerOldPassWindow.get();
             pass->clearPassword();
             pass->setChecking(false);
-            CentreOnScreen(pass);
+            KvtSizeAndCentre(pass);
             self->setWindow(pass);
             pass->show();
             pass->raise();

@@ -30,16 +30,15 @@
 #include "SetupReportDisplay.h"
 #include "SetupTables.h"
 #include "SystemLevel.h"
+#include "WindowPlacement.h"
 #include "WorkerJob.h"
 #include "ui_CQuKMainWindow.h"
 #include "ui_CQuKSystemSetupWindow.h"
 
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -84,16 +83,6 @@ std::optional<int> TypedVideoDelay(const QString& text)
     if (ms < 0 || ms > kVideoDelayMax)
         return std::nullopt;
     return ms;
-}
-
-void CentreRightOf(QWidget* window, int shift)
-{
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft() + QPoint(shift, 0));
 }
 
 } // namespace
@@ -232,7 +221,7 @@ void CQuKSystemController::startSystemSetup()
     validateOpenRecent();
 }
 
-void CQuKSystemController::placeSetupWindow() { CentreRightOf(m_setupWindow.get(), kSetupWindowShift); }
+void CQuKSystemController::placeSetupWindow() { KvtCentreOnScreen(m_setupWindow.get(), kSetupWindowShift); }
 
 void CQuKSystemController::selectSetupGroupFromOutline()
 {
@@ -842,7 +831,7 @@ void KvtReturnToSetupWindow(CQuKSystemController* controller)
     CQuKSystemSetupWindow* setup = controller->setupWindow();
     QPointer<QWidget> editor = controller->window();
     controller->setWindow(setup);
-    CentreRightOf(setup, kSetupWindowShift);
+    KvtCentreOnScreen(setup, kSetupWindowShift);
     setup->show();
     setup->raise();
     setup->activateWindow();

@@ -29,15 +29,14 @@
 #include "SetupTables.h"
 #include "SystemLevel.h"
 #include "TimeScale.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKReplaceRemoveWindow.h"
 #include "ui_CQuKSystemSetupWindow.h"
 
 #include <QAbstractItemModel>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
@@ -49,15 +48,6 @@ namespace {
 constexpr int kInputEditLevel = -140; // the system is silent while inputs are edited
 constexpr int kReplaceWaitMs = 1000; // the replaced loudspeaker is found again meanwhile
 constexpr size_t kMaxCandidates = 124; // the running IDs a candidate can hold
-
-void Centre(QWidget* window)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
 
 // A label of the loudspeaker table as the engine takes it back (it may write
 // into it).
@@ -174,7 +164,7 @@ void CQuKSystemController::sheetDidEndEditInputSettings(int answer)
                 setup->setEnabled(true);
             if (self->window() != editor)
                 return; // the loudspeaker went meanwhile
-            Centre(editor);
+            KvtCentreOnScreen(editor);
             editor->show();
             editor->raise();
             editor->activateWindow();
@@ -340,7 +330,7 @@ void CQuKSystemController::showReplaceRemove(const QString& label, const QString
     m_pReplaceRemove->ui()->m_pRemoveReplaceOK->setEnabled(m_pReplaceRemove->chosenTag() == 0);
     m_pReplaceRemove->setEnabled(true);
     setWindow(m_pReplaceRemove);
-    Centre(m_pReplaceRemove);
+    KvtCentreOnScreen(m_pReplaceRemove);
     m_pReplaceRemove->show();
     m_pReplaceRemove->raise();
     if (setup)

@@ -17,28 +17,17 @@
 #include "SetupProcedures.h"
 #include "SetupReport.h"
 #include "SetupTables.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKSystemSetupWindow.h"
 
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 
 #include <memory>
 
 namespace {
-
-void CentreOnScreen(QWidget* window)
-{
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
 
 class SetupReportDisplay : public QObject {
 public:
@@ -113,7 +102,7 @@ private:
             // Not adjustSize(): it keeps a window within two thirds of a small screen, cutting the
             // report's lines.
             m_window->resize(m_window->sizeHint().expandedTo(m_window->minimumSizeHint()));
-            CentreOnScreen(m_window.get());
+            KvtCentreOnScreen(m_window.get());
             m_window->show();
             m_window->raise();
             m_window->activateWindow();

@@ -7,6 +7,7 @@
 #include "GuiInbox.h"
 #include "LevelControls.h"
 #include "Notifier.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKMainWindow.h"
 
 #include <QCheckBox>
@@ -586,12 +587,7 @@ void KvtSystemLevel::backToMain()
     m_window->setMinimumSize(0, 0);
     m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_window->resize(814, 592);
-    const QScreen* screen = m_window->screen() != nullptr ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        QRect frame = m_window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        m_window->move(frame.topLeft());
-    }
+    KvtCentreOnScreen(m_window);
     if (m_hooks.validateOpenRecent)
         m_hooks.validateOpenRecent();
 }

@@ -8,10 +8,10 @@
 #include "CQuKLoadListWindow.h"
 #include "CQuKLoudSpeakerOnlineWindow.h"
 #include "CQuKMainWindow.h"
-#include "CQuKReportWindow.h"
-#include "CQuKSPLReferenceWindow.h"
 #include "CQuKPasswordWindowNew.h"
 #include "CQuKPasswordWindowOld.h"
+#include "CQuKReportWindow.h"
+#include "CQuKSPLReferenceWindow.h"
 #include "CQuKSplashWindow.h"
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
@@ -26,6 +26,7 @@
 #include "SleepNotifier.h"
 #include "SupportFolderRefresh.h"
 #include "TimeScale.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKFirstLaunchWindow.h"
 #include "ui_CQuKLoadListWindow.h"
 #include "ui_CQuKLoudSpeakerOnlineWindow.h"
@@ -38,7 +39,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 #include <array>
 #include <chrono>
@@ -59,17 +59,6 @@ std::function<void(int)>& ExitHandler()
 {
     static std::function<void(int)> handler = [](int status) { QCoreApplication::exit(status); };
     return handler;
-}
-
-void Centre(QWidget* window)
-{
-    window->adjustSize();
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 struct PollResult {
@@ -142,7 +131,7 @@ CQuKMainController::CQuKMainController(QObject* parent)
     m_pLoadListWindow->setObjectName("m_pLoadListWindow");
 
     m_pLaunchWindow->versionText()->setText(qtTrId("Revision_String") + QStringLiteral(" " KVT_VERSION));
-    Centre(m_pLaunchWindow.get());
+    KvtSizeAndCentre(m_pLaunchWindow.get());
 
     Ui::CQuKLoudSpeakerOnlineWindow& online = m_pLoudSpeakerOnline->ui();
     connect(online.m_pNextButton, &QPushButton::clicked, this, &CQuKMainController::loudSpeakerOnlineNext);
@@ -398,7 +387,7 @@ void CQuKMainController::interfaceFoundEnd()
                         engine([counts] { CEngineAPI::GetNumberOfNodes((*counts)[0], (*counts)[1], (*counts)[2]); },
                                [this, counts] {
                                    showCounts((*counts)[0] + (*counts)[1], (*counts)[2]);
-                                   Centre(m_pLoudSpeakerOnline.get());
+                                   KvtSizeAndCentre(m_pLoudSpeakerOnline.get());
                                    if (!m_byDocument) {
                                        m_pLoudSpeakerOnline->show();
                                        m_pLoudSpeakerOnline->raise();
@@ -474,12 +463,12 @@ void CQuKMainController::showWizardDoneWindow(bool wizardDone)
     if (wizardDone) {
         setCurrentWindow(m_pLoadListWindow.get(), false);
         updatedListBox();
-        Centre(m_pLoadListWindow.get());
+        KvtSizeAndCentre(m_pLoadListWindow.get());
         m_pLoadListWindow->show();
         m_bWindowCloseFlag = true;
     } else {
         setCurrentWindow(m_pFirstLaunchWindow.get(), false);
-        Centre(m_pFirstLaunchWindow.get());
+        KvtSizeAndCentre(m_pFirstLaunchWindow.get());
         m_pFirstLaunchWindow->show();
     }
     m_currentWindow->raise();
@@ -490,7 +479,7 @@ void CQuKMainController::setCurrentWindow(QWidget* window, bool show)
 {
     m_currentWindow = window;
     if (show) {
-        Centre(window);
+        KvtSizeAndCentre(window);
         window->show();
     }
 }

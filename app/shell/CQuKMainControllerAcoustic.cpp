@@ -22,13 +22,12 @@
 #include "SoundInputCheck.h"
 #include "SystemLevel.h"
 #include "TimeScale.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
 
 namespace {
 
@@ -38,19 +37,9 @@ constexpr int kMuted = -140;
 
 CQuKSystemController* System() { return qobject_cast<CQuKSystemController*>(GetSharedSystemController()); }
 
-void Centre(QWidget* window)
-{
-    window->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
-
 void ShowInFront(QWidget* window)
 {
-    Centre(window);
+    KvtSizeAndCentre(window);
     window->show();
     window->raise();
     window->activateWindow();

@@ -18,12 +18,11 @@
 #include "PasswordCheck.h"
 #include "PasswordGate.h"
 #include "Registry.h"
+#include "WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 #include <cstring>
 
@@ -32,17 +31,6 @@ namespace {
 using PasswordSlot = std::array<char, PASSWORD_SLOT_SIZE>;
 
 CQuKSystemController* System() { return qobject_cast<CQuKSystemController*>(GetSharedSystemController()); }
-
-void CentreWindow(QWidget* window)
-{
-    window->adjustSize();
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
 
 // The field's text in a zeroed slot; false when it does not fit (255 bytes of UTF-8 at most).
 // The field is emptied and the text's copies wiped.
@@ -71,7 +59,7 @@ bool CQuKMainController::askPassword(GateAction action, std::function<void()> on
     CQuKPasswordWindowOld* window = m_pOldPassWindow.get();
     window->clearPassword();
     window->setChecking(false);
-    CentreWindow(window);
+    KvtSizeAndCentre(window);
     mPasswordwindowopen = true;
     m_menu->validate();
     window->show();
@@ -187,7 +175,7 @@ void CQuKMainController::openNewPasswordWindow(bool change)
     window->clearPasswords();
     window->setChecking(false);
     window->setWindowTitle(change ? QStringLiteral("Change System Setup Password") : qtTrId("SetSystemSetupPassword"));
-    CentreWindow(window);
+    KvtSizeAndCentre(window);
     mPasswordwindowopen = true;
     m_menu->validate();
     window->show();

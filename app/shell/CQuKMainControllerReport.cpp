@@ -14,13 +14,12 @@
 #include "CQuKMainController.h"
 #include "CQuKReportWindow.h"
 #include "SetupReport.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKLoadListWindow.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 #include <array>
 #include <cstdio>
@@ -29,16 +28,6 @@ namespace {
 
 constexpr std::size_t kPathSlotSize = 304; // the engine's path slots, with the final NUL
 constexpr std::size_t kSetupPathMaxBytes = 254; // what the engine keeps of a setup's path
-
-void CentreOnScreen(QWidget* window)
-{
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
 
 enum class ReportRead { Shown, Damaged, NoLoudspeakers };
 
@@ -152,7 +141,7 @@ void CQuKMainController::displaySetupReport(const QString& path)
                 // Not adjustSize(): it keeps a window within two thirds of a small screen, cutting the
                 // report's lines.
                 window->resize(window->sizeHint().expandedTo(window->minimumSizeHint()));
-                CentreOnScreen(window);
+                KvtCentreOnScreen(window);
                 window->show();
                 window->raise();
                 window->activateWindow();

@@ -21,13 +21,12 @@
 #include "SupportFolder.h"
 #include "SupportFolderRefresh.h"
 #include "SystemLevel.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 #include <cstdio>
 
@@ -301,12 +300,7 @@ void CQuKMainController::showKnobWindow()
     window->levelBox()->setChecked(isPMKLevelChecked);
     window->muteBox()->setChecked(isPMKMuteChecked);
     window->bypassBox()->setChecked(isPMKBypassChecked);
-    window->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    KvtSizeAndCentre(window);
     window->show();
     window->raise();
     window->activateWindow();

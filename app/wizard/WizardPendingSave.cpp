@@ -12,13 +12,12 @@
 #include "PasswordCheck.h"
 #include "Registry.h"
 #include "TimeScale.h"
+#include "WindowPlacement.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstring>
@@ -52,17 +51,6 @@ QString WithSetupSuffix(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();
     return suffix == QLatin1String("kvt") || suffix == QLatin1String("set") ? path : path + QStringLiteral(".kvt");
-}
-
-void CentreOnScreen(QWidget* window)
-{
-    window->adjustSize();
-    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 QMessageBox* Alert(QWidget* window, const char* title, const char* message, std::function<void(int)> done = {})
@@ -222,7 +210,7 @@ void KvtWizardPendingSave::askPassword()
     window->clearPassword();
     window->setChecking(false);
     window->setFile(m_pPanelFileName);
-    CentreOnScreen(window);
+    KvtSizeAndCentre(window);
     window->show();
     window->raise();
     window->activateWindow();
