@@ -21,6 +21,7 @@
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "SetupTables.h"
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
@@ -50,16 +51,8 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_bench::Ms;
 using kvt_testing::StallWatch;
-
-constexpr int kLoudspeakers = 123;
-constexpr int kCables = 12;
-constexpr int kChannels = 2 * kCables;
-
-double Ms(steady_clock::time_point from, steady_clock::time_point to)
-{
-    return duration<double, std::milli>(to - from).count();
-}
 
 // A response with some shape: a low shelf and a notch.
 std::vector<double> Response(double depth)
@@ -112,41 +105,16 @@ void AcousticSession(benchmark::State& state)
     int runs = 0, dragEvents = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto sim = kvt_bench::FreshNetwork(state);
+        if (sim == nullptr)
             return;
-        }
-        std::vector<kvt_testing::StudioGroup> groups;
-        for (int g = 1; g <= 4; ++g)
-            groups.push_back({"Group " + std::to_string(g), {(g - 1) % kChannels + 1}});
-        kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups);
-        const std::filesystem::path file = kvt_testing::AppTestHome() / "Acoustic Bench.kvt";
-        CQuKSystemController* c =
-            kvt_testing::ShowEngineSetup(file, [&](CQuKSystemController* shown) { return Settled(shown, nullptr); });
-        if (c == nullptr) {
-            state.SkipWithError("the setup could not be saved");
+        kvt_bench::AcousticSetup<CQuKAcousticEditor> s;
+        if (!kvt_bench::OpenAcousticSetup(state, *sim, "Acoustic Bench.kvt", SetupIcon::kOnlineMonitor,
+                                          "no monitor to open", Settled, s))
             return;
-        }
-        c->startSystemSetup();
-        CQuKSystemSetupWindow* w = c->setupWindow();
-        kvt_testing::WaitUntil([&] { return w->loudspeakerModel()->rowCount() > 0 && Settled(c, nullptr); }, 120000);
-        CQuKAcousticEditor* editor = CQuKAcousticEditor::of(c);
-        int row = -1;
-        const auto& rows = w->loudspeakerModel()->rows();
-        for (size_t r = 0; r < rows.size() && row < 0; ++r)
-            if (rows[r].image == QLatin1String(SetupIcon::kOnlineMonitor))
-                row = int(r);
-        auto* table = w->findChild<QTableView*>("m_pLoudspeakerTableView");
-        if (editor == nullptr || row < 0 || table == nullptr) {
-            state.SkipWithError("no monitor to open");
-            return;
-        }
-        table->selectionModel()->select(table->model()->index(row, 0),
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
+        CQuKSystemController* c = s.c;
+        CQuKSystemSetupWindow* w = s.w;
+        CQuKAcousticEditor* editor = s.editor;
         auto* button = w->findChild<QAbstractButton*>("m_pAcousticSettingsButton");
         QSignalSpy opened(editor, &CQuKAcousticEditor::monitorShown);
         state.ResumeTiming();
@@ -203,11 +171,7 @@ void AcousticSession(benchmark::State& state)
         state.PauseTiming();
         editor->cancelMonitor();
         kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
-        c->backToMainFromSetup();
-        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
-        c->stopStatusThread();
-        c->closeMainWindow();
-        EngineWorker::instance().stop(seconds(5));
+        kvt_bench::CloseSetup(c, [&] { return Settled(c, editor); });
         state.ResumeTiming();
     }
     state.counters["open_ms"] = runs > 0 ? openSum / runs : 0;

@@ -19,6 +19,7 @@
 #include "EngineWorker.h"
 #include "FakeLogind.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "Registry.h"
 #include "SimNetHarness.h"
 #include "SleepNotifier.h"
@@ -63,13 +64,10 @@ void FirstSession(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         AddMixedNetwork(sim, count, 10000);
         state.ResumeTiming();
 
@@ -162,13 +160,10 @@ void SetupSession(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         LaunchOnce();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         AddMixedNetwork(sim, count, 20000);
         const std::filesystem::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
         {

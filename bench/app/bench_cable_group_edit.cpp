@@ -20,6 +20,7 @@
 #include "EngineWorker.h"
 #include "GuiInbox.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
 #include "SystemLevel.h"
@@ -84,13 +85,10 @@ void EditSession(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         // The large studio of the setup benchmarks.
         std::vector<int> all;
         for (int k = 1; k <= kChannels; ++k)
@@ -176,11 +174,7 @@ void EditSession(benchmark::State& state)
         ++runs;
 
         state.PauseTiming();
-        c->backToMainFromSetup();
-        kvt_testing::WaitUntil([&] { return Settled(c); }, 120000);
-        c->stopStatusThread();
-        c->closeMainWindow();
-        EngineWorker::instance().stop(seconds(5));
+        kvt_bench::CloseSetup(c, [&] { return Settled(c); });
         state.ResumeTiming();
     }
     state.counters["stall_open_cable_ms"] = stallOpenCable;

@@ -13,6 +13,7 @@
 #include "EngineWorker.h"
 #include "FakeLogind.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "Registry.h"
 #include "SimNetHarness.h"
 #include "TimeScale.h"
@@ -80,13 +81,10 @@ void FileLoad(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         AddMixedNetwork(sim, count, 30000);
         kvt_testing::StartEngineAsTheLaunchDoes();
         fs::path studio, compare;

@@ -17,6 +17,7 @@
 #include "EngineWorker.h"
 #include "GroupOutlineModel.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
 #include "SystemLevel.h"
@@ -61,13 +62,10 @@ void OutlineSession(benchmark::State& state)
     int clickFrames = 0, runs = 0, shownRows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         // The large studio of the setup benchmarks.
         std::vector<int> all;
         for (int k = 1; k <= kChannels; ++k)

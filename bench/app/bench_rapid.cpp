@@ -115,19 +115,9 @@ void RapidMarking(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SetTimeScale(0.1);
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshWizardNetwork(state, kLoudspeakers);
+        if (net == nullptr)
             return;
-        }
-        kvt_testing::AddMixedNetwork(sim, kLoudspeakers, 30000);
-        kvt_testing::StartEngineAsTheLaunchDoes();
-        {
-            EngineLock lock;
-            CEngineAPI::StartNewWizard();
-        }
         InstallTranslations();
         CQuKMainController::SetExitHandler([](int) {});
         auto main = std::make_unique<CQuKMainController>();

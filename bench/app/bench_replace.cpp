@@ -19,6 +19,7 @@
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
 #include "SystemLevel.h"
@@ -66,13 +67,10 @@ void ReplaceSession(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         // The large studio of the setup benchmarks, its channels in one group.
         std::vector<int> all;
         for (int k = 1; k <= kChannels; ++k)

@@ -19,6 +19,7 @@
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "SetupReport.h"
 #include "SetupTables.h"
 #include "SimNetHarness.h"
@@ -49,6 +50,7 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_bench::Ms;
 using kvt_testing::StallWatch;
 
 constexpr int kLoudspeakers = 123;
@@ -56,11 +58,6 @@ constexpr int kCables = 12;
 constexpr int kChannels = 2 * kCables;
 constexpr int kGroups = 24;
 constexpr int kWaitMs = 120000;
-
-double Ms(steady_clock::time_point from, steady_clock::time_point to)
-{
-    return duration<double, std::milli>(to - from).count();
-}
 
 CQuKReportWindow* ReportWindow(QWidget* notThis = nullptr)
 {
@@ -111,13 +108,10 @@ void SetupReport(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         std::filesystem::path file;
         if (!SaveStudio(sim, file)) {
             state.SkipWithError("the setup could not be saved");
@@ -191,13 +185,10 @@ void LoudspeakerReport(benchmark::State& state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         std::filesystem::path file;
         if (!SaveStudio(sim, file)) {
             state.SkipWithError("the setup could not be saved");

@@ -17,6 +17,7 @@
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "SetupTables.h"
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
@@ -46,6 +47,7 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_bench::Ms;
 using kvt_testing::StallWatch;
 
 constexpr int kLoudspeakers = 123;
@@ -67,11 +69,6 @@ bool SwitchesIn(CQuKSystemSetupWindow* w)
     return true;
 }
 
-double Ms(steady_clock::time_point from, steady_clock::time_point to)
-{
-    return duration<double, std::milli>(to - from).count();
-}
-
 void SetupWindowSession(benchmark::State& state)
 {
     SetTimeScale(1.0);
@@ -80,13 +77,10 @@ void SetupWindowSession(benchmark::State& state)
     int runs = 0, rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         // The large studio of the setup benchmarks, each loudspeaker with its store switch on.
         const uint8_t monitorOn[4] = {0x01, 0, 0, 0}, subOn[4] = {0x04, 0, 0, 0};
         std::vector<kvt_testing::StudioGroup> groups;

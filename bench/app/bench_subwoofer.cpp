@@ -19,6 +19,7 @@
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "SetupTables.h"
 #include "SimNetHarness.h"
 #include "StudioSetup.h"
@@ -49,16 +50,8 @@ using namespace std::chrono;
 
 namespace {
 
+using kvt_bench::Ms;
 using kvt_testing::StallWatch;
-
-constexpr int kLoudspeakers = 123;
-constexpr int kCables = 12;
-constexpr int kChannels = 2 * kCables;
-
-double Ms(steady_clock::time_point from, steady_clock::time_point to)
-{
-    return duration<double, std::milli>(to - from).count();
-}
 
 bool Settled(CQuKSystemController* c, CQuKSubwooferEditor* e)
 {
@@ -74,41 +67,16 @@ void SubwooferSession(benchmark::State& state)
     int runs = 0, dragEvents = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto sim = kvt_bench::FreshNetwork(state);
+        if (sim == nullptr)
             return;
-        }
-        std::vector<kvt_testing::StudioGroup> groups;
-        for (int g = 1; g <= 4; ++g)
-            groups.push_back({"Group " + std::to_string(g), {(g - 1) % kChannels + 1}});
-        kvt_testing::BuildBenchStudio(sim, kLoudspeakers, kCables, groups);
-        const std::filesystem::path file = kvt_testing::AppTestHome() / "Subwoofer Bench.kvt";
-        CQuKSystemController* c =
-            kvt_testing::ShowEngineSetup(file, [&](CQuKSystemController* shown) { return Settled(shown, nullptr); });
-        if (c == nullptr) {
-            state.SkipWithError("the setup could not be saved");
+        kvt_bench::AcousticSetup<CQuKSubwooferEditor> s;
+        if (!kvt_bench::OpenAcousticSetup(state, *sim, "Subwoofer Bench.kvt", SetupIcon::kOnlineSubwoofer,
+                                          "no subwoofer to open", Settled, s))
             return;
-        }
-        c->startSystemSetup();
-        CQuKSystemSetupWindow* w = c->setupWindow();
-        kvt_testing::WaitUntil([&] { return w->loudspeakerModel()->rowCount() > 0 && Settled(c, nullptr); }, 120000);
-        CQuKSubwooferEditor* editor = CQuKSubwooferEditor::of(c);
-        int row = -1;
-        const auto& rows = w->loudspeakerModel()->rows();
-        for (size_t r = 0; r < rows.size() && row < 0; ++r)
-            if (rows[r].image == QLatin1String(SetupIcon::kOnlineSubwoofer))
-                row = int(r);
-        auto* table = w->findChild<QTableView*>("m_pLoudspeakerTableView");
-        if (editor == nullptr || row < 0 || table == nullptr) {
-            state.SkipWithError("no subwoofer to open");
-            return;
-        }
-        table->selectionModel()->select(table->model()->index(row, 0),
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
+        CQuKSystemController* c = s.c;
+        CQuKSystemSetupWindow* w = s.w;
+        CQuKSubwooferEditor* editor = s.editor;
         auto* button = w->findChild<QAbstractButton*>("m_pAcousticSettingsButton");
         QSignalSpy opened(editor, &CQuKSubwooferEditor::subwooferShown);
         state.ResumeTiming();
@@ -191,11 +159,7 @@ void SubwooferSession(benchmark::State& state)
         state.PauseTiming();
         editor->cancelWoofer();
         kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
-        c->backToMainFromSetup();
-        kvt_testing::WaitUntil([&] { return Settled(c, editor); }, 120000);
-        c->stopStatusThread();
-        c->closeMainWindow();
-        EngineWorker::instance().stop(seconds(5));
+        kvt_bench::CloseSetup(c, [&] { return Settled(c, editor); });
         state.ResumeTiming();
     }
     state.counters["open_ms"] = runs > 0 ? openSum / runs : 0;

@@ -32,6 +32,7 @@
 #include "EngineMutex.h"
 #include "EngineWorker.h"
 #include "GuiInboxNotifier.h"
+#include "LoadedSetupBench.h"
 #include "Registry.h"
 #include "SimNetHarness.h"
 #include "TimeScale.h"
@@ -132,19 +133,10 @@ void WizardRun(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SetTimeScale(0.1);
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshWizardNetwork(state, kLoudspeakers);
+        if (net == nullptr)
             return;
-        }
-        kvt_testing::AddMixedNetwork(sim, kLoudspeakers, 30000);
-        kvt_testing::StartEngineAsTheLaunchDoes();
-        {
-            EngineLock lock;
-            CEngineAPI::StartNewWizard();
-        }
+        simnet::SimNetHarness& sim = *net;
         CQuKMainController::SetExitHandler([](int) {});
         auto main = std::make_unique<CQuKMainController>();
         DialogAnswerer answers;

@@ -18,6 +18,7 @@
 // room-response view with its three curves from a 65536-point file (target 16 ms).
 // CalculateToFinish: Calculate to Finish on 123 loudspeakers with a stand-in marovi component
 // (the GUI thread's longest stall, target 16 ms, and the session's time).
+#include "../app/LoadedSetupBench.h"
 #include "AppFixture.h"
 #include "BenchSupport.h"
 #include "CEngineAPI.h"
@@ -75,6 +76,35 @@ void WriteFile(const fs::path& p, const std::string& text)
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// The support folder a measuring pass reads: a microphone and its choice, the loopback and a
+// stored input calibration.
+fs::path WritePassSupport()
+{
+    const fs::path support = CalibrationSupportFolder();
+    WriteFile(support / "Microphones" / "VarteloD400X000000.txt", "default microphone\n");
+    WriteFile(support / calibration::kLastMicFile, "0");
+    WriteFile(support / calibration::kLoopbackFile, "1\n0\ndefault\n1");
+    WriteFile(support / calibration::kSystemLoopbackFile, "stored");
+    return support;
+}
+
+// A pass's timings over `device`: 0.2 s of noise queued for its first recording, `sweep` (0.6 s)
+// fed for every one after.
+calibration::PassTimings PreparedPassTimings(caltest::FileCaptureDevice& device, const std::vector<int16_t>& sweep)
+{
+    device.queue({caltest::NoiseFrames(0.01, 0.2)});
+    calibration::PassTimings timings;
+    timings.noiseSeconds = 0.2f;
+    timings.sweepSeconds = 0.6f;
+    timings.beforeRecording = [&device, &sweep](int n) {
+        if (n == 0)
+            device.next();
+        else
+            device.feed(sweep);
+    };
+    return timings;
+}
+
 void CalibrationPass(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -84,57 +114,28 @@ void CalibrationPass(benchmark::State& state)
     int runs = 0, measured = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         kvt_testing::AddMixedNetwork(sim, count, 30000);
         const fs::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
         kvt_testing::StartEngineAsTheLaunchDoes();
         {
             EngineLock lock;
             CEngineAPI::ChangeSignalType(false);
-            std::string path = file.string();
-            CEngineAPI::SetFileOpen(path.data(), path.data());
-            char user[304] = "", written[304] = "";
-            if (!CEngineAPI::NewSetupSave(user, written)) {
+            if (!kvt_testing::SaveEngineSetupAs(file)) {
                 state.SkipWithError("the setup could not be saved");
                 return;
             }
-            fs::copy_file(written, file, fs::copy_options::overwrite_existing);
-            CEngineAPI::SetFileOpen(path.data(), path.data());
-            CEngineAPI::ReadBinaryFile(true);
-            CEngineAPI::History();
-            CEngineAPI::DefineNodes();
+            kvt_bench::ReadSetupIntoEngine(file);
         }
-        CQuKSystemController* system = EnsureSystemController();
-        system->stopStatusThread();
-        QSignalSpy shown(system, &CQuKSystemController::setupShown);
-        system->resetFlags();
-        system->showMainWindow();
-        system->updateWindow(QString::fromStdString(file.string()));
-        kvt_testing::WaitUntil([&] { return shown.count() > 0; }, 60000);
+        CQuKSystemController* system = kvt_bench::ShowSetupOnScreen(file);
 
-        const fs::path support = CalibrationSupportFolder();
-        WriteFile(support / "Microphones" / "VarteloD400X000000.txt", "default microphone\n");
-        WriteFile(support / calibration::kLastMicFile, "0");
-        WriteFile(support / calibration::kLoopbackFile, "1\n0\ndefault\n1");
-        WriteFile(support / calibration::kSystemLoopbackFile, "stored");
+        const fs::path support = WritePassSupport();
         caltest::FileCaptureDevice device(kvt_testing::AppTestRoot().string());
-        device.queue({caltest::NoiseFrames(0.01, 0.2)});
         const std::vector<int16_t> sweep = caltest::SweepFrames(0.8, 0.25, 0.6);
-        calibration::PassTimings timings;
-        timings.noiseSeconds = 0.2f;
-        timings.sweepSeconds = 0.6f;
-        timings.beforeRecording = [&device, &sweep](int n) {
-            if (n == 0)
-                device.next();
-            else
-                device.feed(sweep);
-        };
+        const calibration::PassTimings timings = PreparedPassTimings(device, sweep);
         CQuKTunevoController* c = OpenCalibrationWindow(false);
         QSignalSpy ready(c, &CQuKTunevoController::windowReady);
         kvt_testing::WaitUntil([&] { return ready.count() > 0; }, 30000);
@@ -378,13 +379,10 @@ void CalculateToFinish(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         kvt_testing::AddMixedNetwork(sim, count, 30000);
         const fs::path file = kvt_testing::AppTestHome() / "Bench Studio.kvt";
         kvt_testing::StartEngineAsTheLaunchDoes();
@@ -395,40 +393,17 @@ void CalculateToFinish(benchmark::State& state)
                 state.SkipWithError("the setup could not be saved");
                 return;
             }
-            std::string path = file.string();
-            CEngineAPI::SetFileOpen(path.data(), path.data());
-            CEngineAPI::ReadBinaryFile(true);
-            CEngineAPI::History();
-            CEngineAPI::DefineNodes();
+            kvt_bench::ReadSetupIntoEngine(file);
         }
         CQuKMainController::SetExitHandler([](int) {});
         auto main = std::make_unique<CQuKMainController>();
         main->SetSetupName(QString::fromStdString(file.string()));
-        CQuKSystemController* system = EnsureSystemController();
-        system->stopStatusThread();
-        QSignalSpy shown(system, &CQuKSystemController::setupShown);
-        system->resetFlags();
-        system->showMainWindow();
-        system->updateWindow(QString::fromStdString(file.string()));
-        kvt_testing::WaitUntil([&] { return shown.count() > 0; }, 60000);
+        CQuKSystemController* system = kvt_bench::ShowSetupOnScreen(file);
 
-        const fs::path support = CalibrationSupportFolder();
-        WriteFile(support / "Microphones" / "VarteloD400X000000.txt", "default microphone\n");
-        WriteFile(support / calibration::kLastMicFile, "0");
-        WriteFile(support / calibration::kLoopbackFile, "1\n0\ndefault\n1");
-        WriteFile(support / calibration::kSystemLoopbackFile, "stored");
+        const fs::path support = WritePassSupport();
         caltest::FileCaptureDevice device(kvt_testing::AppTestRoot().string());
-        device.queue({caltest::NoiseFrames(0.01, 0.2)});
         const std::vector<int16_t> sweep = caltest::SweepFrames(0.8, 0.25, 0.6);
-        calibration::PassTimings timings;
-        timings.noiseSeconds = 0.2f;
-        timings.sweepSeconds = 0.6f;
-        timings.beforeRecording = [&device, &sweep](int n) {
-            if (n == 0)
-                device.next();
-            else
-                device.feed(sweep);
-        };
+        const calibration::PassTimings timings = PreparedPassTimings(device, sweep);
         QPointer<CQuKTunevoController> c = OpenCalibrationWindow(false);
         QSignalSpy ready(c.data(), &CQuKTunevoController::windowReady);
         kvt_testing::WaitUntil([&] { return ready.count() > 0; }, 30000);

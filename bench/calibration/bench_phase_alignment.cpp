@@ -8,6 +8,7 @@
 // opened as the button does), 0.1 s recordings from ALSA's file plug-in, the pauses and the step
 // period at 5 ms. Reported: the GUI thread's longest stall over the run (stall_ms, target at most
 // 16 ms), the run's time (run_ms) and the phase found (degrees, 105 with these recordings).
+#include "../app/LoadedSetupBench.h"
 #include "AppFixture.h"
 #include "BenchSupport.h"
 #include "CEngineAPI.h"
@@ -104,13 +105,10 @@ void ScriptedAlignment(benchmark::State& state)
     bool completed = false;
     for (auto _ : state) {
         state.PauseTiming();
-        kvt_testing::ResetAppTestHome();
-        BindEngineTable(kvt_testing::RealEngineTable());
-        simnet::SimNetHarness sim;
-        if (!sim.loaded()) {
-            state.SkipWithError(sim.error().c_str());
+        const auto net = kvt_bench::FreshNetwork(state);
+        if (net == nullptr)
             return;
-        }
+        simnet::SimNetHarness& sim = *net;
         const int handles[] = {sim.addSubwoofer(0x1001), sim.addSubwoofer(0x1002), sim.addTwoWay(0x2001),
                                sim.addTwoWay(0x2002)};
         kvt_testing::StartEngineAsTheLaunchDoes();
@@ -123,19 +121,9 @@ void ScriptedAlignment(benchmark::State& state)
                 state.SkipWithError("the setup could not be saved");
                 return;
             }
-            std::string path = file.string();
-            CEngineAPI::SetFileOpen(path.data(), path.data());
-            CEngineAPI::ReadBinaryFile(true);
-            CEngineAPI::History();
-            CEngineAPI::DefineNodes();
+            kvt_bench::ReadSetupIntoEngine(file);
         }
-        CQuKSystemController* system = EnsureSystemController();
-        system->stopStatusThread();
-        QSignalSpy shown(system, &CQuKSystemController::setupShown);
-        system->resetFlags();
-        system->showMainWindow();
-        system->updateWindow(QString::fromStdString(file.string()));
-        kvt_testing::WaitUntil([&] { return shown.count() > 0; }, 60000);
+        CQuKSystemController* system = kvt_bench::ShowSetupOnScreen(file);
 
         const fs::path support = CalibrationSupportFolder();
         fs::create_directories(support);

@@ -2,6 +2,7 @@
 // simulated network: a two-way, a three-way with extra gain and a subwoofer. The checks read what
 // the virtual loudspeakers stored and hold, the sheets that came up and the windows' controls.
 #include "AcousticEditor.h"
+#include "AcousticWindowFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKMonitorWindow.h"
 #include "CQuKRealResponseController.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 
 using kvt_testing::WaitUntil;
 
@@ -39,7 +41,7 @@ namespace {
 
 const uint8_t kSwitchesOff[4] = {0, 0, 0, 0};
 
-class LoudspeakerMemoryTest : public SavingTest {
+class LoudspeakerMemoryTest : public AcousticWindowTest<SavingTest> {
 protected:
     enum { kTwoWay, kThreeWay, kSubwoofer };
 
@@ -59,10 +61,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return loaded.count() > 0; }, 30000));
         c = qobject_cast<CQuKSystemController*>(GetSharedSystemController());
         ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(waitCycles(c, 2));
-        c->startSystemSetup();
-        ASSERT_TRUE(WaitUntil([&] { return setup() && setup()->isVisible() && table()->model()->rowCount() >= 3; }));
-        ASSERT_TRUE(settle());
+        ASSERT_NO_FATAL_FAILURE(openSetupWindow(3));
         editor = CQuKAcousticEditor::of(c);
         ASSERT_NE(editor, nullptr);
         sub = editor->subwooferEditor();
@@ -83,25 +82,15 @@ protected:
         SavingTest::TearDown();
     }
 
-    bool settle()
+    bool settle() override
     {
         return WaitUntil([&] {
             return c->level()->settled() && c->setupSettled() && (!editor || editor->settled()) &&
                 (!sub || sub->settled()) && !c->memoryBusy() && EngineWorker::instance().idle();
         });
     }
-    CQuKSystemSetupWindow* setup() const { return c->setupWindow(); }
-    QTableView* table() const { return setup()->findChild<QTableView*>("m_pLoudspeakerTableView"); }
     Ui::CQuKMonitorWindow* mon() const { return editor->monitorWindow()->ui(); }
     Ui::CQuKSubWooferWindow* woofer() const { return sub->window()->ui(); }
-    int rowOf(int who) const
-    {
-        const QString serial = QString::number(sim->GetUid(studio[size_t(who)]));
-        for (int r = 0; r < table()->model()->rowCount(); ++r)
-            if (table()->model()->index(r, 0).data().toString().endsWith(QStringLiteral(", ") + serial))
-                return r;
-        return -1;
-    }
     // A double click on the loudspeaker's row opens its acoustic window.
     bool open(int who)
     {
@@ -127,20 +116,6 @@ protected:
         if (sub->isOpen())
             woofer()->m_pButtonCancelWoofer->click();
         ASSERT_TRUE(WaitUntil([&] { return !editor->isOpen() && !sub->isOpen() && setup()->isVisible(); }));
-        ASSERT_TRUE(settle());
-    }
-    void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(settle());
-    }
-    void choose(QComboBox* box, int index)
-    {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
         ASSERT_TRUE(settle());
     }
     // The alert up now (window-modal on `window` when given).
@@ -182,6 +157,23 @@ protected:
         return box;
     }
     void storeAllThenLose(void (CQuKMainController::*command)(), const char* grab);
+    // The loudspeaker `who` leaves while the failure sheet `failed` is up on `window`: the loss is
+    // owed (`owed`) and no second sheet comes; answered, the sheet gives way to the loss alert,
+    // which closes the window (`isOpen`) back to the setup window.
+    void lostWhileUp(int who, QMessageBox* failed, QWidget* window, bool (CQuKSystemController::*owed)() const,
+                     const std::function<bool()>& isOpen)
+    {
+        sim->RemoveLoudspeaker(studio[size_t(who)]);
+        ASSERT_TRUE(WaitUntil([&] { return (c->*owed)(); }, 15000)) << "owed, not a second sheet";
+        EXPECT_TRUE(failed->isVisible()) << "the result stays up";
+        press(failed);
+        QMessageBox* lost = sheet(window);
+        ASSERT_NE(lost, nullptr);
+        EXPECT_EQ(lost->objectName(), "LoudspeakerEditingLost");
+        press(lost);
+        ASSERT_TRUE(WaitUntil([&] { return !isOpen() && setup()->isVisible(); }));
+        EXPECT_FALSE((c->*owed)());
+    }
     int stores(int who) const { return sim->GetStoreCount(studio[size_t(who)]); }
     bool enabled(MenuItem item)
     {
@@ -189,7 +181,6 @@ protected:
         return main->mainMenu()->action(item)->isEnabled();
     }
 
-    CQuKSystemController* c = nullptr;
     CQuKAcousticEditor* editor = nullptr;
     CQuKSubwooferEditor* sub = nullptr;
 };
@@ -215,16 +206,7 @@ TEST_F(LoudspeakerMemoryTest, StoringOneReportsItsSwitchAndALossFollowsTheAlert)
     ASSERT_NE(failed, nullptr);
     EXPECT_TRUE(GrabWindow(failed, "store-one-switch-off").isEmpty());
     EXPECT_EQ(stores(kTwoWay), 2) << "the order to store went out; the switch kept it";
-    sim->RemoveLoudspeaker(studio[kTwoWay]);
-    ASSERT_TRUE(WaitUntil([&] { return c->loudLostOwed(); }, 15000)) << "owed, not a second sheet";
-    EXPECT_TRUE(failed->isVisible()) << "the result stays up";
-    press(failed);
-    QMessageBox* lost = sheet(window);
-    ASSERT_NE(lost, nullptr);
-    EXPECT_EQ(lost->objectName(), "LoudspeakerEditingLost");
-    press(lost);
-    ASSERT_TRUE(WaitUntil([&] { return !editor->isOpen() && setup()->isVisible(); }));
-    EXPECT_FALSE(c->loudLostOwed());
+    lostWhileUp(kTwoWay, failed, window, &CQuKSystemController::loudLostOwed, [&] { return editor->isOpen(); });
 }
 
 // Store-all from the subwoofer window: stored, then with one switch off the failure on the
@@ -247,16 +229,7 @@ void LoudspeakerMemoryTest::storeAllThenLose(void (CQuKMainController::*command)
     EXPECT_TRUE(GrabWindow(failed, QStringLiteral("%1-switch-off").arg(grab)).isEmpty());
     for (int who : {kTwoWay, kThreeWay, kSubwoofer})
         EXPECT_EQ(stores(who), 2) << "every loudspeaker was told to store, " << who;
-    sim->RemoveLoudspeaker(studio[kSubwoofer]);
-    ASSERT_TRUE(WaitUntil([&] { return c->wooferLostOwed(); }, 15000)) << "owed, not a second sheet";
-    EXPECT_TRUE(failed->isVisible()) << "the result stays up";
-    press(failed);
-    QMessageBox* lost = sheet(window);
-    ASSERT_NE(lost, nullptr);
-    EXPECT_EQ(lost->objectName(), "LoudspeakerEditingLost");
-    press(lost);
-    ASSERT_TRUE(WaitUntil([&] { return !sub->isOpen() && setup()->isVisible(); }));
-    EXPECT_FALSE(c->wooferLostOwed());
+    lostWhileUp(kSubwoofer, failed, window, &CQuKSystemController::wooferLostOwed, [&] { return sub->isOpen(); });
 }
 
 TEST_F(LoudspeakerMemoryTest, StoringAllReportsAnOffSwitchAndALossFollowsTheAlert)

@@ -2,6 +2,7 @@
 // system setup window's loudspeaker table: a two-way, a plain three-way and a coaxial three-way
 // monitor. The checks read what the virtual loudspeakers received and what the setup file holds.
 #include "AcousticEditor.h"
+#include "AcousticWindowFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKLoudspeakerView.h"
 #include "CQuKMonitorWindow.h"
@@ -47,7 +48,7 @@ std::string Read(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class MonitorWindowTest : public MainWindowTest {
+class MonitorWindowTest : public AcousticWindowTest<MainWindowTest> {
 protected:
     enum { kTwoWay, kThreeWay, kCoaxial, kSubwoofer };
 
@@ -63,10 +64,7 @@ protected:
         file = saveSetup("Studio");
         c = loadSetup(file);
         InstallTranslations();
-        ASSERT_TRUE(waitCycles(c, 2));
-        c->startSystemSetup();
-        ASSERT_TRUE(WaitUntil([&] { return setup() && setup()->isVisible() && table()->model()->rowCount() >= 3; }));
-        ASSERT_TRUE(settle());
+        ASSERT_NO_FATAL_FAILURE(openSetupWindow(3));
         editor = CQuKAcousticEditor::of(c);
         ASSERT_NE(editor, nullptr);
     }
@@ -84,24 +82,14 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    bool settle()
+    bool settle() override
     {
         return WaitUntil([&] {
             return c->level()->settled() && c->setupSettled() && (!editor || editor->settled()) &&
                 EngineWorker::instance().idle();
         });
     }
-    CQuKSystemSetupWindow* setup() const { return c->setupWindow(); }
-    QTableView* table() const { return setup()->findChild<QTableView*>("m_pLoudspeakerTableView"); }
     Ui::CQuKMonitorWindow* ui() const { return editor->monitorWindow()->ui(); }
-    int rowOf(int who) const
-    {
-        const QString serial = QString::number(sim->GetUid(studio[size_t(who)]));
-        for (int r = 0; r < table()->model()->rowCount(); ++r)
-            if (table()->model()->index(r, 0).data().toString().endsWith(QStringLiteral(", ") + serial))
-                return r;
-        return -1;
-    }
     // A double click on the loudspeaker's row opens its window.
     bool open(int who)
     {
@@ -123,15 +111,6 @@ protected:
     bool closedBySetup()
     {
         return WaitUntil([&] { return !editor->isOpen() && setup()->isVisible(); }) && settle();
-    }
-    // Text typed into a field and entered with Return.
-    void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(settle());
     }
     // The loudspeaker's level in dB (its 24-bit fraction of full scale).
     double levelDb(int who) const
@@ -159,7 +138,6 @@ protected:
     static int bottomUp(const QWidget* w) { return w->parentWidget()->height() - w->y() - w->height(); }
 
     std::filesystem::path file;
-    CQuKSystemController* c = nullptr;
     CQuKAcousticEditor* editor = nullptr;
     DialogAnswerer answers;
 };

@@ -2,6 +2,7 @@
 // loudspeaker table: a subwoofer fed by two channels beside a monitor. The checks read what the
 // virtual subwoofer received (its DSP parameters and the engine calls made) and the setup file.
 #include "AcousticEditor.h"
+#include "AcousticWindowFixture.h"
 #include "CEngineAPI.h"
 #include "CQuKSubWooferView.h"
 #include "CQuKSubWooferWindow.h"
@@ -51,7 +52,7 @@ size_t Count(const std::vector<std::string>& log, const std::string& prefix)
     return size_t(std::count_if(log.begin(), log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
 }
 
-class SubwooferWindowTest : public MainWindowTest {
+class SubwooferWindowTest : public AcousticWindowTest<MainWindowTest> {
 protected:
     enum { kMonitor, kSubwoofer };
 
@@ -68,10 +69,7 @@ protected:
         file = saveSetup("Studio");
         c = loadSetup(file);
         InstallTranslations();
-        ASSERT_TRUE(waitCycles(c, 2));
-        c->startSystemSetup();
-        ASSERT_TRUE(WaitUntil([&] { return setup() && setup()->isVisible() && table()->model()->rowCount() >= 2; }));
-        ASSERT_TRUE(settle());
+        ASSERT_NO_FATAL_FAILURE(openSetupWindow(2));
         monitors = CQuKAcousticEditor::of(c);
         editor = CQuKSubwooferEditor::of(c);
         ASSERT_NE(editor, nullptr);
@@ -89,24 +87,14 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    bool settle()
+    bool settle() override
     {
         return WaitUntil([&] {
             return c->level()->settled() && c->setupSettled() && (!editor || editor->settled()) &&
                 (!monitors || monitors->settled()) && EngineWorker::instance().idle();
         });
     }
-    CQuKSystemSetupWindow* setup() const { return c->setupWindow(); }
-    QTableView* table() const { return setup()->findChild<QTableView*>("m_pLoudspeakerTableView"); }
     Ui::CQuKSubWooferWindow* ui() const { return editor->window()->ui(); }
-    int rowOf(int who) const
-    {
-        const QString serial = QString::number(sim->GetUid(studio[size_t(who)]));
-        for (int r = 0; r < table()->model()->rowCount(); ++r)
-            if (table()->model()->index(r, 0).data().toString().endsWith(QStringLiteral(", ") + serial))
-                return r;
-        return -1;
-    }
     // The subwoofer's row selected and the acoustic-settings button pressed.
     bool open()
     {
@@ -128,20 +116,6 @@ protected:
     {
         return WaitUntil([&] { return !editor->isOpen() && setup()->isVisible(); }) && settle();
     }
-    void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(settle());
-    }
-    void choose(QComboBox* box, int index)
-    {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        ASSERT_TRUE(settle());
-    }
     QByteArray dsp(int type, int selector) const
     {
         uint8_t buffer[32] = {};
@@ -162,7 +136,6 @@ protected:
     }
 
     std::filesystem::path file;
-    CQuKSystemController* c = nullptr;
     CQuKAcousticEditor* monitors = nullptr;
     CQuKSubwooferEditor* editor = nullptr;
     DialogAnswerer answers;
