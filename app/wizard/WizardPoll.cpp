@@ -1,8 +1,5 @@
 #include "WizardPoll.h"
 
-#include "CEngineAPI.h"
-#include "SleepNotifier.h"
-
 std::atomic<int> gWizardPollTicks{0};
 
 // Every setup wizard poll shares the process-wide count (which lives as long as the process).
@@ -14,16 +11,8 @@ KvtWizardPoll::KvtWizardPoll(QObject* parent)
 
 void KvtWizardPoll::TickCalls()
 {
-    if (!IsSystemAwake())
-        return;
-    if (CEngineAPI::Check_Interface() != 0) {
-        PollLiveInterface();
-        return;
-    }
-    if (CEngineAPI::CheckDemo())
+    if (TickEndsEarly())
         return;
     ReadNodeTables();
-    if (CEngineAPI::ISDeviceConnected())
-        CEngineAPI::Start_KVT();
-    CEngineAPI::ClearStart();
+    RestartInterface();
 }

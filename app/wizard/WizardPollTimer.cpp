@@ -53,12 +53,25 @@ void WizardPollTimer::ReadNodeTables()
     CEngineAPI::GetNumberOfNodes(twoWays, threeWays, subwoofers);
 }
 
-void WizardPollTimer::PollLiveInterface()
+bool WizardPollTimer::TickEndsEarly()
 {
-    // The counts and error figures keep the engine's tables current; the wizards show none.
-    ReadNodeTables();
-    int sent = 0, errors = 0;
-    CEngineAPI::GetErrors(sent, errors);
-    if (CEngineAPI::IdToneON())
-        CEngineAPI::HandleIdTone();
+    if (!IsSystemAwake())
+        return true;
+    if (CEngineAPI::Check_Interface() != 0) {
+        // The counts and error figures keep the engine's tables current; the wizards show none.
+        ReadNodeTables();
+        int sent = 0, errors = 0;
+        CEngineAPI::GetErrors(sent, errors);
+        if (CEngineAPI::IdToneON())
+            CEngineAPI::HandleIdTone();
+        return true;
+    }
+    return CEngineAPI::CheckDemo();
+}
+
+void WizardPollTimer::RestartInterface()
+{
+    if (CEngineAPI::ISDeviceConnected())
+        CEngineAPI::Start_KVT();
+    CEngineAPI::ClearStart();
 }

@@ -24,11 +24,15 @@ public:
     int ticksStarted() const { return m_started; }
     int ticksSkipped() const { return m_skipped; }
 
+    // The start of every tick's calls: none while the computer sleeps; while the interface
+    // answers, the node tables, the error figures and the identification tone ended once it has
+    // played; nothing more in demo mode. True when that was the whole tick.
+    static bool TickEndsEarly();
     // The engine calls that keep its node tables current: new and lost loudspeakers, the counts.
     static void ReadNodeTables();
-    // A tick's calls while the interface answers: the node tables, the error figures, and the
-    // identification tone ended once it has played.
-    static void PollLiveInterface();
+    // An interface that does not answer: the engine's device handling started again once the
+    // device is connected, and its start flag cleared.
+    static void RestartInterface();
 
 signals:
     void tickDone();
