@@ -249,11 +249,7 @@ bool CQuKAcousticController::demoMode() const { return CEngineAPI::CheckDemo(); 
 
 void CQuKAcousticController::showPage(Page page)
 {
-    KvtControllerWindow* next = window(page);
-    KvtControllerWindow* left = m_pageUp ? window(m_page) : nullptr;
-    m_page = page;
-    m_pageUp = true;
-    ShowWizardPage(next, left);
+    TurnWizardPage(page, m_page, m_pageUp, [this](Page p) { return window(p); });
     emit pageShown(page);
 }
 

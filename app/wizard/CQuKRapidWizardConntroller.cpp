@@ -157,11 +157,7 @@ void CQuKRapidWizardConntroller::act(const std::function<void()>& action)
 
 void CQuKRapidWizardConntroller::showPage(Page page)
 {
-    KvtControllerWindow* next = window(page);
-    KvtControllerWindow* left = m_pageUp ? window(m_page) : nullptr;
-    m_page = page;
-    m_pageUp = true;
-    ShowWizardPage(next, left);
+    TurnWizardPage(page, m_page, m_pageUp, [this](Page p) { return window(p); });
     emit pageShown(page);
 }
 

@@ -256,11 +256,7 @@ bool CQuKWizardController::demoMode() const { return CEngineAPI::CheckDemo(); }
 
 void CQuKWizardController::showPage(Page page)
 {
-    KvtControllerWindow* next = window(page);
-    KvtControllerWindow* left = m_pageUp ? window(m_page) : nullptr;
-    m_page = page;
-    m_pageUp = true;
-    ShowWizardPage(next, left);
+    TurnWizardPage(page, m_page, m_pageUp, [this](Page p) { return window(p); });
     emit pageShown(page);
 }
 
