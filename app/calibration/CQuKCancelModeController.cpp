@@ -1,14 +1,13 @@
 #include "CQuKCancelModeController.h"
 
-#include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKStereoEqController.h"
 #include "CQuKTunevoController.h"
 #include "CalibrationPaths.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
+#include "PairChoiceDialog.h"
 #include "Registry.h"
-#include "SafeFile.h"
 #include "StereoPairFiles.h"
 #include "SupportFolder.h"
 #include "ui_CQuKCancelModeWindow.h"
@@ -18,18 +17,10 @@
 #include <QPointer>
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <vector>
 
 using namespace calibration;
-
-namespace {
-constexpr int kLabelSize = 304;
-constexpr int kMostWalkSteps = 256;
-constexpr std::size_t kMostDescriptionBytes = 4u << 20;
-constexpr const char* kSelect = "Select";
-} // namespace
 
 std::optional<double> KvtParseDistance(const QString& text)
 {
@@ -155,36 +146,24 @@ void CQuKCancelModeController::startCancelModeController()
     ui->mComboDistance->setCurrentIndex(kMetres);
     mCurrentUnit = kMetres;
     showDistance(0.0);
-    for (QComboBox* box : {ui->mComboMainSubwoofer, ui->mComboCancelModeSubwoofer}) {
-        box->clear();
-        box->addItem(QString::fromLatin1(kSelect));
-    }
+    ResetChoiceLists(ui->mComboMainSubwoofer, ui->mComboCancelModeSubwoofer);
     mMainSubSelection = mCancelSubSelection = 0;
     mIgnoreSelection = false;
     auto texts = std::make_shared<std::vector<std::string>>();
     QPointer<CQuKCancelModeController> self(this);
     EngineWorker::instance().post([self, texts] {
-        CEngineAPI::SetCurrentID(0);
-        CEngineAPI::ClearAddedTable();
         int rid = 2;
-        char text[kLabelSize] = "", channels[kLabelSize] = "";
-        for (int step = 0; step < kMostWalkSteps && CEngineAPI::SearchSubwoofers(rid, text, channels); ++step) {
-            text[kLabelSize - 1] = '\0';
-            if (text[0] != '\0')
-                texts->emplace_back(text);
-            text[0] = '\0';
+        *texts = WalkChoiceLabels([&rid](char* text, char* channels) {
+            const bool found = CEngineAPI::SearchSubwoofers(rid, text, channels);
             ++rid;
-        }
+            return found;
+        });
         PostToGui([self, texts] {
             if (!self)
                 return;
             Ui::CQuKCancelModeWindow* ui = self->m_window->ui();
             self->mIgnoreSelection = true;
-            for (QComboBox* box : {ui->mComboMainSubwoofer, ui->mComboCancelModeSubwoofer}) {
-                for (const std::string& t : *texts)
-                    box->addItem(QString::fromStdString(t));
-                box->setCurrentIndex(0);
-            }
+            FillChoiceLists(ui->mComboMainSubwoofer, ui->mComboCancelModeSubwoofer, *texts);
             self->mMainSubSelection = self->mCancelSubSelection = 0;
             self->mIgnoreSelection = false;
             emit self->listsFilled();
@@ -194,19 +173,8 @@ void CQuKCancelModeController::startCancelModeController()
 
 bool CQuKCancelModeController::showSheet(const char* key, QComboBox* reset)
 {
-    if (mSheet)
+    if (!ShowChoiceSheet(this, mSheet, m_window.get(), key, reset, m_tunevo))
         return false;
-    mSheet = true;
-    QPointer<CQuKCancelModeController> self(this);
-    QPointer<QComboBox> box(reset);
-    ShowAlertSheet(m_window.get(), {"KVT", key, "OK_String"}, [self, box](int) {
-        if (!self)
-            return;
-        self->mSheet = false;
-        if (box)
-            box->setCurrentIndex(0);
-        self->m_tunevo->putLoudspeakerLostSheet();
-    });
     emit sheetShown(QString::fromLatin1(key));
     return true;
 }
@@ -308,23 +276,9 @@ void CQuKCancelModeController::oKButtonClick()
         return;
     }
     m_tunevo->setCancelDistance(*metres);
-    bool written = false;
-    const std::string folder = CalibrationSupportFolder();
-    if (!folder.empty()) {
-        std::vector<uint8_t> bytes;
-        const std::string marovi = folder + kMaroviFile;
-        if (KvtReadRegularFile(marovi.c_str(), kMostDescriptionBytes, bytes) != KvtReadResult::Ok)
-            std::cerr << "KVT: " << marovi << " cannot be read; \"cancelsub.txt\" is written empty\n";
-        const ChosenLines lines = CancelModeLines(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), m_mainSerial, m_cancelSerial);
-        if (lines.damaged > 0)
-            std::cerr << "KVT: " << lines.damaged << " damaged lines of " << marovi << " were left out\n";
-        const std::string cancelsub = folder + kCancelSubFile;
-        if (KvtSafeWriteFile(cancelsub, lines.text.data(), lines.text.size()))
-            written = lines.written;
-        else
-            std::cerr << "KVT: " << cancelsub << " cannot be written\n";
-    }
+    const bool written = WriteChosenLines(CalibrationSupportFolder(), kCancelSubFile, [this](std::string_view marovi) {
+        return CancelModeLines(marovi, m_mainSerial, m_cancelSerial);
+    });
     m_tunevo->setCancelMode(written);
     close();
 }

@@ -1,12 +1,12 @@
 #include "CQuKStereoEqController.h"
 
-#include "AlertSheet.h"
 #include "CEngineAPI.h"
 #include "CQuKTunevoController.h"
+#include "CalibrationPaths.h"
 #include "EngineWorker.h"
 #include "GuiInbox.h"
+#include "PairChoiceDialog.h"
 #include "Registry.h"
-#include "SafeFile.h"
 #include "StereoPairFiles.h"
 #include "SupportFolder.h"
 #include "ui_CQuKStereoEqWindow.h"
@@ -15,16 +15,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include <iostream>
 
 using namespace calibration;
-
-namespace {
-constexpr int kLabelSize = 304;
-constexpr int kMostWalkSteps = 256;
-constexpr std::size_t kMostDescriptionBytes = 4u << 20;
-constexpr const char* kSelect = "Select";
-} // namespace
 
 std::string KvtSerialOfLabel(const QString& label)
 {
@@ -87,34 +79,21 @@ void CQuKStereoEqController::startStereoEq()
     ui->mAddPairButton->setEnabled(false);
     mLoudSelected1 = mLoudSelected2 = 0;
     mIgnoreSelection = true;
-    for (QComboBox* box : {ui->mComboBoxLS1, ui->mComboBoxLS2}) {
-        box->clear();
-        box->addItem(QString::fromLatin1(kSelect));
-    }
+    ResetChoiceLists(ui->mComboBoxLS1, ui->mComboBoxLS2);
     mIgnoreSelection = false;
     auto texts = std::make_shared<std::vector<std::string>>();
     QPointer<CQuKStereoEqController> self(this);
     EngineWorker::instance().post([self, texts] {
-        CEngineAPI::SetCurrentID(0);
-        CEngineAPI::ClearAddedTable();
         int rid = 2, position = 0;
-        char text[kLabelSize] = "", channels[kLabelSize] = "";
-        for (int step = 0; step < kMostWalkSteps && CEngineAPI::SearchMains(rid, position, text, channels); ++step) {
-            text[kLabelSize - 1] = '\0';
-            if (text[0] != '\0')
-                texts->emplace_back(text);
-            text[0] = '\0';
-        }
+        *texts = WalkChoiceLabels([&rid, &position](char* text, char* channels) {
+            return CEngineAPI::SearchMains(rid, position, text, channels);
+        });
         PostToGui([self, texts] {
             if (!self)
                 return;
             Ui::CQuKStereoEqWindow* ui = self->m_window->ui();
             self->mIgnoreSelection = true;
-            for (QComboBox* box : {ui->mComboBoxLS1, ui->mComboBoxLS2}) {
-                for (const std::string& t : *texts)
-                    box->addItem(QString::fromStdString(t));
-                box->setCurrentIndex(0);
-            }
+            FillChoiceLists(ui->mComboBoxLS1, ui->mComboBoxLS2, *texts);
             self->mIgnoreSelection = false;
             emit self->listsFilled();
         });
@@ -123,19 +102,8 @@ void CQuKStereoEqController::startStereoEq()
 
 bool CQuKStereoEqController::showSheet(const char* key, QComboBox* reset)
 {
-    if (mSheet)
+    if (!ShowChoiceSheet(this, mSheet, m_window.get(), key, reset, m_tunevo))
         return false;
-    mSheet = true;
-    QPointer<CQuKStereoEqController> self(this);
-    QPointer<QComboBox> box(reset);
-    ShowAlertSheet(m_window.get(), {"KVT", key, "OK_String"}, [self, box](int) {
-        if (!self)
-            return;
-        self->mSheet = false;
-        if (box)
-            box->setCurrentIndex(0);
-        self->m_tunevo->putLoudspeakerLostSheet();
-    });
     emit sheetShown(QString::fromLatin1(key));
     return true;
 }
@@ -217,26 +185,10 @@ void CQuKStereoEqController::removePairToList()
 
 void CQuKStereoEqController::oKClick()
 {
-    const std::string folder = CalibrationSupportFolder();
     const int pairs = static_cast<int>(mSerials.size() / 2);
-    bool written = false;
-    if (!folder.empty()) {
-        std::vector<uint8_t> bytes;
-        const std::string marovi = folder + "marovi.txt";
-        const KvtReadResult read = KvtReadRegularFile(marovi.c_str(), kMostDescriptionBytes, bytes);
-        if (read != KvtReadResult::Ok)
-            std::cerr << "KVT: " << marovi << " cannot be read; \"stereo.txt\" is written empty\n";
-        const ChosenLines lines =
-            StereoPairLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mSerials,
-                            m_tunevo->getSecondaryPoints());
-        if (lines.damaged > 0)
-            std::cerr << "KVT: " << lines.damaged << " damaged lines of " << marovi << " were left out\n";
-        const std::string stereo = folder + "stereo.txt";
-        if (KvtSafeWriteFile(stereo, lines.text.data(), lines.text.size()))
-            written = lines.written;
-        else
-            std::cerr << "KVT: " << stereo << " cannot be written\n";
-    }
+    const bool written = WriteChosenLines(CalibrationSupportFolder(), kStereoFile, [this](std::string_view marovi) {
+        return StereoPairLines(marovi, mSerials, m_tunevo->getSecondaryPoints());
+    });
     m_tunevo->setPairs(pairs);
     m_tunevo->setStereo(written);
     close();

@@ -260,6 +260,8 @@ private:
     // Calculate's dialogs in turn, then the optimisation.
     void offerCancelMode();
     bool startCancelModeStage();
+    // A stage's row (`title`) below the loudspeakers computed so far, selected.
+    void addStageRow(const QString& title);
     void removeStageRow();
     int m_twoWays = 0;
     int m_threeWays = 0;

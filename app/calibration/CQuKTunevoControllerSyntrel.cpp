@@ -29,6 +29,17 @@
 
 namespace {
 constexpr std::size_t kLoopbackFileLimit = 4096;
+
+// A dialog of this window brought up in front, at its fitting size, centred on the primary screen.
+void ShowCentred(QWidget* window)
+{
+    window->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 } // namespace
 
 QWidget* CQuKTunevoController::frontDialog() const
@@ -130,12 +141,7 @@ void CQuKTunevoController::openSyntrelWindow()
         m_syntrel = new CQuKSyntrelController(this);
     CQuKSyntrelWindow* window = m_syntrel->window();
     m_syntrel->startSyntrel(mVarteloSoundcard);
-    window->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowCentred(window);
 }
 
 void CQuKTunevoController::syntrelCancel()
@@ -168,6 +174,17 @@ void CQuKTunevoController::stereoEqCancel()
         mStereo = false;
 }
 
+void CQuKTunevoController::addStageRow(const QString& title)
+{
+    listComputedLoudspeakers();
+    QTableWidget* list = m_window->ui()->mLoudspeakerList;
+    const int row = list->rowCount();
+    list->setRowCount(row + 1);
+    list->setItem(row, 0, new QTableWidgetItem(QString()));
+    list->setItem(row, 1, new QTableWidgetItem(title));
+    selectLastRow();
+}
+
 void CQuKTunevoController::removeStageRow()
 {
     if (!mStereo_Phase && !mbCancel_Mode_Phase)
@@ -195,13 +212,7 @@ void CQuKTunevoController::offerCancelMode()
     m_cancelAnswered = false;
     mbCancel_Mode = false;
     m_cancelMode->startCancelModeController();
-    CQuKCancelModeWindow* window = m_cancelMode->window();
-    window->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowCentred(m_cancelMode->window());
 }
 
 void CQuKTunevoController::cancelModeCancel()
@@ -227,13 +238,7 @@ bool CQuKTunevoController::startCancelModeStage()
     mbCancel_Mode = false;
     // Its row takes the stereo stage's place.
     removeStageRow();
-    listComputedLoudspeakers();
-    QTableWidget* list = m_window->ui()->mLoudspeakerList;
-    const int row = list->rowCount();
-    list->setRowCount(row + 1);
-    list->setItem(row, 0, new QTableWidgetItem(QString()));
-    list->setItem(row, 1, new QTableWidgetItem(qtTrId("Subwoofer Cancel Mode EQ's")));
-    selectLastRow();
+    addStageRow(qtTrId("Subwoofer Cancel Mode EQ's"));
     mbCancel_Mode_Phase = true;
     appendLog(qtTrId("Optimizing Subwoofer Cancel Mode EQ's."));
     // The launcher beside the application, run in the support folder; the distance in metres
@@ -246,13 +251,7 @@ bool CQuKTunevoController::startCancelModeStage()
 bool CQuKTunevoController::startStereoStage()
 {
     mStereo = false;
-    listComputedLoudspeakers();
-    QTableWidget* list = m_window->ui()->mLoudspeakerList;
-    const int row = list->rowCount();
-    list->setRowCount(row + 1);
-    list->setItem(row, 0, new QTableWidgetItem(QString()));
-    list->setItem(row, 1, new QTableWidgetItem(qtTrId("Symmetrical Placement EQ's")));
-    selectLastRow();
+    addStageRow(qtTrId("Symmetrical Placement EQ's"));
     mStereo_Phase = true;
     appendLog(qtTrId("Optimizing Symmetrical Placement EQ's."));
     m_lastArguments = {QString::number(mPairs), QString::number(mSecondary_Points + 1)};

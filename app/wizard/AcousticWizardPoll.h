@@ -9,36 +9,15 @@
 // while another runs does nothing, and none runs while the computer sleeps.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "WizardPollTimer.h"
 
-#include <atomic>
-#include <memory>
-
-class AcousticWizardPoll : public QObject {
+class AcousticWizardPoll : public WizardPollTimer {
     Q_OBJECT
 public:
     explicit AcousticWizardPoll(QObject* parent = nullptr);
 
-    void start();
-    void stop();
-    bool isActive() const { return m_timer.isActive(); }
-
-    // One tick as the timer runs it: returns at once; tickDone follows once the engine's calls ran.
-    void handleTimer();
     // The tick's engine calls (the caller holds EngineLock).
     static void TickCalls();
 
-    bool tickInFlight() const { return m_inFlight->load(); }
-    int ticksStarted() const { return m_started; }
-    int ticksSkipped() const { return m_skipped; }
-
-signals:
-    void tickDone();
-
-private:
-    QTimer m_timer;
-    std::shared_ptr<std::atomic<bool>> m_inFlight = std::make_shared<std::atomic<bool>>(false);
-    int m_started = 0;
-    int m_skipped = 0;
+    bool tickInFlight() const { return m_inFlight->load() != 0; }
 };

@@ -14,6 +14,7 @@
 #include "CQuKSystemController.h"
 #include "EngineMutex.h"
 #include "Registry.h"
+#include "WizardRun.h"
 #include "ui_CQuKAcousticCrossoverPage.h"
 #include "ui_CQuKAcousticLevelPage.h"
 #include "ui_CQuKAcousticLowestLevelPage.h"
@@ -22,10 +23,8 @@
 #include "ui_CQuKAcousticSummaryPage.h"
 
 #include <QButtonGroup>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStringListModel>
 
@@ -76,15 +75,6 @@ QString Label()
 }
 
 QString Tenths(int value) { return QString::asprintf("%.1f", value / 10.0); }
-
-void Centre(QWidget* window)
-{
-    window->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
-}
 
 void SetIndex(QComboBox* box, int index) { box->setCurrentIndex(std::clamp(index, 0, std::max(0, box->count() - 1))); }
 
@@ -259,16 +249,7 @@ bool CQuKAcousticController::demoMode() const { return CEngineAPI::CheckDemo(); 
 
 void CQuKAcousticController::showPage(Page page)
 {
-    KvtControllerWindow* next = window(page);
-    KvtControllerWindow* left = m_pageUp ? window(m_page) : nullptr;
-    m_page = page;
-    m_pageUp = true;
-    Centre(next);
-    next->show();
-    next->raise();
-    next->activateWindow();
-    if (left != nullptr && left != next)
-        left->closeNow();
+    TurnWizardPage(page, m_page, m_pageUp, [this](Page p) { return window(p); });
     emit pageShown(page);
 }
 

@@ -11,21 +11,19 @@
 #include "EngineMutex.h"
 #include "Registry.h"
 #include "WizardPendingSave.h"
+#include "WizardRun.h"
 #include "ui_CQuKRapidMarkingPage.h"
 #include "ui_CQuKRapidPresetPage.h"
 #include "ui_CQuKRapidSummaryPage.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStringListModel>
 #include <QTableView>
 
@@ -36,15 +34,6 @@ namespace {
 constexpr int kHelpPage = 29;
 constexpr int kSpeakerText = 256; // wider than the engine's "name, model" text
 constexpr int kChannelText = 64; // wider than the engine's channel slot
-
-void Centre(QWidget* window)
-{
-    window->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
-}
 
 // `text` into a name buffer of the engine's: at most size-1 bytes of UTF-8, cut at a character
 // boundary, the rest zero.
@@ -168,16 +157,7 @@ void CQuKRapidWizardConntroller::act(const std::function<void()>& action)
 
 void CQuKRapidWizardConntroller::showPage(Page page)
 {
-    KvtControllerWindow* next = window(page);
-    KvtControllerWindow* left = m_pageUp ? window(m_page) : nullptr;
-    m_page = page;
-    m_pageUp = true;
-    Centre(next);
-    next->show();
-    next->raise();
-    next->activateWindow();
-    if (left != nullptr && left != next)
-        left->closeNow();
+    TurnWizardPage(page, m_page, m_pageUp, [this](Page p) { return window(p); });
     emit pageShown(page);
 }
 
@@ -392,15 +372,7 @@ void CQuKRapidWizardConntroller::cancelSheetDidEnd(int answer)
         return;
     }
     m_pWizardController->invalidateTimer();
-    if (main != nullptr) {
-        main->exitKVT(true, 0);
-        return;
-    }
-    {
-        EngineLock lock;
-        CEngineAPI::Close_KVT();
-    }
-    QCoreApplication::exit(0);
+    QuitFromWizard(main);
 }
 
 // ---- A setup file taken as the open setup -------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "SleepNotifier.h"
 #include "WizardPendingSave.h"
 #include "WizardPoll.h"
+#include "WizardRun.h"
 #include "ui_CQuKGroupController.h"
 #include "ui_CQuKWizardCableListPage.h"
 #include "ui_CQuKWizardCablePage.h"
@@ -32,11 +33,9 @@
 
 #include <QButtonGroup>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QValidator>
 
 namespace {
@@ -69,15 +68,6 @@ public:
 private:
     const QLineEdit* m_other;
 };
-
-void Centre(QWidget* window)
-{
-    window->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
-}
 
 } // namespace
 
@@ -266,16 +256,7 @@ bool CQuKWizardController::demoMode() const { return CEngineAPI::CheckDemo(); }
 
 void CQuKWizardController::showPage(Page page)
 {
-    KvtControllerWindow* next = window(page);
-    KvtControllerWindow* left = m_pageUp ? window(m_page) : nullptr;
-    m_page = page;
-    m_pageUp = true;
-    Centre(next);
-    next->show();
-    next->raise();
-    next->activateWindow();
-    if (left != nullptr && left != next)
-        left->closeNow();
+    TurnWizardPage(page, m_page, m_pageUp, [this](Page p) { return window(p); });
     emit pageShown(page);
 }
 
@@ -405,15 +386,7 @@ void CQuKWizardController::cancelSheetDidEnd(int answer)
         return;
     }
     m_poll->stop();
-    if (main != nullptr) {
-        main->exitKVT(true, 0);
-        return;
-    }
-    {
-        EngineLock lock;
-        CEngineAPI::Close_KVT();
-    }
-    QCoreApplication::exit(0);
+    QuitFromWizard(main);
 }
 
 // ---- Demo and introduction ----------------------------------------------------------------------

@@ -8,36 +8,18 @@
 // while the computer sleeps (IsSystemAwake).
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "WizardPollTimer.h"
 
 #include <atomic>
 
 // Ticks in progress, process-wide: 0 or 1.
 extern std::atomic<int> gWizardPollTicks;
 
-class KvtWizardPoll : public QObject {
+class KvtWizardPoll : public WizardPollTimer {
     Q_OBJECT
 public:
     explicit KvtWizardPoll(QObject* parent = nullptr);
 
-    void start();
-    void stop();
-    bool isActive() const { return m_timer.isActive(); }
-
-    // One tick, as the timer runs it: returns at once; tickDone follows once the engine's calls ran.
-    void handleTimer();
     // The tick's engine calls (run on the EngineWorker, under EngineLock).
     static void TickCalls();
-
-    int ticksStarted() const { return m_started; }
-    int ticksSkipped() const { return m_skipped; }
-
-signals:
-    void tickDone();
-
-private:
-    QTimer m_timer;
-    int m_started = 0;
-    int m_skipped = 0;
 };
