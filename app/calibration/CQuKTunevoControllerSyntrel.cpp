@@ -22,10 +22,8 @@
 #include "OptimisationStage.h"
 #include "Registry.h"
 #include "SafeFile.h"
+#include "WindowPlacement.h"
 #include "ui_CQuKTunevoWindow.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 constexpr std::size_t kLoopbackFileLimit = 4096;
@@ -33,9 +31,7 @@ constexpr std::size_t kLoopbackFileLimit = 4096;
 // A dialog of this window brought up in front, at its fitting size, centred on the primary screen.
 void ShowCentred(QWidget* window)
 {
-    window->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    KvtSizeAndCentre(window);
     window->show();
     window->raise();
     window->activateWindow();
