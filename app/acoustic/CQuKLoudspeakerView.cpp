@@ -165,31 +165,15 @@ void CQuKLoudspeakerView::rebuildCurve()
     m_curvePoints = int(points.size());
 }
 
-void CQuKLoudspeakerView::drawBackground(QPainter& painter) const
+void CQuKLoudspeakerView::drawGrid(QPainter& painter, const QRect& whole, const QRectF& plot,
+                                   const std::function<void(QPainter&)>& frequencyLines)
 {
-    const QRectF plot = plotRect();
-    painter.fillRect(rect(), QColor(236, 236, 236));
+    painter.fillRect(whole, QColor(236, 236, 236));
     painter.fillRect(plot, Qt::white);
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
-    // Frequency lines: 20 Hz to 24 kHz, labelled at 20, 50, 100 ... 20k.
-    const double decade = Decade(plot.width());
-    for (double base = 10.0; base <= 10000.0; base *= 10.0)
-        for (int m = 1; m <= 9; ++m) {
-            const double hz = base * m;
-            if (hz < kLowestHz || hz > 24000.0)
-                continue;
-            const double x = plot.left() + XOfFrequency(hz, decade);
-            painter.setPen(QPen(m == 1 ? QColor(150, 150, 150) : QColor(215, 215, 215), 1));
-            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-            if (m == 1 || m == 2 || m == 5) {
-                const QString label = hz >= 1000 ? QStringLiteral("%1k").arg(hz / 1000) : QString::number(hz);
-                painter.setPen(Qt::black);
-                painter.drawText(QRectF(x - 20, plot.bottom() + 2, 40, kBottom - 2), Qt::AlignHCenter | Qt::AlignTop,
-                                 label);
-            }
-        }
+    frequencyLines(painter);
     // Gain lines every 5 dB from -15 to +5.
     for (int dB = -15; dB <= 5; dB += 5) {
         const double y = plot.top() + kPlotHeight - YOfGain(dB);
@@ -203,6 +187,30 @@ void CQuKLoudspeakerView::drawBackground(QPainter& painter) const
     }
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(plot);
+}
+
+void CQuKLoudspeakerView::drawBackground(QPainter& painter) const
+{
+    const QRectF plot = plotRect();
+    drawGrid(painter, rect(), plot, [&](QPainter& p) {
+        // Frequency lines: 20 Hz to 24 kHz, labelled at 20, 50, 100 ... 20k.
+        const double decade = Decade(plot.width());
+        for (double base = 10.0; base <= 10000.0; base *= 10.0)
+            for (int m = 1; m <= 9; ++m) {
+                const double hz = base * m;
+                if (hz < kLowestHz || hz > 24000.0)
+                    continue;
+                const double x = plot.left() + XOfFrequency(hz, decade);
+                p.setPen(QPen(m == 1 ? QColor(150, 150, 150) : QColor(215, 215, 215), 1));
+                p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+                if (m == 1 || m == 2 || m == 5) {
+                    const QString label = hz >= 1000 ? QStringLiteral("%1k").arg(hz / 1000) : QString::number(hz);
+                    p.setPen(Qt::black);
+                    p.drawText(QRectF(x - 20, plot.bottom() + 2, 40, kBottom - 2), Qt::AlignHCenter | Qt::AlignTop,
+                               label);
+                }
+            }
+    });
 }
 
 void CQuKLoudspeakerView::makeReference()

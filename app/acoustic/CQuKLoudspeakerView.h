@@ -87,6 +87,11 @@ public:
     static void writeCache(const QImage& picture);
     // Waits until every cache write asked for so far has ended.
     static void waitForCache();
+    // The background both acoustic graphs draw: the grey margin of `whole`, the white `plot`, the
+    // frequency lines `frequencyLines` draws (in the labels' small font), the gain lines every
+    // 5 dB from -15 to +5 with their labels, and the plot's frame.
+    static void drawGrid(QPainter& painter, const QRect& whole, const QRectF& plot,
+                         const std::function<void(QPainter&)>& frequencyLines);
 
     // Painting into any device (the benchmark paints into an image).
     void render(QPainter& painter);

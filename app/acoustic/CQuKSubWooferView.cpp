@@ -150,34 +150,20 @@ void CQuKSubWooferView::rebuildCurve()
 void CQuKSubWooferView::drawBackground(QPainter& painter) const
 {
     const QRectF plot = plotRect();
-    painter.fillRect(rect(), QColor(236, 236, 236));
-    painter.fillRect(plot, Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    painter.setFont(font);
-    // Frequency lines every 10 Hz from 10 to 150 Hz, labelled at 10, 20, 50, 100 and 150.
-    for (int hz = 10; hz <= 150; hz += 10) {
-        const double x = plot.left() + XOfFrequency(hz);
-        const bool labelled = hz == 10 || hz == 20 || hz == 50 || hz == 100 || hz == 150;
-        painter.setPen(QPen(labelled ? QColor(150, 150, 150) : QColor(215, 215, 215), 1));
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        if (labelled) {
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(x - 20, plot.bottom() + 2, 40, kBottom - 2), Qt::AlignHCenter | Qt::AlignTop,
-                             QString::number(hz));
+    CQuKLoudspeakerView::drawGrid(painter, rect(), plot, [&](QPainter& p) {
+        // Frequency lines every 10 Hz from 10 to 150 Hz, labelled at 10, 20, 50, 100 and 150.
+        for (int hz = 10; hz <= 150; hz += 10) {
+            const double x = plot.left() + XOfFrequency(hz);
+            const bool labelled = hz == 10 || hz == 20 || hz == 50 || hz == 100 || hz == 150;
+            p.setPen(QPen(labelled ? QColor(150, 150, 150) : QColor(215, 215, 215), 1));
+            p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            if (labelled) {
+                p.setPen(Qt::black);
+                p.drawText(QRectF(x - 20, plot.bottom() + 2, 40, kBottom - 2), Qt::AlignHCenter | Qt::AlignTop,
+                           QString::number(hz));
+            }
         }
-    }
-    for (int dB = -15; dB <= 5; dB += 5) {
-        const double y = plot.top() + kvt_graph::kPlotHeight - kvt_graph::YOfGain(dB);
-        painter.setPen(QPen(dB == 0 ? QColor(110, 110, 110) : QColor(200, 200, 200), 1));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(Qt::black);
-        const QRectF label = dB == -15 ? QRectF(0, y - 14, kLeft - 4, 14) : QRectF(0, y - 7, kLeft - 4, 14);
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
-                         dB > 0 ? QStringLiteral("+%1").arg(dB) : QString::number(dB));
-    }
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(plot);
+    });
 }
 
 void CQuKSubWooferView::makeReference()

@@ -897,32 +897,11 @@ void CQuKSubwooferEditor::editFields(QLineEdit* field)
         });
 }
 
-void CQuKSubwooferEditor::editGain(QLineEdit* field)
-{
-    const int t = fieldTag(field);
-    if (t < 0)
-        return;
-    m_controller->setShouldAskForSave(true);
-    const std::optional<Text> text = NumberText(field);
-    if (!text) {
-        updateValues();
-        return;
-    }
-    auto result = std::make_shared<int>(0);
-    job([text, t, result] {
-        Text copy = *text;
-        char key = kReturn;
-        *result = CEngineAPI::GainEdited(copy.data(), t, key);
-    });
-    reloadNotches([this, result] {
-        if (*result != 1)
-            return;
-        job([] { CEngineAPI::LoadNewSubSettings(); });
-        markNew();
-    });
-}
+void CQuKSubwooferEditor::editGain(QLineEdit* field) { editNotchValue(field, &CEngineAPI::GainEdited); }
 
-void CQuKSubwooferEditor::editQ(QLineEdit* field)
+void CQuKSubwooferEditor::editQ(QLineEdit* field) { editNotchValue(field, &CEngineAPI::QEdited); }
+
+void CQuKSubwooferEditor::editNotchValue(QLineEdit* field, int (*edited)(char* text, int band, char& key))
 {
     const int t = fieldTag(field);
     if (t < 0)
@@ -934,10 +913,10 @@ void CQuKSubwooferEditor::editQ(QLineEdit* field)
         return;
     }
     auto result = std::make_shared<int>(0);
-    job([text, t, result] {
+    job([text, t, result, edited] {
         Text copy = *text;
         char key = kReturn;
-        *result = CEngineAPI::QEdited(copy.data(), t, key);
+        *result = edited(copy.data(), t, key);
     });
     reloadNotches([this, result] {
         if (*result != 1)

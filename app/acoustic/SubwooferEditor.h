@@ -67,6 +67,9 @@ public:
     void editFields(QLineEdit* field);
     void editGain(QLineEdit* field);
     void editQ(QLineEdit* field);
+    // A typed notch gain or Q: `edited` (the engine's GainEdited or QEdited) takes the text, the
+    // notches are read back, and an accepted value reaches the subwoofer.
+    void editNotchValue(QLineEdit* field, int (*edited)(char* text, int band, char& key));
     void qSliderAction();
     void updateValues();
     void mousedownWoofer();
