@@ -13,7 +13,13 @@ constexpr int kMostKeptTexts = 4096;
 
 const QStaticText& KvtOneLineText::shaped(const QString& text, const QFont& font)
 {
-    const QString key = font.key() + QChar(0x1F) + text;
+    if (!m_haveFontKey || font != m_lastFont) {
+        // A table paints row after row in one or two fonts: the font's key is made once per change.
+        m_lastFont = font;
+        m_lastFontKey = font.key() + QChar(0x1F);
+        m_haveFontKey = true;
+    }
+    const QString key = m_lastFontKey + text;
     auto found = m_texts.constFind(key);
     if (found != m_texts.constEnd())
         return *found;

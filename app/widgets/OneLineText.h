@@ -24,4 +24,7 @@ private:
     const QStaticText& shaped(const QString& text, const QFont& font);
 
     QHash<QString, QStaticText> m_texts; // by font and text; emptied when it grows large
+    QFont m_lastFont;
+    QString m_lastFontKey;
+    bool m_haveFontKey = false;
 };

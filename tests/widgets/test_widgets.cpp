@@ -7,15 +7,20 @@
 #include "CQuKNumberFormatter.h"
 #include "CQuKSliderCell.h"
 #include "LevelControl.h"
+#include "OneLineText.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -232,6 +237,40 @@ TEST(FilterQualitySlider, TheControllersMouseUpRunsOnceTheSliderHasTracked)
 }
 
 } // namespace
+
+TEST(OneLineText, WidthsFollowTheFontAndALongTextStaysInsideItsCell)
+{
+    KvtOneLineText text;
+    QFont plain = QApplication::font();
+    QFont bold = plain;
+    bold.setBold(true);
+    const QString name = QStringLiteral("D412X [8193], D412X, 8193 Channel 1A, Channel 1B");
+    // Fonts taken in turn, as a table's header and loudspeaker rows do: each width is its own.
+    for (int round = 0; round < 2; ++round)
+        for (const QFont& font : {plain, bold}) {
+            EXPECT_EQ(text.width(name, font), int(std::ceil(QFontMetricsF(font).horizontalAdvance(name))))
+                << font.bold() << " round " << round;
+        }
+    EXPECT_GT(text.width(name, bold), text.width(name, plain));
+    EXPECT_EQ(text.width(QString(), plain), 0);
+
+    // Too long for its cell: cut, nothing painted past the cell's right edge.
+    QImage image(300, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRect cell(0, 0, 80, 20);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        text.draw(&painter, cell, Qt::AlignLeft, name, plain);
+    }
+    bool inside = false, outside = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                (x <= cell.right() ? inside : outside) = true;
+    EXPECT_TRUE(inside) << "the start of the text is drawn";
+    EXPECT_FALSE(outside) << "nothing right of the cell";
+}
 
 int main(int argc, char** argv)
 {
